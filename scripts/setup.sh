@@ -1,0 +1,35 @@
+# Shared by ./run and ./test: the Debian packages the project needs, and the build step.
+
+ZAV_PACKAGES=(
+    build-essential cmake ninja-build ccache pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libboost-stacktrace-dev
+    xvfb xauth xdotool x11-utils
+    libfaketime faketime
+    desktop-file-utils dex
+    clang-14 libclang-rt-14-dev
+    fonts-dejavu-core
+)
+
+zav_install_packages() {
+    local missing=()
+    for p in "${ZAV_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# zav_build DIR CMAKE-ARGS...
+zav_build() {
+    local dir=$1
+    shift
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}

@@ -1,0 +1,3 @@
+#include "TermInfo.h"
+
+void CheckDates(AppWindows&, CheckCaller) {}

@@ -1,0 +1,19 @@
+// The due-date check: reminders for due appointments, and the cleaning of passed one-time ones.
+#pragma once
+
+#include "tools/AppWindows.h"
+
+#include <string>
+
+// Login: the program's check mode; passed one-time appointments are announced and removed.
+// AfterSave: run by the editor after a save; reminders only.
+enum class CheckCaller { Login, AfterSave };
+
+void CheckDates(AppWindows& windows, CheckCaller caller);
+
+// Splits a stored value into its date (the first comma-delimited word) and the rest after it.
+struct DateAndText {
+    std::string date;
+    std::string text;
+};
+DateAndText ExtractData(std::string_view value);

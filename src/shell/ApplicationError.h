@@ -1,0 +1,8 @@
+// The text of the plain "Application Error" box for an error that escaped check mode.
+#pragma once
+
+#include <exception>
+#include <string>
+
+// Class, program module, code address and message of the exception being handled.
+std::string ApplicationErrorText(const std::exception& e);

@@ -1,0 +1,27 @@
+// Loads the GUI library the first time a window is asked for.
+#pragma once
+
+#include "tools/AppWindows.h"
+
+#include <memory>
+
+class LazyWindows final : public AppWindows {
+public:
+    LazyWindows(int& argc, char** argv);
+    ~LazyWindows() override;
+
+    void ShowReminder(const std::string& dateText, const std::string& appointment) override;
+    void ShowInformation(const std::string& text) override;
+    void ShowApplicationError(const std::string& text) override;
+    void RunEditor() override;
+
+    bool IsLoaded() const { return gui_ != nullptr; }
+
+private:
+    // Throws Exception when the library or its factory cannot be found.
+    AppWindows& Gui();
+
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<AppWindows> gui_;
+};

@@ -1,0 +1,31 @@
+#include "ApplicationError.h"
+#include "LazyWindows.h"
+#include "reminder/TermInfo.h"
+#include "tools/uZavTools.h"
+
+#include <cstdio>
+#include <string_view>
+
+int main(int argc, char** argv)
+{
+    SetApplicationTitle("ZAV Ruduroz");
+    LazyWindows windows(argc, argv);
+
+    if (argc > 1 && std::string_view(argv[1]) == "/t") {
+        try {
+            CheckDates(windows, CheckCaller::Login);
+        } catch (const std::exception& e) {
+            std::string text = ApplicationErrorText(e);
+            std::fprintf(stderr, "%s\n", text.c_str());
+            try {
+                windows.ShowApplicationError(text);
+            } catch (const std::exception&) {
+                // No display: standard error has the report already.
+            }
+            return 1;
+        }
+        return 0;
+    }
+    windows.RunEditor();
+    return 0;
+}

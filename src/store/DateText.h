@@ -1,0 +1,22 @@
+// Date texts: "dd.mm." (recurring) and "dd.mm.yyyy" (one-time), read as day, month, year.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// Reads a date text by the program's fixed rules: day "." month, then either the end (the
+// current year) or "." and a year, an optional closing "." and blanks. One- and two-digit
+// years fall in the window from 50 years before to 49 after the current year.
+// Throws EConvertError "'<text>' is not a valid date".
+std::chrono::year_month_day StrToDate(std::string_view text);
+
+// Trims characters of code 32 or below from both ends, in place.
+void StrKuerzenBlanks(std::string& s);
+
+// Whether the date text lies before today; false for a text with fewer than two dots.
+// Throws EConvertError for an unreadable text with two dots.
+bool DateBeforeToday(std::string s);
+
+// "dd.mm.yyyy"
+std::string FormatDate(std::chrono::year_month_day date);

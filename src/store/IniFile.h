@@ -1,0 +1,60 @@
+// The ini engine: the rules of the Windows profile functions, without their buffer limits.
+//
+// A TIniFile reads its file once, on first use, and keeps what it read. Reads see the file as
+// it was plus this object's own changes. Changes reach the disk only through UpdateFile(),
+// as one atomic replacement of the whole file; an object destroyed without UpdateFile()
+// leaves the file as it was.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IniDocument;
+
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName);
+    virtual ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+
+    // Key names of a section in file order; empty for a missing file or section.
+    std::vector<std::string> ReadSection(std::string_view section) const;
+    // Names compare without regard to letter case. Blanks around a value and one pair of
+    // enclosing single or double quotes are not part of it.
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // Decimal with optional minus, or hexadecimal with "0x", "0X" or "$"; anything else gives the default.
+    long ReadInteger(std::string_view section, std::string_view key, long defaultValue) const;
+    // Any integer but 0 is true; a text that is no integer gives the default.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    bool SectionExists(std::string_view section) const;
+
+    // An existing key is replaced in place, a new key appended at the end of its section, a
+    // new section at the end of the file. A section or key name or a value that would break
+    // the file's line structure (a line break, and for names "=", "[" or "]" where they
+    // matter) raises Exception and changes nothing.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, long value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+    // Removes the section's header line and all its lines.
+    void EraseSection(std::string_view section);
+
+    // Writes the changes made through this object: takes the data file's advisory lock,
+    // re-reads the file (so another process's changes to other sections survive), applies
+    // the changes in their order, writes a temporary file beside it, flushes it and renames
+    // it over the old one. On failure raises EIniFileException "Unable to write to <file>"
+    // and the file stays as it was. Does nothing when there is nothing to write.
+    void UpdateFile();
+
+private:
+    struct Change;
+    IniDocument& Document() const;
+
+    std::string fileName_;
+    mutable std::unique_ptr<IniDocument> document_;
+    std::vector<Change> changes_;
+};

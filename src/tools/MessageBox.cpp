@@ -1,0 +1,34 @@
+#include "MessageBox.h"
+
+#include <QQueue>
+
+namespace {
+QQueue<QMessageBox::StandardButton> nextAnswers;
+QList<MessageBox::Shown> shown;
+} // namespace
+
+QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                             const QString& text, QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
+{
+    if (!nextAnswers.isEmpty()) {
+        shown.append({icon, title, text, buttons});
+        return nextAnswers.dequeue();
+    }
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
+void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) { nextAnswers.enqueue(answer); }
+
+const QList<MessageBox::Shown>& MessageBox::shownBoxes() { return shown; }
+
+void MessageBox::reset()
+{
+    nextAnswers.clear();
+    shown.clear();
+}

@@ -1,0 +1,21 @@
+// The platform layer: where the desktop keeps per-user folders. Everything that differs
+// between operating systems stays behind these functions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Folder identifiers kept from the Windows shell so that callers read the same.
+inline constexpr int CSIDL_STARTUP = 7;
+inline constexpr int CSIDL_APPDATA = 26;
+
+// The folder's path without trailing separator; empty when it cannot be determined
+// (no home directory) or the identifier is unknown.
+std::string GetSpecialFolder(int csidl);
+
+// The per-user data folder ending in PathDelim, or the program's folder when there is none.
+std::string GetAppDataDir();
+
+// The error-log path for a folder below the data folder, or empty when the data folder is
+// the program's own folder (the log then lies beside the program under its default name).
+std::string SetAppErrorFile(std::string_view folder);

@@ -1,0 +1,27 @@
+// Path and word helpers shared by every subsystem. Plain C++: no Qt here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+inline constexpr char PathDelim = '/';
+
+// The title that names the application and prefixes composed message-box titles.
+const std::string& ApplicationTitle();
+void SetApplicationTitle(std::string title);
+
+// Folder of the running program file, ending in PathDelim.
+std::string GetApplicationPath();
+// Full path of the running program file.
+std::string GetApplicationFileName();
+
+std::string MakePath(std::string_view path);
+std::string ExtractFileNameWithoutExt(std::string_view path);
+std::string ExtractFilePath(std::string_view path);
+
+// Words are maximal runs of characters outside `delims`; delimiters never make empty words.
+// Positions are 1-based and count in full width (size_t), so long texts are safe.
+std::size_t WordPosition(std::size_t n, std::string_view text, std::string_view delims);
+std::string ExtractWord(std::size_t n, std::string_view text, std::string_view delims);
+std::size_t WordCount(std::string_view text, std::string_view delims);
