@@ -1,0 +1,268 @@
+// A general string grid on Qt Widgets: cell texts addressed by column and row, fixed rows and
+// columns that stay in place while the rest scrolls, a current cell moved by keys and mouse,
+// row/column moving and sizing by dragging, and an in-place editor.
+//
+// Cost rules: painting touches only the visible cells; cell texts live in one vector of rows, so
+// filling or reading a grid is linear in its size. Texts of rows and columns that a smaller
+// RowCount or ColCount cut off are kept until they are overwritten or cleared.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBrush>
+#include <QFlags>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QPainter;
+class TInplaceEdit;
+
+enum TGridOption : quint32 {
+    goFixedVertLine = 1u << 0,
+    goFixedHorzLine = 1u << 1,
+    goVertLine = 1u << 2,
+    goHorzLine = 1u << 3,
+    goRangeSelect = 1u << 4,
+    goDrawFocusSelected = 1u << 5,
+    goRowSizing = 1u << 6,
+    goColSizing = 1u << 7,
+    goRowMoving = 1u << 8,
+    goColMoving = 1u << 9,
+    goEditing = 1u << 10,
+    goTabs = 1u << 11,
+    goRowSelect = 1u << 12,
+    goAlwaysShowEditor = 1u << 13,
+    goThumbTracking = 1u << 14,
+};
+Q_DECLARE_FLAGS(TGridOptions, TGridOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TGridOptions)
+
+enum TGridDrawStateFlag : quint8 { gdSelected = 1u << 0, gdFocused = 1u << 1, gdFixed = 1u << 2 };
+Q_DECLARE_FLAGS(TGridDrawState, TGridDrawStateFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
+
+// A font with its colour, as cell handlers change it.
+class TFont : public QFont {
+public:
+    TFont() = default;
+    TFont(const QFont& font, const QColor& color) : QFont(font), Color(color) {}
+    QColor Color = Qt::black;
+};
+
+// The drawing surface of one paint: the brush fills, the font writes. Handlers change Brush and
+// Font; the next text output uses them. Valid only while the grid paints (Painter() non-null).
+class TCanvas {
+public:
+    QBrush Brush;
+    TFont Font;
+
+    QPainter* Painter() const { return painter_; }
+    // Fills `rect` with the brush.
+    void FillRect(const QRect& rect);
+    // Text with its top-left corner at (x, y); the background behind the characters only is
+    // filled with the brush (unless the brush is empty); not clipped.
+    void TextOut(int x, int y, const QString& text);
+    // Fills `rect` with the brush, then draws the text at (x, y) clipped to `rect`.
+    void TextRect(const QRect& rect, int x, int y, const QString& text);
+    int TextHeight(const QString& text) const;
+    int TextWidth(const QString& text) const;
+
+private:
+    friend class TStringGrid;
+    QPainter* painter_ = nullptr;
+};
+
+class TStringGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+    ~TStringGrid() override;
+
+    // Largest RowCount / ColCount (and cell index) the grid accepts; beyond it the setters
+    // raise Exception("Grid too large for operation").
+    static constexpr int MaxRowCount = 2'000'000;
+    static constexpr int MaxColCount = 10'000;
+
+    // Cells. An unset cell, or one outside the stored range or with a negative index, reads
+    // as empty. Setting a cell of the editor's cell from outside refills the editor.
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    // The texts of a row, ColCount entries.
+    QStringList Rows(int row) const;
+    // Empties every stored text of the row (also beyond ColCount).
+    void ClearRow(int row);
+
+    int RowCount() const { return rowCount_; }
+    void SetRowCount(int value);
+    int ColCount() const { return colCount_; }
+    void SetColCount(int value);
+    int FixedRows() const { return fixedRows_; }
+    void SetFixedRows(int value);
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int value);
+
+    // The current cell. Setting it commits the editor and moves it along.
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    void SetCol(int col);
+    void SetRow(int row);
+    void FocusCell(int col, int row);
+
+    TGridOptions Options() const { return options_; }
+    void SetOptions(TGridOptions options);
+
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    // Resets every row to the new default, as a row-height change of the whole grid.
+    void SetDefaultRowHeight(int value);
+    int DefaultColWidth() const { return defaultColWidth_; }
+    void SetDefaultColWidth(int value);
+    int RowHeights(int row) const;
+    void SetRowHeights(int row, int height);
+    int ColWidths(int col) const;
+    void SetColWidths(int col, int width);
+    int GridLineWidth() const { return gridLineWidth_; }
+    void SetGridLineWidth(int value);
+
+    // First non-fixed row / column on screen.
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+    int LeftCol() const { return leftCol_; }
+    void SetLeftCol(int col);
+    int VisibleRowCount() const;
+    int VisibleColCount() const;
+
+    bool DefaultDrawing() const { return defaultDrawing_; }
+    void SetDefaultDrawing(bool value);
+    QColor FixedColor() const { return fixedColor_; }
+    void SetFixedColor(const QColor& color);
+
+    // A cell's rectangle in viewport coordinates; empty when the cell is not on screen.
+    QRect CellRect(int col, int row) const;
+    // The cell under a viewport point; false when the point lies on no cell.
+    bool MouseToCell(const QPoint& pos, int& col, int& row) const;
+
+    // The in-place editor life cycle. The editor's text reaches its cell only through
+    // SetEditText: when the current cell moves, when HideEditor runs, on Tab and on a focus-out
+    // (the latter never re-entrant); Escape reverts the editor to the cell's text.
+    bool EditorMode() const { return editorMode_; }
+    void SetEditorMode(bool value);
+    void ShowEditor();
+    // Writes the editor's text into its cell and hides the editor.
+    void HideEditor();
+    // Refills a shown editor from its cell, dropping what was typed.
+    void RevertEditor();
+    // Writes the editor's text into its cell; the editor stays.
+    void CommitEditor();
+    TInplaceEdit* InplaceEditor() const { return editor_; }
+    bool EditorVisible() const;
+    int InplaceCol() const { return inplaceCol_; }
+    int InplaceRow() const { return inplaceRow_; }
+
+    virtual QString GetEditText(int col, int row);
+    virtual void SetEditText(int col, int row, const QString& value);
+    virtual bool CanEditShow();
+    virtual bool CanEditAcceptKey(QChar key);
+    virtual bool CanEditModify();
+
+    // Keys as the grid handles them: `key` is a Qt::Key; a handler that consumes it sets 0.
+    // The in-place editor passes its navigation keys on to KeyDown.
+    virtual void KeyDown(int& key, Qt::KeyboardModifiers shift);
+    // A character the grid sees before the editor takes it; 0 when consumed.
+    virtual void KeyPress(QChar& key);
+
+    // Moves the texts of one row (column) to another index; those in between shift by one.
+    // Fires OnRowMoved / OnColumnMoved. Heights and widths stay with their index.
+    virtual void RowMoved(int fromIndex, int toIndex);
+    virtual void ColumnMoved(int fromIndex, int toIndex);
+    // Moving by the user (drag): the height/width moves too, then RowMoved / ColumnMoved.
+    void MoveRow(int fromIndex, int toIndex);
+    void MoveColumn(int fromIndex, int toIndex);
+
+    // The canvas of the paint in progress.
+    TCanvas& Canvas() { return canvas_; }
+
+    // Events; an unassigned event is not called. The grid passes itself as sender.
+    std::function<void(TStringGrid* sender, int col, int row, const QRect& rect, TGridDrawState state)> OnDrawCell;
+    std::function<void(TStringGrid* sender, int fromIndex, int toIndex)> OnRowMoved;
+    std::function<void(TStringGrid* sender, int fromIndex, int toIndex)> OnColumnMoved;
+    std::function<void(TStringGrid* sender, int col, int row, bool& canSelect)> OnSelectCell;
+    std::function<void(TStringGrid* sender, int col, int row, const QString& value)> OnSetEditText;
+
+protected:
+    // The whole paint: the loop over the visible cells, grid lines and cell fills.
+    virtual void Paint();
+    // Draws one cell; the base writes the text at (left + 2, top + 2) clipped to the cell, then
+    // calls OnDrawCell.
+    virtual void DrawCell(int col, int row, const QRect& rect, TGridDrawState state);
+    virtual TInplaceEdit* CreateEditor();
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool viewportEvent(QEvent* event) override;
+
+    void InvalidateCell(int col, int row);
+    void InvalidateGrid();
+
+private:
+    friend class TInplaceEdit;
+    enum class Drag { None, RowSize, ColSize, RowMove, ColMove, Select };
+
+    void EnsureStored(int col, int row);
+    void CheckSize(int cols, int rows) const;
+    void MoveCurrent(int col, int row, bool scrollIntoView);
+    void ScrollIntoView(int col, int row);
+    void UpdateScrollBars();
+    void UpdateEdit();
+    void PlaceEditor();
+    void EditorFocusLost();
+    int LastFullTopRow() const;
+    int LastFullLeftCol() const;
+    int FixedHeight() const;
+    int FixedWidth() const;
+    bool HitSizingLine(const QPoint& pos, Drag& kind, int& index) const;
+    void DrawGridLines(QPainter& painter, const QRect& cell, bool fixed);
+
+    std::vector<std::vector<QString>> cells_;
+    std::vector<int> rowHeights_;
+    std::vector<int> colWidths_;
+    int rowCount_ = 5;
+    int colCount_ = 5;
+    int fixedRows_ = 1;
+    int fixedCols_ = 1;
+    int col_ = 1;
+    int row_ = 1;
+    int topRow_ = 1;
+    int leftCol_ = 1;
+    int defaultRowHeight_ = 24;
+    int defaultColWidth_ = 64;
+    int gridLineWidth_ = 1;
+    TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+    bool defaultDrawing_ = true;
+    QColor fixedColor_;
+    TCanvas canvas_;
+
+    TInplaceEdit* editor_ = nullptr; // a child of the viewport, kept for the grid's life
+    bool editorMode_ = false;
+    int inplaceCol_ = -1;
+    int inplaceRow_ = -1;
+    int editUpdateLock_ = 0;
+    bool committing_ = false;
+
+    Drag drag_ = Drag::None;
+    int dragIndex_ = -1;
+    int dragStart_ = 0;
+    int dragOrigin_ = 0;
+    int dragTarget_ = -1;
+};

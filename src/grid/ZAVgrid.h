@@ -1,0 +1,163 @@
+// TZAVStringGrid: the string grid of both appointment lists, usable by any Qt program.
+//
+// It adds to TStringGrid the header lists kept in step with row 0 and column 0, optional
+// keyboard row commands, the row operations, a per-cell colour event, multi-line cells, an
+// in-place editor with three styles, and two persistences (its own text file, an ini section).
+//
+// In-place editor contract (the editor class lives in ZAVGridInplaceEdit.h):
+// - CreateEditor() returns the grid's editor; the grid owns it and keeps it for its life.
+// - Each time the editor is filled for a cell (TInplaceEdit::UpdateContents: shown, moved to
+//   another cell, its cell's text changed from outside) the editor presets style := isPlain and
+//   calls DoGetInplaceStyle(style), which fires GetInplaceStyle for the current cell (Col, Row).
+// - Only when the style is isPickList: the editor presets list := std::nullopt and calls
+//   DoGetPickList(list, dropDownRows), which sets dropDownRows to 0 and fires GetPickList. No
+//   list, or an empty one, means the plain style. The list is the supplier's; copy it.
+// - A press of the button (isButton) calls DoEditButtonClick(), which fires OnEditButtonClick
+//   with the current cell.
+// - ReadOnlyEditor() only tells the grid to show the editor permanently; the editor itself is
+//   not made read-only by the grid.
+// - The editor's text reaches the cell through SetEditText (which also keeps the header lists
+//   in step); the life cycle and key routing are described in InplaceEdit.h.
+#pragma once
+
+#include "grid/StringGrid.h"
+
+#include <QChar>
+#include <QFlags>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class TIniFile;
+
+enum TCaption2Placement : quint8 { cpTop, cpBottom };
+
+// One bit per member, in this order (bit 0 AutoBackup ... bit 6 SynchroHeaders).
+enum TZAVGridFunction : quint8 {
+    AutoBackup = 1u << 0,
+    AutoSave = 1u << 1,
+    AutoAdd = 1u << 2,
+    AutoDelete = 1u << 3,
+    AutoInsert = 1u << 4,
+    FixedCellColorEvent = 1u << 5,
+    SynchroHeaders = 1u << 6,
+};
+Q_DECLARE_FLAGS(TZAVGridFunctions, TZAVGridFunction)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TZAVGridFunctions)
+
+enum TInplaceStyle : quint8 { isPlain = 0, isButton = 1, isPickList = 2 };
+
+class TZAVStringGrid;
+
+// Note that the row comes before the column.
+using TColorEvent = std::function<void(TZAVStringGrid* sender, int ARow, int ACol, TGridDrawState state,
+                                       QBrush& brush, TFont& font)>;
+using TGetInplaceStyle = std::function<void(TZAVStringGrid* sender, int col, int row, TInplaceStyle& style)>;
+using TOnEditButtonClick = std::function<void(TZAVStringGrid* sender, int col, int row)>;
+// pickList: std::nullopt means "no list".
+using TOnGetPickList = std::function<void(TZAVStringGrid* sender, int col, int row,
+                                          std::optional<QStringList>& pickList, int& dropDownRows)>;
+
+class TZAVStringGrid : public TStringGrid {
+    Q_OBJECT
+public:
+    explicit TZAVStringGrid(QWidget* parent = nullptr);
+    // Saves the text file first when AutoSave is set.
+    ~TZAVStringGrid() override;
+
+    // To be called once the owner has set the grid's properties: writes the header lists into
+    // the grid and loads the text file when a file name is set.
+    void Loaded();
+
+    QChar CellDelimiter() const { return cellDelimiter_; }
+    void SetCellDelimiter(QChar value) { cellDelimiter_ = value; }
+    const QString& Caption1() const { return caption1_; }
+    void SetCaption1(const QString& value) { caption1_ = value; }
+    const QString& Caption2() const { return caption2_; }
+    void SetCaption2(const QString& value) { caption2_ = value; }
+    TCaption2Placement Caption2Placement() const { return caption2Placement_; }
+    void SetCaption2Placement(TCaption2Placement value) { caption2Placement_ = value; }
+    const QString& FileName() const { return fileName_; }
+    // Stores the name, then loads the file.
+    void SetFileName(const QString& value);
+    bool MultiLineCells() const { return multiLineCells_; }
+    void SetMultiLineCells(bool value);
+    QChar LineLimiter() const { return lineLimiter_; }
+    void SetLineLimiter(QChar value);
+
+    QStringList& HeaderRow() { return headerRow_; }
+    const QStringList& HeaderRow() const { return headerRow_; }
+    void SetHeaderRow(const QStringList& value);
+    QStringList& HeaderColumn() { return headerColumn_; }
+    const QStringList& HeaderColumn() const { return headerColumn_; }
+    void SetHeaderColumn(const QStringList& value);
+
+    TZAVGridFunctions ZAVGridFunctions() const { return functions_; }
+    void SetZAVGridFunctions(TZAVGridFunctions value) { functions_ = value; }
+    bool ReadOnlyEditor() const { return readOnlyEditor_; }
+    void SetReadOnlyEditor(bool value);
+
+    TColorEvent OnGetCellColor;
+    TGetInplaceStyle GetInplaceStyle;
+    TOnEditButtonClick OnEditButtonClick;
+    TOnGetPickList GetPickList;
+
+    // Row operations.
+    void InsertRow(int ARow);
+    virtual void DeleteRow(int ARow);
+    void Clear();
+    void ClearNotFixed();
+    void ClearEmptyRows();
+    virtual void UpdateTitles();
+    void InitHeaderRow();
+    void InitHeaderColumn();
+    void SynchroTitles();
+
+    // The in-place editor's side.
+    void DoGetInplaceStyle(TInplaceStyle& style);
+    virtual void DoGetPickList(std::optional<QStringList>& pickList, int& dropDownRows);
+    virtual void DoEditButtonClick();
+
+    // The grid's own text file (CR LF, Windows-1252). SaveToFile writes it as one atomic
+    // replacement after the optional backup rename; a file that cannot be created gets the
+    // message "<name> ist kein gültiger Dateiname.". LoadFromFile does nothing for a missing
+    // file; a number that does not read raises EConvertError, keeping what was read before.
+    void SaveToFile(const QString& fileName);
+    void LoadFromFile(const QString& fileName);
+    void Save();
+    void Load();
+
+    // The rows as the keys Row<n> of one section. SaveToIni does not write the file to disk:
+    // TIniFile::UpdateFile is the caller's, once per user action. On LoadFromIni the last
+    // column takes the rest of a value, delimiters included.
+    void SaveToIni(TIniFile* iniFile, const QString& section, bool includeFixedRows, bool eraseFirst);
+    void LoadFromIni(TIniFile* iniFile, const QString& section, bool includeFixedRows);
+
+    void SetEditText(int col, int row, const QString& value) override;
+    bool CanEditShow() override;
+    void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
+protected:
+    void Paint() override;
+    void DrawCell(int col, int row, const QRect& rect, TGridDrawState state) override;
+    TInplaceEdit* CreateEditor() override;
+
+    void SetDrawText(int col, int row, const QRect& rect);
+    void DrawCellText(const QRect& rect, const QString& text);
+
+private:
+    void AdjustHeaderLists();
+
+    QChar cellDelimiter_ = QLatin1Char('|');
+    QString caption1_;
+    QString caption2_;
+    TCaption2Placement caption2Placement_ = cpTop;
+    QString fileName_;
+    bool multiLineCells_ = false;
+    QChar lineLimiter_ = QChar(13);
+    QStringList headerRow_;
+    QStringList headerColumn_;
+    TZAVGridFunctions functions_;
+    bool readOnlyEditor_ = false;
+};
