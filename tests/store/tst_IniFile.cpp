@@ -1,0 +1,622 @@
+#include "store/IniDocument.h"
+#include "store/IniFile.h"
+#include "tools/ZavExceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+std::string s(const QString& text) { return text.toStdString(); }
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// Applies "W|section|key|value", "I|section|key|number", "B|section|key|0 or 1" and "E|section".
+void apply(TIniFile& file, const QStringList& operations)
+{
+    for (const QString& op : operations) {
+        QStringList p = op.split('|');
+        if (p[0] == "W")
+            file.WriteString(s(p[1]), s(p[2]), s(p[3]));
+        else if (p[0] == "I")
+            file.WriteInteger(s(p[1]), s(p[2]), p[3].toLong());
+        else if (p[0] == "B")
+            file.WriteBool(s(p[1]), s(p[2]), p[3] == "1");
+        else
+            file.EraseSection(s(p[1]));
+    }
+}
+
+// Runs `body` in a child process and returns its exit code: for faults that must not touch
+// the test process itself (a file-size limit).
+int inChild(const std::function<int()>& body)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+QStringList tempFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({"*.tmp-*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString path_;
+    std::string name_;
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        path_ = dir_.filePath("ZAVTerm.ini");
+        QFile::remove(path_);
+        name_ = s(path_);
+    }
+
+    void readString_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QByteArray regular = "[Regular]\r\nRow1=24.12.,Heiligabend\r\n";
+        QTest::addRow("plain") << regular << "Regular" << "Row1" << "24.12.,Heiligabend";
+        QTest::addRow("names in other case") << regular << "rEGULAR" << "ROW1" << "24.12.,Heiligabend";
+        QTest::addRow("blanks around the names") << regular << " Regular " << " Row1 " << "24.12.,Heiligabend";
+        QTest::addRow("blanks in the file") << QByteArray(" [ Regular ] \r\n \t Row1 \t=  a b  \t\r\n") << "Regular"
+                                            << "Row1" << "a b";
+        QTest::addRow("double quotes") << QByteArray("[A]\r\nk= \"a b\" \r\n") << "A" << "k" << "a b";
+        QTest::addRow("single quotes") << QByteArray("[A]\r\nk='a b'\r\n") << "A" << "k" << "a b";
+        QTest::addRow("one pair of quotes only") << QByteArray("[A]\r\nk=''a''\r\n") << "A" << "k" << "'a'";
+        QTest::addRow("unpaired quotes kept") << QByteArray("[A]\r\nk='a\"\r\n") << "A" << "k" << "'a\"";
+        QTest::addRow("lone quote kept") << QByteArray("[A]\r\nk=\"\r\n") << "A" << "k" << "\"";
+        QTest::addRow("inner quotes kept") << QByteArray("[A]\r\nk=a \"b\"\r\n") << "A" << "k" << "a \"b\"";
+        QTest::addRow("equals sign in the value") << QByteArray("[A]\r\nk=a=b\r\n") << "A" << "k" << "a=b";
+        QTest::addRow("empty value") << QByteArray("[A]\r\nk=\r\n") << "A" << "k" << "";
+        QTest::addRow("missing key") << regular << "Regular" << "Row2" << "<default>";
+        QTest::addRow("missing section") << regular << "Once" << "Row1" << "<default>";
+        QTest::addRow("missing file") << QByteArray("<missing>") << "Regular" << "Row1" << "<default>";
+        QTest::addRow("empty file") << QByteArray() << "Regular" << "Row1" << "<default>";
+        QTest::addRow("LF-only lines") << QByteArray("[A]\nx=1\nk=v\n[B]\nk=w\n") << "B" << "k" << "w";
+        QTest::addRow("lone CR lines") << QByteArray("[A]\rx=1\rk=v\r[B]\rk=w") << "A" << "k" << "v";
+        QTest::addRow("no line break at the end") << QByteArray("[A]\r\nk=v") << "A" << "k" << "v";
+        QTest::addRow("garbage lines") << QByteArray("[A]\r\ngarbage\r\n\x01\x02\r\n=x\r\nk=v\r\n") << "A" << "k" << "v";
+        QTest::addRow("comment is no key") << QByteArray("[A]\r\n;k=c\r\n") << "A" << ";k" << "<default>";
+        QTest::addRow("comment before the key") << QByteArray("[A]\r\n;k=c\r\nk=v\r\n") << "A" << "k" << "v";
+        QTest::addRow("duplicate keys: first wins") << QByteArray("[A]\r\nk=1\r\nK=2\r\n") << "A" << "k" << "1";
+        QTest::addRow("duplicate sections: first wins")
+            << QByteArray("[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\nj=3\r\n") << "A" << "j" << "<default>";
+        QTest::addRow("key before the first section") << QByteArray("k=0\r\n[A]\r\n") << "A" << "k" << "<default>";
+        QTest::addRow("text after the bracket") << QByteArray("[A] ; note\r\nk=v\r\n") << "A" << "k" << "v";
+        QTest::addRow("unclosed bracket is no section")
+            << QByteArray("[A]\r\n[B\r\nk=v\r\n") << "A" << "k" << "v";
+        QTest::addRow("NUL bytes") << QByteArray("[A]\r\nk=a\0b\r\n", 12) << "A" << "k" << QString::fromUtf8("a\0b", 3);
+        QTest::addRow("umlauts in names") << QByteArray("[\xDC" "bersicht]\r\nSch\xF6n=ja\r\n") << "übersicht"
+                                          << "SCHÖN" << "ja";
+    }
+    void readString()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        if (file != "<missing>")
+            writeBytes(path_, file);
+        TIniFile ini(name_);
+        QCOMPARE(q(ini.ReadString(s(section), s(key), "<default>")), expected);
+    }
+
+    void readInteger_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("decimal") << "14" << 14;
+        QTest::addRow("hex 0x") << "0x0A" << 10;
+        QTest::addRow("hex 0X lower digits") << "0X0a" << 10;
+        QTest::addRow("hex dollar") << "$1F" << 31;
+        QTest::addRow("minus") << "-3" << -3;
+        QTest::addRow("blanks around") << "  42  " << 42;
+        QTest::addRow("quoted") << "'5'" << 5;
+        QTest::addRow("letters") << "abc" << 7;
+        QTest::addRow("empty") << "" << 7;
+        QTest::addRow("trailing garbage") << "12abc" << 7;
+        QTest::addRow("inner blank") << "1 2" << 7;
+        QTest::addRow("overflow") << "99999999999999999999" << 7;
+        QTest::addRow("hex overflow") << "0xFFFFFFFFFFFFFFFFFF" << 7;
+        QTest::addRow("plus sign") << "+3" << 7;
+        QTest::addRow("minus alone") << "-" << 7;
+        QTest::addRow("minus hex") << "-0x0A" << 7;
+        QTest::addRow("prefix alone") << "0x" << 7;
+        QTest::addRow("dollar alone") << "$" << 7;
+        QTest::addRow("bad hex digit") << "$1G" << 7;
+        QTest::addRow("decimal point") << "1.5" << 7;
+    }
+    void readInteger()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, expected);
+        writeBytes(path_, "[Information]\r\nBeforeDate=" + value.toUtf8() + "\r\n");
+        TIniFile ini(name_);
+        QCOMPARE(ini.ReadInteger("Information", "BeforeDate", 7), long(expected));
+        QCOMPARE(ini.ReadInteger("Information", "Missing", 7), 7L);
+    }
+
+    void readBool_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("defaultValue");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("1") << "1" << false << true;
+        QTest::addRow("0") << "0" << true << false;
+        QTest::addRow("other integer") << "2" << false << true;
+        QTest::addRow("negative") << "-1" << false << true;
+        QTest::addRow("hex zero") << "0x0" << true << false;
+        QTest::addRow("text, default true") << "ja" << true << true;
+        QTest::addRow("text, default false") << "true" << false << false;
+        QTest::addRow("empty") << "" << true << true;
+    }
+    void readBool()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, defaultValue);
+        QFETCH(bool, expected);
+        writeBytes(path_, "[Information]\r\nAutoCheck=" + value.toUtf8() + "\r\n");
+        TIniFile ini(name_);
+        QCOMPARE(ini.ReadBool("Information", "AutoCheck", defaultValue), expected);
+    }
+
+    void readSection_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addRow("file order") << QByteArray("[Once]\r\nRow3=a\r\nRow1=b\r\nRow2=c\r\n") << "once"
+                                    << QStringList{"Row3", "Row1", "Row2"};
+        QTest::addRow("keys with other names")
+            << QByteArray("[Regular]\r\nEintrag=01.05.,Maifeier\r\n Row7 = x\r\n") << "Regular"
+            << QStringList{"Eintrag", "Row7"};
+        QTest::addRow("garbage and comments skipped")
+            << QByteArray("[A]\r\n;c=1\r\njunk\r\n\r\nk=1\r\n") << "A" << QStringList{"k"};
+        QTest::addRow("duplicate key listed once") << QByteArray("[A]\r\nk=1\r\nj=2\r\nK=3\r\n") << "A"
+                                                   << QStringList{"k", "j"};
+        QTest::addRow("first of duplicate sections")
+            << QByteArray("[A]\r\nk=1\r\n[A]\r\nj=2\r\n") << "A" << QStringList{"k"};
+        QTest::addRow("missing section") << QByteArray("[A]\r\nk=1\r\n") << "B" << QStringList{};
+        QTest::addRow("empty section") << QByteArray("[A]\r\n[B]\r\nk=1\r\n") << "A" << QStringList{};
+    }
+    void readSection()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QStringList, keys);
+        writeBytes(path_, file);
+        TIniFile ini(name_);
+        QStringList got;
+        for (const std::string& key : ini.ReadSection(s(section)))
+            got << q(key);
+        QCOMPARE(got, keys);
+    }
+
+    void sectionExists()
+    {
+        writeBytes(path_, "[Regular]\r\n[ Once ]\r\n");
+        TIniFile ini(name_);
+        QVERIFY(ini.SectionExists("regular"));
+        QVERIFY(ini.SectionExists("ONCE"));
+        QVERIFY(!ini.SectionExists("Information"));
+    }
+
+    void writtenBytes_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QStringList>("operations");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addRow("first write creates the file")
+            << QByteArray("<missing>") << QStringList{"W|Regular|Row1|24.12.,Heiligabend"}
+            << QByteArray("[Regular]\r\nRow1=24.12.,Heiligabend\r\n");
+        QTest::addRow("replaced in place, other lines kept")
+            << QByteArray("; Termine\r\n[A]\r\nx=1\r\n  K = old \r\njunk\r\ny=2\r\n")
+            << QStringList{"W|a|k|new"} << QByteArray("; Termine\r\n[A]\r\nx=1\r\nK=new\r\njunk\r\ny=2\r\n");
+        QTest::addRow("new key at the end of its section")
+            << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"W|A|z|3"}
+            << QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
+        QTest::addRow("new section at the end of the file")
+            << QByteArray("[A]\r\nx=1") << QStringList{"W|B|y|2", "W|B|z|3"}
+            << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n");
+        QTest::addRow("section erased with all its lines")
+            << QByteArray("[A]\r\nx=1\r\n[Once]\r\nRow1=a\r\n;c\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"E|once"}
+            << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+        QTest::addRow("duplicate sections all erased")
+            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=old\r\n")
+            << QStringList{"E|Once", "W|Once|Row1|b"} << QByteArray("[B]\r\n[Once]\r\nRow1=b\r\n");
+        QTest::addRow("erase and rewrite moves the section to the end")
+            << QByteArray("[Regular]\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n")
+            << QStringList{"E|Regular", "W|Regular|Row1|b", "I|Information|BeforeDate|14", "B|Information|AutoCheck|1"}
+            << QByteArray("[Information]\r\nBeforeDate=14\r\nAutoCheck=1\r\n[Regular]\r\nRow1=b\r\n");
+        QTest::addRow("erasing a missing section changes nothing")
+            << QByteArray("[A]\r\nx=1\r\n") << QStringList{"E|B"} << QByteArray("[A]\r\nx=1\r\n");
+        QTest::addRow("LF and CR lines come out as CR LF")
+            << QByteArray("[A]\nx=1\ry=2\n") << QStringList{"W|A|x|3"} << QByteArray("[A]\r\nx=3\r\ny=2\r\n");
+        QTest::addRow("lines before the first section kept")
+            << QByteArray("k=0\r\n") << QStringList{"W|A|k|1"} << QByteArray("k=0\r\n[A]\r\nk=1\r\n");
+        QTest::addRow("first of duplicate keys replaced")
+            << QByteArray("[A]\r\nk=1\r\nk=2\r\n") << QStringList{"W|A|K|3"} << QByteArray("[A]\r\nk=3\r\nk=2\r\n");
+        QTest::addRow("names written without surrounding blanks")
+            << QByteArray("") << QStringList{"W| A | k |  v "} << QByteArray("[A]\r\nk=  v \r\n");
+        QTest::addRow("negative integer and false")
+            << QByteArray("") << QStringList{"I|A|i|-5", "B|A|b|0"} << QByteArray("[A]\r\ni=-5\r\nb=0\r\n");
+    }
+    void writtenBytes()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, operations);
+        QFETCH(QByteArray, after);
+        if (before != "<missing>")
+            writeBytes(path_, before);
+        {
+            TIniFile ini(name_);
+            apply(ini, operations);
+            ini.UpdateFile();
+        }
+        QCOMPARE(readBytes(path_), after);
+        QCOMPARE(tempFilesIn(dir_.path()), QStringList());
+    }
+
+    void readsSeeOwnChangesBeforeCommit()
+    {
+        writeBytes(path_, "[A]\r\nk=1\r\n");
+        TIniFile ini(name_);
+        ini.WriteString("A", "k", "2");
+        ini.WriteString("A", "j", "3");
+        QCOMPARE(ini.ReadString("A", "k", ""), std::string("2"));
+        QCOMPARE(ini.ReadSection("A"), (std::vector<std::string>{"k", "j"}));
+        ini.EraseSection("A");
+        QVERIFY(!ini.SectionExists("A"));
+        QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=1\r\n"));
+    }
+
+    void noCommitLeavesFileUntouched()
+    {
+        writeBytes(path_, "[A]\nk=1\n");
+        {
+            TIniFile ini(name_);
+            ini.WriteString("A", "k", "2");
+            ini.EraseSection("A");
+        }
+        QCOMPARE(readBytes(path_), QByteArray("[A]\nk=1\n"));
+        TIniFile unchanged(name_);
+        unchanged.ReadSection("A");
+        unchanged.UpdateFile();
+        QCOMPARE(readBytes(path_), QByteArray("[A]\nk=1\n"));
+        QFile::remove(path_);
+        TIniFile nothing(name_);
+        nothing.UpdateFile();
+        QVERIFY(!QFile::exists(path_));
+    }
+
+    void longValueKeptWhole()
+    {
+        QByteArray value = "01.01.2030," + QByteArray(5000, 'x') + "Ende";
+        writeBytes(path_, "[Once]\r\nRow1=" + value + "\r\n");
+        TIniFile ini(name_);
+        QCOMPARE(ini.ReadString("Once", "Row1", " ").size(), std::size_t(value.size()));
+        ini.WriteString("Once", "Row2", value.toStdString());
+        ini.UpdateFile();
+        TIniFile again(name_);
+        QCOMPARE(q(again.ReadString("Once", "Row2", " ")), QString::fromLatin1(value));
+    }
+
+    void manyKeysAllSeen()
+    {
+        const int count = 20000;
+        QByteArray file = "[Regular]\r\n";
+        for (int i = 1; i <= count; ++i)
+            file += "Row" + QByteArray::number(i) + "=01.01.,Eintrag " + QByteArray::number(i) + "\r\n";
+        writeBytes(path_, file);
+        TIniFile ini(name_);
+        std::vector<std::string> keys = ini.ReadSection("Regular");
+        QCOMPARE(keys.size(), std::size_t(count));
+        for (int i = 1; i <= count; ++i) {
+            std::string key = "Row" + std::to_string(i);
+            if (keys[std::size_t(i - 1)] != key || ini.ReadString("Regular", key, "") != "01.01.,Eintrag " + std::to_string(i))
+                QFAIL(qPrintable("key " + q(key)));
+        }
+    }
+
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addRow("Windows-1252") << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\n") << "Jürgen ß €"
+                                      << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\nz=1\r\n");
+        QTest::addRow("UTF-8 without BOM") << QByteArray("[A]\nk=J\xC3\xBCrgen\n") << "Jürgen"
+                                           << QByteArray("[A]\r\nk=J\xFCrgen\r\nz=1\r\n");
+        QTest::addRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[A]\nk=J\xC3\xBCrgen\n") << "Jürgen"
+                                        << QByteArray("[A]\r\nk=J\xFCrgen\r\nz=1\r\n");
+        QTest::addRow("UTF-8 outside Windows-1252")
+            << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3""d\xC5\xBA\r\n") << "Łódź"
+            << QByteArray("\xEF\xBB\xBF[A]\r\nk=\xC5\x81\xC3\xB3""d\xC5\xBA\r\nz=1\r\n");
+        QTest::addRow("broken UTF-8 is Windows-1252") << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\n") << "Ã¼ü"
+                                                      << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\nz=1\r\n");
+        QTest::addRow("undefined Windows-1252 bytes")
+            << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\n") << QString::fromUtf8("\u0081\u008D\u008F\u0090\u009D")
+            << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\nz=1\r\n");
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, written);
+        writeBytes(path_, file);
+        TIniFile ini(name_);
+        QCOMPARE(q(ini.ReadString("A", "k", "")), value);
+        ini.WriteString("A", "z", "1");
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path_), written);
+    }
+
+    void characterOutsideWindows1252WrittenAsUtf8()
+    {
+        writeBytes(path_, "[A]\r\nk=J\xFCrgen\r\n");
+        TIniFile ini(name_);
+        ini.WriteString("A", "j", "Pfeil → hier");
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path_), QByteArray("\xEF\xBB\xBF[A]\r\nk=J\xC3\xBCrgen\r\nj=Pfeil \xE2\x86\x92 hier\r\n"));
+        TIniFile again(name_);
+        QCOMPARE(again.ReadString("A", "j", ""), std::string("Pfeil → hier"));
+    }
+
+    void everyByteRoundTrips()
+    {
+        QByteArray line = "k=";
+        for (int b = 1; b < 256; ++b)
+            if (b != '\r' && b != '\n')
+                line += char(b);
+        QByteArray file = "[A]\r\n" + line + "\r\n";
+        writeBytes(path_, file);
+        TIniFile ini(name_);
+        ini.WriteString("A", "z", "1");
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path_), file + "z=1\r\n");
+    }
+
+    void refusedNamesAndValues_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addRow("section with LF") << "A\nB" << "k" << "v";
+        QTest::addRow("section with CR") << "A\rB" << "k" << "v";
+        QTest::addRow("section with bracket") << "A]B" << "k" << "v";
+        QTest::addRow("key with LF") << "A" << "k\nj" << "v";
+        QTest::addRow("key with CR") << "A" << "k\r" << "v";
+        QTest::addRow("key with equals sign") << "A" << "k=j" << "v";
+        QTest::addRow("key with leading bracket") << "A" << "[k" << "v";
+        QTest::addRow("key with leading semicolon") << "A" << " ;k" << "v";
+        QTest::addRow("empty key") << "A" << "" << "v";
+        QTest::addRow("blank key") << "A" << "  " << "v";
+        QTest::addRow("value with LF") << "A" << "k" << "01.01.,Zeile\nZeile";
+        QTest::addRow("value with CR") << "A" << "k" << "01.01.,Zeile\r";
+    }
+    void refusedNamesAndValues()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QByteArray before = "[A]\r\nk=old\r\n";
+        writeBytes(path_, before);
+        TIniFile ini(name_);
+        try {
+            ini.WriteString(s(section), s(key), s(value));
+            QFAIL("no exception");
+        } catch (const EIniFileException&) {
+            QFAIL("refusal reported as a write failure");
+        } catch (const Exception& e) {
+            QVERIFY(std::string(e.what()).size() > 10);
+        }
+        QCOMPARE(ini.ReadSection("A"), std::vector<std::string>{"k"});
+        QCOMPARE(ini.ReadString("A", "k", ""), std::string("old"));
+        ini.WriteString("B", "j", "ok");
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path_), before + "[B]\r\nj=ok\r\n");
+    }
+
+    void refusedSectionErase()
+    {
+        writeBytes(path_, "[A]\r\nk=1\r\n");
+        TIniFile ini(name_);
+        QVERIFY_THROWS_EXCEPTION(Exception, ini.EraseSection("A]\r\n[B"));
+        QVERIFY(ini.SectionExists("A"));
+    }
+
+    void failedWrite_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addRow("plain file in place of the folder") << "folder";
+        QTest::addRow("file size limit") << "limit";
+        QTest::addRow("data file is a folder") << "isdir";
+    }
+    void failedWrite()
+    {
+        QFETCH(QString, fault);
+        QString path = path_;
+        QByteArray before = "[Regular]\r\nRow1=24.12.,Heiligabend\r\n" + QByteArray(2000, ';') + "\r\n";
+        if (fault == "folder") {
+            writeBytes(dir_.filePath("plain"), "not a folder");
+            path = dir_.filePath("plain/ZAVTerm.ini");
+        } else if (fault == "isdir") {
+            QVERIFY(QDir(dir_.path()).mkpath("ZAVTerm.ini"));
+        } else {
+            writeBytes(path, before);
+        }
+        std::string name = s(path);
+        int result = inChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{1000, 1000};
+            if (fault == "limit" && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 9;
+            try {
+                TIniFile ini(name);
+                ini.WriteString("Regular", "Row2", std::string(3000, 'x'));
+                ini.UpdateFile();
+                return 2;
+            } catch (const EIniFileException& e) {
+                return std::string(e.what()) == "Unable to write to " + name ? 0 : 3;
+            } catch (...) {
+                return 4;
+            }
+        });
+        QCOMPARE(result, 0);
+        QCOMPARE(tempFilesIn(dir_.path()), QStringList());
+        if (fault == "limit")
+            QCOMPARE(readBytes(path), before);
+        else if (fault == "isdir")
+            QVERIFY(QFileInfo(path).isDir());
+        else
+            QCOMPARE(readBytes(dir_.filePath("plain")), QByteArray("not a folder"));
+    }
+
+    void failedWriteKeepsChangesForRetry()
+    {
+        QVERIFY(QDir(dir_.path()).mkpath("ZAVTerm.ini"));
+        TIniFile ini(name_);
+        ini.WriteString("A", "k", "1");
+        QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.UpdateFile());
+        QVERIFY(QDir(dir_.path()).rmdir("ZAVTerm.ini"));
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=1\r\n"));
+    }
+
+    void staleTempFileDoesNotTripSave()
+    {
+        QString stale = path_ + ".tmp-Ab12Cd";
+        writeBytes(stale, "[half written");
+        writeBytes(path_, "[A]\r\nk=1\r\n");
+        TIniFile ini(name_);
+        ini.WriteString("A", "k", "2");
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=2\r\n"));
+        QVERIFY(!QFile::exists(stale));
+    }
+
+    void fileModeKept()
+    {
+        writeBytes(path_, "[A]\r\nk=1\r\n");
+        QVERIFY(chmod(name_.c_str(), 0640) == 0);
+        TIniFile ini(name_);
+        ini.WriteString("A", "k", "2");
+        ini.UpdateFile();
+        struct stat st {};
+        QCOMPARE(stat(name_.c_str(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+    }
+
+    void twoObjectsCommittingOtherSectionsBothSurvive()
+    {
+        writeBytes(path_, "[Information]\r\nBeforeDate=4\r\n");
+        TIniFile editor(name_);
+        TIniFile check(name_);
+        QCOMPARE(editor.ReadInteger("Information", "BeforeDate", 0), 4L);
+        QCOMPARE(check.ReadInteger("Information", "BeforeDate", 0), 4L);
+        editor.EraseSection("Regular");
+        editor.WriteString("Regular", "Row1", "24.12.,Heiligabend");
+        check.EraseSection("Once");
+        check.WriteString("Once", "Row1", "15.03.2030,Zahnarzt");
+        editor.UpdateFile();
+        check.UpdateFile();
+        QCOMPARE(readBytes(path_), QByteArray("[Information]\r\nBeforeDate=4\r\n[Regular]\r\nRow1=24.12.,Heiligabend\r\n"
+                                              "[Once]\r\nRow1=15.03.2030,Zahnarzt\r\n"));
+        QCOMPARE(check.ReadString("Regular", "Row1", ""), std::string("24.12.,Heiligabend"));
+    }
+
+    void twoProcessesCommittingAtOnce()
+    {
+        writeBytes(path_, "[Information]\r\nBeforeDate=4\r\n");
+        const int rounds = 25;
+        auto writer = [&](const char* section) {
+            return [=, this] {
+                for (int i = 1; i <= rounds; ++i) {
+                    TIniFile ini(name_);
+                    ini.WriteString(section, "Row" + std::to_string(i), "01.01.,x");
+                    ini.UpdateFile();
+                }
+                return 0;
+            };
+        };
+        pid_t a = fork();
+        if (a == 0)
+            _exit(writer("Regular")());
+        int other = inChild(writer("Once"));
+        int status = 0;
+        waitpid(a, &status, 0);
+        QCOMPARE(other, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        TIniFile ini(name_);
+        QCOMPARE(ini.ReadSection("Regular").size(), std::size_t(rounds));
+        QCOMPARE(ini.ReadSection("Once").size(), std::size_t(rounds));
+        QCOMPARE(ini.ReadInteger("Information", "BeforeDate", 0), 4L);
+        QCOMPARE(tempFilesIn(dir_.path()), QStringList());
+    }
+
+    void unchangedDocumentRoundTrips()
+    {
+        QByteArray sample = readBytes(QStringLiteral(ZAV_TEST_DATA "/store/sample.ini"));
+        QVERIFY(sample != "<missing>");
+        QCOMPARE(QByteArray::fromStdString(IniDocument::FromBytes(sample.toStdString()).ToBytes()), sample);
+    }
+
+    // Every prefix of a file, cut anywhere (also inside a UTF-8 sequence or between CR and
+    // LF), reads and writes without a crash.
+    void truncationSweep()
+    {
+        QByteArray sample = readBytes(QStringLiteral(ZAV_TEST_DATA "/store/sample.ini"));
+        sample += "\xEF\xBB\xBF[U]\nk=\xC3\xBC\xE2\x86\x92\r";
+        for (qsizetype length = 0; length <= sample.size(); ++length) {
+            IniDocument doc = IniDocument::FromBytes(std::string_view(sample.constData(), std::size_t(length)));
+            for (const char* section : {"Regular", "Once", "Information", "U"}) {
+                std::string value;
+                for (const std::string& key : doc.KeyNames(section))
+                    QVERIFY(doc.FindValue(section, key, value));
+            }
+            doc.SetValue("Once", "Row9", "01.01.2030,x");
+            doc.EraseSection("Regular");
+            IniDocument again = IniDocument::FromBytes(doc.ToBytes());
+            std::string value;
+            QVERIFY(again.FindValue("Once", "Row9", value));
+            QVERIFY(!again.HasSection("Regular"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_IniFile.moc"
