@@ -1,0 +1,56 @@
+# Install layout and Debian package.
+#
+# Program, libraries and help page share one program folder, lib/ruduroz, exactly as they
+# share bin/ in the build tree: the program finds its libraries through RPATH $ORIGIN and its
+# help page and GUI library through its own real path, so the folder can live anywhere.
+# bin/ruduroz is a relative symlink into it, which keeps a DESTDIR or dpkg --root tree working.
+
+set(ZAV_PROGRAM_DIR lib/ruduroz)
+
+# F1 must find the help page from the build tree too (./run starts bin/Ruduroz).
+set(ZAV_HELP_SOURCE ${CMAKE_SOURCE_DIR}/src/editor/hilfe.html)
+set(ZAV_HELP_BUILD ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/hilfe.html)
+add_custom_command(
+    OUTPUT ${ZAV_HELP_BUILD}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZAV_HELP_SOURCE} ${ZAV_HELP_BUILD}
+    DEPENDS ${ZAV_HELP_SOURCE}
+    COMMENT "Copying hilfe.html beside the program")
+add_custom_target(ruduroz_help ALL DEPENDS ${ZAV_HELP_BUILD})
+add_dependencies(Ruduroz ruduroz_help)
+
+install(TARGETS Ruduroz ruduroz_core ruduroz_gui
+    RUNTIME DESTINATION ${ZAV_PROGRAM_DIR}
+    LIBRARY DESTINATION ${ZAV_PROGRAM_DIR})
+install(FILES ${ZAV_HELP_SOURCE} DESTINATION ${ZAV_PROGRAM_DIR})
+
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-links)
+file(CREATE_LINK ../${ZAV_PROGRAM_DIR}/Ruduroz ${CMAKE_BINARY_DIR}/install-links/ruduroz SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/install-links/ruduroz DESTINATION bin)
+
+install(FILES ${CMAKE_SOURCE_DIR}/data/ruduroz.desktop DESTINATION share/applications)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/hicolor DESTINATION share/icons)
+
+# The package keeps the debug information: the exception report resolves function names and
+# source lines from the program's own binaries.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ruduroz)
+set(CPACK_PACKAGE_VENDOR "ZAV Software")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "ZAV Software <${ZAV_SUPPORT_EMAIL}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "appointment reminder with a German user interface")
+set(CPACK_PACKAGE_DESCRIPTION
+    "ZAV Ruduroz keeps two lists of appointments, yearly ones such as birthdays and\n"
+    "one-time ones, and reminds of them a chosen number of days ahead, optionally\n"
+    "at every login. Its user interface and help page are in German.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# F1 opens the help page with the desktop's default handler.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built with CPack, unpacked into a scratch root, and the
+# unpacked program run the way the login check runs it, under its own X server.
+#   tst_package.sh BUILD_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "PASS: $*"; }
+check() { # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# --- the package --------------------------------------------------------------------------
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 || {
+    cat "$scratch/cpack.log"
+    echo "FAIL: cpack -G DEB"
+    exit 1
+}
+deb="$scratch/pkg/ruduroz_1.4_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { ls -l "$scratch/pkg"; echo "FAIL: package file $(basename "$deb")"; exit 1; }
+pass "package $(basename "$deb") built"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+check "package name" test "$(field Package)" = ruduroz
+check "package version" test "$(field Version)" = 1.4
+check "section and maintainer" test -n "$(field Section)" -a -n "$(field Maintainer)"
+depends=$(field Depends)
+echo "Depends: $depends"
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
+    check "run-time dependency $lib found automatically" grep -qE "(^|, )${lib//+/\\+}( |,|\$)" <<<"$depends"
+done
+
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+prog="$root/usr/lib/ruduroz"
+for f in Ruduroz libRudurozCore.so libRudurozGui.so hilfe.html; do
+    check "program folder holds $f" test -f "$prog/$f"
+done
+check "help page is valid HTML" tidy -q -e "$prog/hilfe.html"
+check "bin/ruduroz is a relative link to the program" test "$(readlink "$root/usr/bin/ruduroz")" = ../lib/ruduroz/Ruduroz
+for f in Ruduroz libRudurozCore.so libRudurozGui.so; do
+    runpath=$(readelf -d "$prog/$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p')
+    check "$f finds its libraries beside itself (RUNPATH '$runpath')" test "$runpath" = '$ORIGIN'
+done
+
+# --- menu entry and icons ---------------------------------------------------------------------
+desktop="$root/usr/share/applications/ruduroz.desktop"
+check "menu entry passes desktop-file-validate" desktop-file-validate "$desktop"
+check "menu entry starts the command in bin" grep -qx 'Exec=ruduroz' "$desktop"
+check "menu entry names its icon" grep -qx 'Icon=ruduroz' "$desktop"
+icons="$root/usr/share/icons/hicolor"
+check "scalable icon" grep -q '<svg' "$icons/scalable/apps/ruduroz.svg"
+png_size() { # width x height from the PNG header
+    local w h
+    w=$(od -An -tu1 -j16 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+    h=$(od -An -tu1 -j20 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+    echo "${w}x$h"
+}
+for size in 48x48 256x256; do
+    check "icon $size is a PNG of that size" test "$(png_size "$icons/$size/apps/ruduroz.png")" = "$size"
+done
+
+# --- the installed program runs the check -------------------------------------------------
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" XDG_CONFIG_HOME="$scratch/home/config"
+export LC_ALL=de_DE.UTF-8 TZ=Europe/Berlin
+unset LD_LIBRARY_PATH QT_QPA_PLATFORM
+data_dir="$XDG_DATA_HOME/ZAV Software/ZAV Ruduroz"
+mkdir -p "$data_dir" "$XDG_CONFIG_HOME"
+ini="$data_dir/ZAVTerm.ini"
+# A yearly date a hundred days ahead is never due with no days of warning.
+later=$(date -d '+100 days' +%d.%m.)
+write_fixture() { # write_fixture WITH_PASSED
+    {
+        printf '[Information]\r\nBeforeDate=0\r\nAutoCheck=0\r\n'
+        printf '[Regular]\r\nRow1=%s,Geburtstag Anna\r\n' "$later"
+        printf '[Once]\r\n'
+        [ "$1" = yes ] && printf 'Row1=01.01.2000,Zahnarzt\r\n'
+        printf 'Row2=31.12.2099,Zukunft\r\n'
+    } >"$ini"
+}
+
+# Nothing due and nothing passed: the check ends without any window, so it needs no display.
+write_fixture no
+cp "$ini" "$scratch/before.ini"
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$root/usr/bin/ruduroz" /t >"$scratch/quiet.log" 2>&1 || rc=$?
+cat "$scratch/quiet.log"
+check "nothing due: exit code 0 without a display (got $rc)" test "$rc" -eq 0
+check "nothing due: data file unchanged" cmp -s "$ini" "$scratch/before.ini"
+
+# One passed one-time appointment: the "Information" box, answered with Enter, and the entry gone.
+write_fixture yes
+cat >"$scratch/answer.sh" <<'INNER'
+set -u
+"$1" /t >"$2" 2>&1 &
+pid=$!
+win=$(timeout 60 xdotool search --sync --name '^Information$' | head -n1)
+if [ -n "$win" ]; then
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    xdotool key Return
+else
+    echo "no Information window appeared" >>"$2"
+    kill "$pid" 2>/dev/null
+    wait "$pid"
+    exit 97
+fi
+rc=0
+wait "$pid" || rc=$?
+exit "$rc"
+INNER
+rc=0
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/answer.sh" "$root/usr/bin/ruduroz" \
+    "$scratch/check.log" || rc=$?
+cat "$scratch/check.log"
+check "passed appointment: exit code 0 after Enter (got $rc)" test "$rc" -eq 0
+check "passed appointment: entry gone from the data file" bash -c "! grep -q '01.01.2000' \"\$1\"" _ "$ini"
+check "passed appointment: the future entry kept under its key" grep -q $'^Row2=31.12.2099,Zukunft\r$' "$ini"
+check "passed appointment: the yearly list untouched" grep -q $'^Row1='"$later"$',Geburtstag Anna\r$' "$ini"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all package checks passed"
