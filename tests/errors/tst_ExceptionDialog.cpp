@@ -1,0 +1,361 @@
+#include "errors/ExceptionHandlers.h"
+#include "errors/SimpleExceptionLog.h"
+#include "errors/ZAVApplication.h"
+#include "errors/ZAVExceptDlg.h"
+#include "tools/Clock.h"
+#include "tools/MessageBox.h"
+#include "tools/ZavExceptions.h"
+#include "tools/uZavTools.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+
+using namespace std::chrono;
+
+static int throwLine = 0;
+
+// An edit whose key handling fails the way a real handler would, with a conversion error.
+class ThrowingEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    std::string message = "'31.02.' is not a valid date";
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_F2) {
+            throwLine = __LINE__ + 1;
+            throw EConvertError(message);
+        }
+        if (event->key() == Qt::Key_F3)
+            throw EAbort("Operation aborted");
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+class TestForm : public QWidget {
+    Q_OBJECT
+public:
+    TestForm()
+    {
+        setObjectName("TestForm");
+        auto* panel = new QWidget(this);
+        panel->setObjectName("Panel1");
+        edit = new ThrowingEdit(panel);
+        edit->setObjectName("Edit1");
+        (new QVBoxLayout(this))->addWidget(panel);
+        (new QVBoxLayout(panel))->addWidget(edit);
+    }
+    ThrowingEdit* edit;
+};
+
+static QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The log entry the dialog writes for a report: the stamp block, then each line trimmed.
+static QByteArray expectedEntry(const QString& report)
+{
+    QByteArray border = QByteArray(100, '=') + "\r\n";
+    QByteArray entry = border + "= 14.03.2005 09:41:07" + QByteArray(100 - 4 - 19, ' ') + " =\r\n" + border;
+    for (QString line : report.split("\r\n")) {
+        while (!line.isEmpty() && line.back().unicode() <= 32)
+            line.chop(1);
+        entry += line.toUtf8() + "\r\n";
+    }
+    return entry;
+}
+
+template <class T> static T* child(QWidget* dialog, const char* name) { return dialog->findChild<T*>(name); }
+
+class TestExceptionDialog : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+    QString logPath;
+    TestForm* form = nullptr;
+
+    // Runs `check` on the real dialog once its report is built; the dialog is closed afterwards
+    // whatever happened, so that a failing check never leaves a modal loop behind.
+    void whileDialogShown(std::function<void(TExceptionDialog*)> check)
+    {
+        QTimer::singleShot(0, this, [check] {
+            TExceptionDialog* dialog = nullptr;
+            auto close = qScopeGuard([&] {
+                if (dialog && dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+            });
+            QTRY_VERIFY(TExceptionDialog::ActiveDialog() && TExceptionDialog::ActiveDialog()->isVisible());
+            dialog = TExceptionDialog::ActiveDialog();
+            // The details button is enabled once the report is built.
+            QTRY_VERIFY(child<QPushButton>(dialog, "DetailsBtn")->isEnabled());
+            check(dialog);
+        });
+    }
+
+    void throwFromEdit(const std::string& message = "'31.02.' is not a valid date")
+    {
+        form->edit->message = message;
+        form->edit->setFocus();
+        QTest::keyClick(form->edit, Qt::Key_F2);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetApplicationTitle("ZAV Ruduroz");
+        QVERIFY(dir.isValid());
+        logPath = dir.filePath("Ruduroz_Err.log");
+        form = new TestForm;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+    void cleanupTestCase() { delete form; }
+    void init()
+    {
+        Clock::setLocalNowForTesting(LocalDateTime{2005y / March / 14d, hh_mm_ss<seconds>(9h + 41min + 7s)});
+        QFile::remove(logPath);
+        ErrorFileName = logPath.toStdString();
+    }
+    void cleanup()
+    {
+        TExceptionDialog::reset();
+        MessageBox::reset();
+        Clock::setLocalNowForTesting(std::nullopt);
+    }
+
+    void reportOfARealThrow()
+    {
+        TExceptionDialog::setNextAnswer();
+        throwFromEdit();
+        QCOMPARE(TExceptionDialog::shownDialogs().size(), 1);
+        const QString report = TExceptionDialog::shownDialogs()[0].report;
+        const QStringList lines = report.split("\r\n");
+        const QString delimiter(100, '-');
+
+        QCOMPARE(lines[0], QString("'31.02.' is not a valid date."));
+        QCOMPARE(lines[1], QString());
+        QCOMPARE(lines[2], QString("Exception class: EConvertError"));
+        QVERIFY2(QRegularExpression("^Exception address: [0-9A-F]{8,16}$").match(lines[3]).hasMatch(), qPrintable(lines[3]));
+        QVERIFY(!lines[3].endsWith("00000000"));
+        QCOMPARE(lines[4], delimiter);
+        QCOMPARE(lines[5], QString("Stack list, generated 14.03.2005 09:41:07"));
+        // The first frame is the throwing function, named with its source line.
+        QVERIFY2(lines[6].contains("ThrowingEdit::keyPressEvent(QKeyEvent*)"), qPrintable(lines[6]));
+        QVERIFY2(lines[6].endsWith(QString("(Line %1, \"tst_ExceptionDialog.cpp\")").arg(throwLine)), qPrintable(lines[6]));
+        QVERIFY2(lines[6].startsWith("[" + lines[3].mid(19) + "]"), qPrintable(lines[6]));
+        qsizetype system = lines.indexOf(QRegularExpression("^System   : .+, Version: \\d+\\.\\d+, Build: [0-9A-F]+, \".*\"$"));
+        QVERIFY2(system > 6, qPrintable(report));
+        QCOMPARE(lines[system - 1], delimiter);
+        QVERIFY2(QRegularExpression("^Processor: .*, .*, \\d+ MHz (MMX)?( \\[FDIV Bug\\])?$").match(lines[system + 1]).hasMatch(),
+                 qPrintable(lines[system + 1]));
+        QVERIFY2(QRegularExpression("^Display  : \\d+x\\d+ pixels, \\d+ bpp$").match(lines[system + 2]).hasMatch(),
+                 qPrintable(lines[system + 2]));
+        QCOMPARE(lines[system + 3], delimiter);
+        QCOMPARE(lines.mid(system + 4),
+                 (QStringList{"Active Controls hiearchy:", "ThrowingEdit \"Edit1\"", "QWidget \"Panel1\"",
+                              "TestForm \"TestForm\"", delimiter}));
+        QCOMPARE(readAll(logPath), expectedEntry(report));
+    }
+
+    void silentAbortIsDropped()
+    {
+        TExceptionDialog::setNextAnswer();
+        form->edit->setFocus();
+        QTest::keyClick(form->edit, Qt::Key_F3);
+        QCOMPARE(TExceptionDialog::shownDialogs().size(), 0);
+        QVERIFY(!QFile::exists(logPath));
+    }
+
+    void exceptionFromTheLibraryHasNoStack()
+    {
+        TExceptionDialog::setNextAnswer();
+        QTimer::singleShot(0, this, [] { (void)std::string("abc").at(7); });
+        QTRY_COMPARE(TExceptionDialog::shownDialogs().size(), 1);
+        const QStringList lines = TExceptionDialog::shownDialogs()[0].report.split("\r\n");
+        QCOMPARE(lines[2], QString("Exception class: std::out_of_range"));
+        QCOMPARE(lines[3], QString("Exception address: 00000000"));
+        QVERIFY(lines[5].startsWith("System   : "));
+    }
+
+    void messageRules_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("scrollBar");
+        QTest::addRow("period added") << "Boom" << "Boom." << false;
+        QTest::addRow("period added once") << "Boom." << "Boom." << false;
+        QTest::addRow("empty message") << "" << "." << false;
+        QTest::addRow("LF breaks become CR LF") << "one\ntwo" << "one\r\ntwo." << false;
+        QTest::addRow("final break") << "one\n" << "one\r\n." << false;
+        QTest::addRow("many lines scroll") << QString("line\n").repeated(12) + "end"
+                                          << QString("line\r\n").repeated(12) + "end." << true;
+        QTest::addRow("long line wraps and scrolls") << QString("word ").repeated(120) + "end"
+                                                     << QString("word ").repeated(120) + "end." << true;
+    }
+    void messageRules()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QFETCH(bool, scrollBar);
+        QString report;
+        whileDialogShown([&](TExceptionDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("ZAV Ruduroz - Anwendungsfehler"));
+            auto* label = child<QPlainTextEdit>(dialog, "TextLabel");
+            QCOMPARE(label->toPlainText(), QString(shown).replace("\r\n", "\n"));
+            QCOMPARE(label->verticalScrollBarPolicy(), scrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+            report = dialog->GetReportAsText();
+        });
+        throwFromEdit(message.toStdString());
+        QVERIFY(report.startsWith(shown + (shown.endsWith("\r\n") ? "\r\n" : "\r\n\r\n") + "Exception class: "));
+    }
+
+    void detailsToggling()
+    {
+        whileDialogShown([](TExceptionDialog* dialog) {
+            auto* details = child<QPushButton>(dialog, "DetailsBtn");
+            const int collapsed = dialog->height();
+            QCOMPARE(collapsed, child<QWidget>(dialog, "Bevel1")->y());
+            QCOMPARE(dialog->minimumHeight(), collapsed);
+            QCOMPARE(dialog->maximumHeight(), collapsed);
+            QCOMPARE(details->text(), QString("&Details >>"));
+            QVERIFY(!child<QWidget>(dialog, "DetailsMemo")->isEnabled());
+
+            details->click();
+            QCOMPARE(details->text(), QString("<< &Details"));
+            QCOMPARE(dialog->height(), 255);
+            QCOMPARE(dialog->minimumHeight(), collapsed + 100);
+            QVERIFY(child<QWidget>(dialog, "DetailsMemo")->isEnabled());
+            dialog->resize(dialog->width() + 50, 400);
+            QCOMPARE(dialog->height(), 400);
+            QCOMPARE(child<QWidget>(dialog, "DetailsMemo")->geometry(), QRect(4, 101, 474, 295));
+
+            details->click();
+            QCOMPARE(details->text(), QString("&Details >>"));
+            QCOMPARE(dialog->height(), collapsed);
+            QCOMPARE(dialog->minimumHeight(), dialog->maximumHeight());
+            details->click();
+            QCOMPARE(dialog->height(), 400);
+            for (int i = 0; i < 3; ++i)
+                details->click();
+            QCOMPARE(details->text(), QString("&Details >>"));
+        });
+        throwFromEdit();
+    }
+
+    void copyKeys_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("copied");
+        QTest::addRow("Ctrl+C") << int(Qt::ControlModifier) << true;
+        QTest::addRow("Ctrl+Shift+C") << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
+        QTest::addRow("C alone") << int(Qt::NoModifier) << false;
+        QTest::addRow("Shift+C") << int(Qt::ShiftModifier) << false;
+    }
+    void copyKeys()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(bool, copied);
+        whileDialogShown([&](TExceptionDialog* dialog) {
+            for (const char* control : {"OkBtn", "DetailsMemo", "TextLabel"}) {
+                QGuiApplication::clipboard()->setText("before");
+                QTest::keyClick(child<QWidget>(dialog, control), Qt::Key_C, Qt::KeyboardModifiers(modifiers));
+                QCOMPARE(QGuiApplication::clipboard()->text(), copied ? dialog->GetReportAsText() : QString("before"));
+            }
+        });
+        throwFromEdit();
+    }
+
+    void enterClosesEscDoesNot()
+    {
+        bool stayedOpen = false;
+        int result = -1;
+        whileDialogShown([&](TExceptionDialog* dialog) {
+            connect(dialog, &QDialog::finished, dialog, [&](int r) { result = r; });
+            QTest::keyClick(child<QWidget>(dialog, "DetailsMemo"), Qt::Key_Escape);
+            QTest::keyClick(child<QWidget>(dialog, "OkBtn"), Qt::Key_Escape);
+            stayedOpen = dialog->isVisible();
+            QTest::keyClick(child<QWidget>(dialog, "DetailsMemo"), Qt::Key_Return);
+        });
+        throwFromEdit();
+        QVERIFY(stayedOpen);
+        QCOMPARE(result, int(QDialog::Accepted));
+    }
+
+    void secondExceptionWhileOpenGetsThePlainBox()
+    {
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        whileDialogShown([this](TExceptionDialog*) {
+            QVERIFY(TExceptionDialog::HandlerBusy());
+            QTimer::singleShot(0, this, [] { throw EConvertError("second"); });
+            QTRY_COMPARE(MessageBox::shownBoxes().size(), 1);
+        });
+        throwFromEdit("first");
+        QVERIFY(!TExceptionDialog::HandlerBusy());
+        QCOMPARE(MessageBox::shownBoxes().size(), 1);
+        QCOMPARE(MessageBox::shownBoxes()[0].title, QString("ZAV Ruduroz"));
+        QCOMPARE(MessageBox::shownBoxes()[0].text, QString("second."));
+        QCOMPARE(int(MessageBox::shownBoxes()[0].icon), int(QMessageBox::Critical));
+        const QByteArray log = readAll(logPath);
+        QCOMPARE(log.count("= 14.03.2005 09:41:07"), 1);
+        QVERIFY(log.contains("\r\nfirst.\r\n"));
+        QCOMPARE(log.count("Exception class: "), 1);
+        QVERIFY(!log.contains("\r\nsecond.\r\n"));
+    }
+
+    void laterEntriesAreSeparated()
+    {
+        TExceptionDialog::setNextAnswer();
+        TExceptionDialog::setNextAnswer();
+        throwFromEdit("one");
+        throwFromEdit("two");
+        QCOMPARE(TExceptionDialog::shownDialogs().size(), 2);
+        QCOMPARE(readAll(logPath), expectedEntry(TExceptionDialog::shownDialogs()[0].report) + "\r\n" +
+                                       expectedEntry(TExceptionDialog::shownDialogs()[1].report));
+    }
+
+    void unwritableLogStillShowsTheReport()
+    {
+        ErrorFileName = dir.filePath("missing/folder/Ruduroz_Err.log").toStdString();
+        TExceptionDialog::setNextAnswer();
+        throwFromEdit();
+        QCOMPARE(TExceptionDialog::shownDialogs().size(), 1);
+        QVERIFY(TExceptionDialog::shownDialogs()[0].report.contains("Exception class: EConvertError"));
+        QVERIFY(!QFile::exists(dir.filePath("missing")));
+    }
+
+    void noFocusNoActiveControlsSection()
+    {
+        TExceptionDialog::setNextAnswer();
+        form->edit->clearFocus();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(!focus);
+        QTimer::singleShot(0, this, [] { throw EConvertError("timer"); });
+        QTRY_COMPARE(TExceptionDialog::shownDialogs().size(), 1);
+        const QString report = TExceptionDialog::shownDialogs()[0].report;
+        QVERIFY(!report.contains("Active Controls hiearchy:"));
+        QVERIFY(report.endsWith(QString(100, '-')));
+        QVERIFY(report.contains("Display  : "));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    ExceptionHandlersGuard handlers;
+    ZAVApplication app(argc, argv);
+    TestExceptionDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ExceptionDialog.moc"
