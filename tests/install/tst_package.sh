@@ -69,10 +69,11 @@ done
 
 # --- the installed program runs the check -------------------------------------------------
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" XDG_CONFIG_HOME="$scratch/home/config"
-export LC_ALL=de_DE.UTF-8 TZ=Europe/Berlin
+export LC_ALL=de_DE.UTF-8 TZ=Europe/Berlin XDG_RUNTIME_DIR="$scratch/runtime"
 unset LD_LIBRARY_PATH QT_QPA_PLATFORM
 data_dir="$XDG_DATA_HOME/ZAV Software/ZAV Ruduroz"
-mkdir -p "$data_dir" "$XDG_CONFIG_HOME"
+mkdir -p "$data_dir" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 ini="$data_dir/ZAVTerm.ini"
 # A yearly date a hundred days ahead is never due with no days of warning.
 later=$(date -d '+100 days' +%d.%m.)
