@@ -1,0 +1,502 @@
+#include "grid/ZAVGridInplaceEdit.h"
+
+#include "grid/ZAVPopupListbox.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+namespace {
+
+bool IsEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Letters a to z match in either case; every other character, umlauts included, only exactly.
+QChar UpperAsciiOnly(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 'a' + 'A') : c;
+}
+
+} // namespace
+
+TZAVGridInplaceEdit::TZAVGridInplaceEdit(TZAVStringGrid* grid)
+    : TInplaceEdit(grid)
+    , FButtonWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this))
+{
+    // The cursor follows the pointer over the button strip.
+    setMouseTracking(true);
+}
+
+TZAVGridInplaceEdit::~TZAVGridInplaceEdit()
+{
+    if (FListVisible)
+        qApp->removeEventFilter(this);
+}
+
+TZAVStringGrid* TZAVGridInplaceEdit::ZAVGrid() const
+{
+    return qobject_cast<TZAVStringGrid*>(Grid());
+}
+
+QRect TZAVGridInplaceEdit::ButtonRect() const
+{
+    if (FInplaceStyle == isPlain)
+        return {};
+    return {width() - FButtonWidth, 0, FButtonWidth, height()};
+}
+
+void TZAVGridInplaceEdit::UpdateContents()
+{
+    TInplaceStyle style = isPlain;
+    TZAVStringGrid* grid = ZAVGrid();
+    if (grid)
+        grid->DoGetInplaceStyle(style);
+    SetInPlaceStyle(style);
+    if (style == isPickList) {
+        std::optional<QStringList> list;
+        grid->DoGetPickList(list, FDropDownRows);
+        if (!list || list->isEmpty()) {
+            SetInPlaceStyle(isPlain);
+        } else {
+            FPickListBox->clear();
+            FPickListBox->addItems(*list);
+        }
+    }
+    TInplaceEdit::UpdateContents();
+}
+
+void TZAVGridInplaceEdit::SetInPlaceStyle(TInplaceStyle style)
+{
+    FInplaceStyle = style;
+    if (style == isPickList) {
+        if (!FPickListBox) {
+            FPickListBox = new TZAVPopupListbox(this);
+            connect(FPickListBox, &TZAVPopupListbox::MouseUp, this, &TZAVGridInplaceEdit::ListMouseUp);
+            connect(FPickListBox, &TZAVPopupListbox::CloseUpRequested, this, &TZAVGridInplaceEdit::CloseUp);
+        }
+        FActiveList = FPickListBox;
+    } else {
+        FActiveList = nullptr;
+    }
+    BoundsChanged();
+    UpdateCursor(mapFromGlobal(QCursor::pos()));
+    update();
+}
+
+void TZAVGridInplaceEdit::BoundsChanged()
+{
+    TInplaceEdit::BoundsChanged();
+    if (FInplaceStyle == isPlain)
+        return;
+    // Typed text never runs under the button strip.
+    QMargins margins = textMargins();
+    margins.setRight(margins.right() + FButtonWidth);
+    setTextMargins(margins);
+}
+
+bool TZAVGridInplaceEdit::OwnsWidget(const QWidget* widget) const
+{
+    if (FPickListBox && widget && (widget == FPickListBox || FPickListBox->isAncestorOf(widget)))
+        return true;
+    return TInplaceEdit::OwnsWidget(widget);
+}
+
+// --- Painting -------------------------------------------------------------------------------
+
+void TZAVGridInplaceEdit::paintEvent(QPaintEvent* event)
+{
+    TInplaceEdit::paintEvent(event);
+    if (FInplaceStyle == isPlain)
+        return;
+    QPainter painter(this);
+    const QRect r = ButtonRect();
+    if (FInplaceStyle == isPickList)
+        PaintComboArrow(painter, r);
+    else if (FInplaceStyle == isButton)
+        PaintButton(painter, r);
+}
+
+void TZAVGridInplaceEdit::PaintButton(QPainter& painter, const QRect& r)
+{
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = r;
+    option.state |= FPressed ? QStyle::State_Sunken : QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this);
+
+    // Three black squares; they move by one pixel while the button is down.
+    const int s = std::max(1, height() / 8);
+    const int d = r.width() / 2 - 1 + (FPressed ? 1 : 0);
+    const int top = r.top() + d + 3;
+    for (int left : {r.left() + d - 2 * s, r.left() + d, r.left() + d + 2 * s})
+        painter.fillRect(QRect(left, top, s, s), Qt::black);
+}
+
+void TZAVGridInplaceEdit::PaintComboArrow(QPainter& painter, const QRect& r)
+{
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.rect = r;
+    if (!FActiveList)
+        option.state &= ~QStyle::State_Enabled;
+    const bool down = FActiveList && FPressed;
+    option.state |= down ? QStyle::State_Sunken : QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this);
+
+    QStyleOption arrow(option);
+    const int side = std::max(1, std::min(r.width(), r.height()) - 6);
+    arrow.rect = QRect(0, 0, side, side);
+    arrow.rect.moveCenter(r.center() + (down ? QPoint(1, 1) : QPoint()));
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
+}
+
+void TZAVGridInplaceEdit::UpdateCursor(const QPoint& pos)
+{
+    const bool overButton = ButtonRect().contains(pos);
+    setCursor(overButton || isReadOnly() ? Qt::ArrowCursor : Qt::IBeamCursor);
+}
+
+// --- Mouse ----------------------------------------------------------------------------------
+
+void TZAVGridInplaceEdit::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && ButtonRect().contains(pos)) {
+        // A press on the strip is the button's alone: the text's caret and selection stay.
+        ButtonPress(pos);
+        event->accept();
+        return;
+    }
+    TInplaceEdit::mousePressEvent(event);
+}
+
+void TZAVGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    // A double click on the button does not press it a second time.
+    if (ButtonRect().contains(pos)) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && FInplaceStyle != isPlain && isReadOnly()) {
+        QPointer<TZAVGridInplaceEdit> self(this);
+        ButtonPress(pos);
+        if (!self)
+            return;
+    }
+    TInplaceEdit::mouseDoubleClickEvent(event);
+}
+
+void TZAVGridInplaceEdit::ButtonPress(const QPoint& pos)
+{
+    if (FInplaceStyle == isButton) {
+        ClickButtonPressed();
+    } else if (FInplaceStyle == isPickList) {
+        if (FListVisible) {
+            CloseUp(false);
+        } else {
+            FTracking = true;
+            TrackButton(pos);
+            if (FActiveList)
+                DropDown();
+        }
+    }
+}
+
+// The button shows pressed while the grid's handler runs.
+void TZAVGridInplaceEdit::ClickButtonPressed()
+{
+    TZAVStringGrid* grid = ZAVGrid();
+    if (!grid)
+        return;
+    QPointer<TZAVGridInplaceEdit> self(this);
+    FPressed = true;
+    repaint();
+    grid->DoEditButtonClick();
+    if (!self)
+        return;
+    FPressed = false;
+    repaint();
+}
+
+void TZAVGridInplaceEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    UpdateCursor(pos);
+    if (FListTracking) {
+        TrackList(event->globalPosition().toPoint());
+        return;
+    }
+    if (FTracking) {
+        TrackButton(pos);
+        if (FListVisible) {
+            QWidget* listArea = FActiveList->viewport();
+            if (listArea->rect().contains(listArea->mapFromGlobal(event->globalPosition().toPoint()))) {
+                // The pointer went on into the list: from here on it drags the list's selection.
+                StopTracking();
+                FListTracking = true;
+                TrackList(event->globalPosition().toPoint());
+                return;
+            }
+        }
+    }
+    TInplaceEdit::mouseMoveEvent(event);
+}
+
+void TZAVGridInplaceEdit::TrackList(const QPoint& globalPos)
+{
+    if (!FListVisible)
+        return;
+    QWidget* listArea = FActiveList->viewport();
+    if (QListWidgetItem* item = FActiveList->itemAt(listArea->mapFromGlobal(globalPos)))
+        FActiveList->setCurrentItem(item);
+}
+
+void TZAVGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (FListTracking) {
+        // The release belongs to the list the pointer was dragged into.
+        FListTracking = false;
+        if (FListVisible) {
+            const QPoint listPos = FActiveList->mapFromGlobal(event->globalPosition().toPoint());
+            ListMouseUp(event->button(), event->modifiers(), listPos);
+            CloseUp(FActiveList && FActiveList->rect().contains(listPos));
+        }
+        event->accept();
+        return;
+    }
+    const bool wasPressed = FPressed;
+    StopTracking();
+    if (event->button() == Qt::LeftButton && FInplaceStyle == isButton && wasPressed) {
+        QPointer<TZAVGridInplaceEdit> self(this);
+        if (TZAVStringGrid* grid = ZAVGrid())
+            grid->DoEditButtonClick();
+        if (!self)
+            return;
+    }
+    TInplaceEdit::mouseReleaseEvent(event);
+}
+
+void TZAVGridInplaceEdit::TrackButton(const QPoint& pos)
+{
+    const QRect r(width() - FButtonWidth, 0, FButtonWidth, height());
+    const bool pressed = r.contains(pos);
+    if (pressed != FPressed) {
+        FPressed = pressed;
+        update(r);
+    }
+}
+
+void TZAVGridInplaceEdit::StopTracking()
+{
+    if (!FTracking)
+        return;
+    TrackButton(QPoint(-1, -1));
+    FTracking = false;
+}
+
+void TZAVGridInplaceEdit::ListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos)
+{
+    if (button == Qt::LeftButton && FActiveList)
+        CloseUp(FActiveList->rect().contains(pos));
+}
+
+// --- The list -------------------------------------------------------------------------------
+
+void TZAVGridInplaceEdit::DropDown()
+{
+    if (FListVisible || !FActiveList)
+        return;
+    TZAVPopupListbox* list = FActiveList;
+    list->setFont(font());
+    QPalette pal = list->palette();
+    for (auto role : {QPalette::Base, QPalette::Text})
+        pal.setColor(role, palette().color(role));
+    list->setPalette(pal);
+
+    const int entries = list->count();
+    const int rows = (FDropDownRows > 0 && FDropDownRows <= entries) ? FDropDownRows : entries;
+    const int frame = 2 * list->frameWidth();
+    const int listHeight = list->ItemHeight() * rows + frame;
+
+    const int found = list->FindStringExact(text());
+    list->setCurrentRow(found >= 0 ? found : 0);
+
+    const int scrollBar = rows < entries ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) : 0;
+    const int clientWidth = std::max(width() - frame - scrollBar, list->WidestEntryWidth());
+    list->resize(clientWidth + frame + scrollBar, listHeight);
+
+    const QPoint p = mapToGlobal(QPoint(0, 0));
+    int y = p.y() + height();
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        if (y + listHeight > area.y() + area.height())
+            y = p.y() - listHeight;
+    }
+    list->move(p.x(), y);
+    list->show();
+    list->raise();
+    list->scrollToItem(list->currentItem());
+    FListVisible = true;
+    qApp->installEventFilter(this);
+    update();
+    setFocus();
+}
+
+void TZAVGridInplaceEdit::CloseUp(bool accept)
+{
+    if (!FListVisible)
+        return;
+    StopTracking();
+    FListTracking = false;
+    QString chosen;
+    bool haveChoice = false;
+    if (FPickListBox && !FPickListBox->selectedItems().isEmpty()) {
+        chosen = FPickListBox->selectedItems().first()->text();
+        haveChoice = true;
+    }
+    FPickListBox->hide();
+    FListVisible = false;
+    qApp->removeEventFilter(this);
+    update();
+    TZAVStringGrid* grid = ZAVGrid();
+    if (!accept || !haveChoice || !grid || !(grid->CanEditModify() || !isReadOnly()))
+        return;
+    setText(chosen);
+    grid->SetCells(grid->Col(), grid->Row(), chosen);
+    setModified(true);
+}
+
+// A press anywhere outside the editor and its list closes the list, as a click on another
+// control would on the desktop this grid comes from.
+bool TZAVGridInplaceEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (FListVisible && watched->isWidgetType() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+         type == QEvent::NonClientAreaMouseButtonPress)) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget != this && !OwnsWidget(widget))
+            CloseUp(false);
+    }
+    return TInplaceEdit::eventFilter(watched, event);
+}
+
+void TZAVGridInplaceEdit::focusOutEvent(QFocusEvent* event)
+{
+    TInplaceEdit::focusOutEvent(event);
+    CloseUp(false);
+}
+
+void TZAVGridInplaceEdit::hideEvent(QHideEvent* event)
+{
+    CloseUp(false);
+    StopTracking();
+    TInplaceEdit::hideEvent(event);
+}
+
+// --- Keys -----------------------------------------------------------------------------------
+
+void TZAVGridInplaceEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (FInplaceStyle == isPickList) {
+        int key = event->key();
+        DoDropDownKeys(key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+        if (FListVisible) {
+            QCoreApplication::sendEvent(FActiveList, event);
+            return;
+        }
+    } else if (FInplaceStyle == isButton && event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        QPointer<TZAVGridInplaceEdit> self(this);
+        ClickButtonPressed();
+        if (!self)
+            return;
+    }
+    TInplaceEdit::keyPressEvent(event);
+}
+
+void TZAVGridInplaceEdit::DoDropDownKeys(int& key, Qt::KeyboardModifiers shift)
+{
+    const bool alt = shift & Qt::AltModifier;
+    if ((IsEnterKey(key) || key == Qt::Key_Escape) && FListVisible && !alt) {
+        CloseUp(IsEnterKey(key));
+        key = 0;
+    } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt) {
+        if (FListVisible)
+            CloseUp(true);
+        else
+            DropDown();
+        key = 0;
+    }
+}
+
+void TZAVGridInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    const Qt::KeyboardModifiers mods = shift & ~Qt::KeypadModifier;
+    if (FInplaceStyle == isButton && IsEnterKey(key) && mods == Qt::ControlModifier) {
+        // Consumed here, the key never reaches KeyPress: its character is not processed.
+        key = 0;
+        if (TZAVStringGrid* grid = ZAVGrid())
+            grid->DoEditButtonClick();
+        return;
+    }
+    TInplaceEdit::KeyDown(key, shift);
+}
+
+void TZAVGridInplaceEdit::KeyPress(QChar& key)
+{
+    // The grid sees the key first; refused keys are dropped (with a beep), Tab and Esc swallowed.
+    TInplaceEdit::KeyPress(key);
+    if (key.isNull())
+        return;
+    if (key.unicode() == 13) {
+        ToggleSelectAll();
+        key = QChar(0);
+        return;
+    }
+    if (FirstLetterChoice(key))
+        key = QChar(0);
+}
+
+void TZAVGridInplaceEdit::ToggleSelectAll()
+{
+    const bool allSelected = hasSelectedText() && selectionStart() == 0 && selectionEnd() == text().size();
+    if (allSelected)
+        deselect();
+    else
+        selectAll();
+}
+
+// A read-only pick list takes the first entry that begins with the typed letter.
+bool TZAVGridInplaceEdit::FirstLetterChoice(QChar key)
+{
+    if (FInplaceStyle != isPickList || !isReadOnly() || FListVisible || !FActiveList)
+        return false;
+    const QChar wanted = UpperAsciiOnly(key);
+    for (int row = 0; row < FActiveList->count(); ++row) {
+        const QString entry = FActiveList->item(row)->text();
+        if (entry.isEmpty() || UpperAsciiOnly(entry.at(0)) != wanted)
+            continue;
+        setText(entry);
+        if (TZAVStringGrid* grid = ZAVGrid())
+            grid->SetEditText(grid->Col(), grid->Row(), entry);
+        setModified(true);
+        return true;
+    }
+    return false;
+}
