@@ -9,7 +9,7 @@ ZAV_PACKAGES=(
     desktop-file-utils dex
     dpkg-dev tidy
     clang-14 libclang-rt-14-dev
-    fonts-dejavu-core
+    fonts-dejavu-core locales
 )
 
 zav_install_packages() {
@@ -23,6 +23,15 @@ zav_install_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Tests pin the German locale, as the program's users have it.
+zav_install_locale() {
+    locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+    "${sudo[@]}" locale-gen >/dev/null
 }
 
 # zav_build DIR CMAKE-ARGS...

@@ -1,5 +1,7 @@
 #include "GuiWindows.h"
 
+#include "errors/ZAVApplication.h"
+#include "reminder/InfoForm.h"
 #include "tools/MessageBox.h"
 
 #include <QApplication>
@@ -15,8 +17,7 @@ public:
 
     void ShowReminder(const std::string& dateText, const std::string& appointment) override
     {
-        (void)dateText;
-        (void)appointment;
+        CallForm(dateText, appointment);
     }
 
     void ShowInformation(const std::string& text) override
@@ -34,7 +35,7 @@ public:
     void RunEditor() override {}
 
 private:
-    QApplication app_;
+    ZAVApplication app_;
 };
 } // namespace
 

@@ -1,0 +1,30 @@
+// The reminder window: one due appointment, on top of every other window, answered with OK.
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+class TInfoForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TInfoForm(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QFrame* Panel1;
+    QLabel* InfoLabel;
+    QLabel* TerminName;
+    QPushButton* BitBtn1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormShow();
+};
+
+// Shows the reminder for one appointment modally; returns when the user has closed it.
+void CallForm(const std::string& dateText, const std::string& appointment);

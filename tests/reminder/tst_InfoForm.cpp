@@ -1,0 +1,71 @@
+#include "reminder/InfoForm.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+// Closes the next reminder window with a key once it is on the screen, and notes what it showed.
+struct ReminderAnswer {
+    QString info, name, title;
+    bool onTop = false;
+    int nameRight = 0;
+
+    void answerWith(Qt::Key key)
+    {
+        QTimer::singleShot(0, [this, key] {
+            QTRY_VERIFY(qobject_cast<TInfoForm*>(QApplication::activeModalWidget()));
+            auto* form = qobject_cast<TInfoForm*>(QApplication::activeModalWidget());
+            info = form->InfoLabel->text();
+            name = form->TerminName->text();
+            title = form->windowTitle();
+            onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            nameRight = form->TerminName->geometry().right();
+            QTest::keyClick(form, Qt::Key_Escape); // ignored: no cancel button
+            QVERIFY(form->isVisible());
+            QTest::keyClick(form, key);
+        });
+    }
+};
+} // namespace
+
+class TestInfoForm : public QObject {
+    Q_OBJECT
+private slots:
+    void showsOneAppointmentAndClosesWithEnter()
+    {
+        ReminderAnswer answer;
+        answer.answerWith(Qt::Key_Return);
+        CallForm("24.12.2026", "Heiligabend <b>bei Oma</b>");
+        QCOMPARE(answer.title, QStringLiteral("Wichtiger Termin:"));
+        QCOMPARE(answer.info, QStringLiteral("Am 24.12.2026 wichtiger Termin"));
+        QCOMPARE(answer.name, QStringLiteral("Heiligabend <b>bei Oma</b>"));
+        QVERIFY(answer.onTop);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void longTextGrowsOnOneLine()
+    {
+        ReminderAnswer answer;
+        answer.answerWith(Qt::Key_Enter);
+        CallForm("01.05.2027", std::string(200, 'W'));
+        QVERIFY(answer.nameRight > 383);
+    }
+
+    void layout()
+    {
+        TInfoForm form;
+        QCOMPARE(form.size(), QSize(383, 173));
+        QCOMPARE(form.Label1->text(), QStringLiteral("Bitte beachten:"));
+        QCOMPARE(form.Panel1->geometry(), QRect(0, 40, 385, 89));
+        QCOMPARE(form.BitBtn1->geometry(), QRect(154, 140, 75, 25));
+        QVERIFY(form.BitBtn1->isDefault());
+        QCOMPARE(form.InfoLabel->font().pointSize(), 11);
+        QVERIFY(form.InfoLabel->font().bold());
+    }
+};
+
+QTEST_MAIN(TestInfoForm)
+#include "tst_InfoForm.moc"

@@ -1,0 +1,233 @@
+#include "DataHome.h"
+#include "reminder/TermInfo.h"
+#include "tools/Clock.h"
+#include "tools/ZavExceptions.h"
+
+#include <QTest>
+
+using namespace std::chrono;
+
+namespace {
+// Records what the check shows, in order.
+class RecordingWindows : public AppWindows {
+public:
+    QStringList shown;
+    void ShowReminder(const std::string& date, const std::string& text) override
+    {
+        shown << QStringLiteral("Termin %1: %2").arg(QString::fromStdString(date), QString::fromStdString(text));
+    }
+    void ShowInformation(const std::string& text) override { shown << QString::fromStdString(text); }
+    void ShowApplicationError(const std::string& text) override { shown << QString::fromStdString(text); }
+    void RunEditor() override {}
+};
+
+void setToday(int y, unsigned m, unsigned d)
+{
+    Clock::setLocalNowForTesting(LocalDateTime{year(y) / month(m) / day(d), hh_mm_ss<seconds>(hours(9))});
+}
+} // namespace
+
+class TestTermInfo : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
+
+    void extractData_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("recurring") << "24.12.,Heiligabend" << "24.12." << "Heiligabend";
+        QTest::addRow("commas stay in the text") << "15.03.2004,Zahnarzt, 10 Uhr" << "15.03.2004" << "Zahnarzt, 10 Uhr";
+        QTest::addRow("no comma") << "24.12." << "24.12." << "";
+        QTest::addRow("lone comma") << "," << "" << "";
+        QTest::addRow("empty date part") << ",Geburtstag" << "Geburtstag" << "";
+    }
+    void extractData()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, date);
+        QFETCH(QString, text);
+        DateAndText result = ExtractData(value.toStdString());
+        QCOMPARE(QString::fromStdString(result.date), date);
+        QCOMPARE(QString::fromStdString(result.text), text);
+    }
+
+    // Regular bottom row first, then one-time bottom row first, then the passed messages.
+    void orderOfWindows()
+    {
+        DataHome home;
+        home.writeLines({"[Regular]", "Row1=24.12.,Heiligabend", "Row2=25.12.,Weihnachten", "[Once]",
+                         "Row1=24.12.2026,Bescherung", "Row2=10.12.2026,Zahnarzt", "Row3=01.12.2026,Friseur",
+                         "Row4=25.12.2026,Gans", "[Information]", "BeforeDate=1"});
+        setToday(2026, 12, 24);
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, QStringList({"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
+                                             "Termin 25.12.2026: Gans", "Termin 24.12.2026: Bescherung",
+                                             "Termin am 01.12.2026 verstrichen: 01.12.2026,Friseur",
+                                             "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt"}));
+        // The remaining keys keep their names, and the rewritten section comes last.
+        QCOMPARE(home.readDataFile(), QByteArray("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=25.12.,Weihnachten\r\n"
+                                                 "[Information]\r\nBeforeDate=1\r\n"
+                                                 "[Once]\r\nRow1=24.12.2026,Bescherung\r\nRow4=25.12.2026,Gans\r\n"));
+    }
+
+    void warningWindow_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QList<int>>("dueOffsets");
+        QTest::addRow("0 days: today only") << QByteArray("BeforeDate=0") << QList<int>{0};
+        QTest::addRow("missing: today and tomorrow") << QByteArray() << QList<int>{0, 1};
+        QTest::addRow("not a number: default 1") << QByteArray("BeforeDate=abc") << QList<int>{0, 1};
+        QTest::addRow("hexadecimal 3") << QByteArray("BeforeDate=0x03") << QList<int>{0, 1, 2, 3};
+        QTest::addRow("negative: nothing") << QByteArray("BeforeDate=-1") << QList<int>{};
+    }
+    void warningWindow()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QList<int>, dueOffsets);
+        DataHome home;
+        QList<QByteArray> lines{"[Once]"};
+        for (int offset = -1; offset <= 5; ++offset)
+            lines << QStringLiteral("Row%1=%2,in %3")
+                         .arg(offset + 2)
+                         .arg(QDate(2026, 6, 10).addDays(offset).toString(QStringLiteral("dd.MM.yyyy")))
+                         .arg(offset)
+                         .toLatin1();
+        lines << "[Information]" << setting;
+        home.writeLines(lines);
+        setToday(2026, 6, 10);
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::AfterSave);
+        QStringList expected;
+        for (auto it = dueOffsets.rbegin(); it != dueOffsets.rend(); ++it)
+            expected << QStringLiteral("Termin %1: in %2")
+                            .arg(QDate(2026, 6, 10).addDays(*it).toString(QStringLiteral("dd.MM.yyyy")))
+                            .arg(*it);
+        QCOMPARE(windows.shown, expected);
+    }
+
+    // A recurring date early in January was never announced in late December.
+    void yearEndAnnouncesNextYear()
+    {
+        DataHome home;
+        home.writeLines({"[Regular]", "Row1=02.01.,Neujahrsempfang", "Row2=27.12.,Vorbei", "[Information]",
+                         "BeforeDate=7"});
+        setToday(2026, 12, 28);
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, QStringList({"Termin 02.01.2027: Neujahrsempfang"}));
+    }
+
+    // A birthday on 29 February stopped the whole check with a conversion error in common years.
+    void leapDayInCommonYear_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addRow("common year, day before") << QDate(2027, 2, 27) << QStringList{"Termin 28.02.2027: Anna"};
+        QTest::addRow("common year, on the 28th") << QDate(2027, 2, 28) << QStringList{"Termin 28.02.2027: Anna"};
+        QTest::addRow("common year, passed") << QDate(2027, 3, 1) << QStringList{};
+        QTest::addRow("leap year") << QDate(2028, 2, 29) << QStringList{"Termin 29.02.2028: Anna"};
+        QTest::addRow("before a leap day") << QDate(2027, 12, 31) << QStringList{};
+    }
+    void leapDayInCommonYear()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, shown);
+        DataHome home;
+        home.writeLines({"[Regular]", "Row1=29.02.,Anna", "[Information]", "BeforeDate=1"});
+        setToday(today.year(), unsigned(today.month()), unsigned(today.day()));
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, shown);
+    }
+
+    void oneTimeDatedTodayIsShownThenRemovedNextDay()
+    {
+        DataHome home;
+        home.writeLines({"[Once]", "Row1=15.03.2027,Zahnarzt"});
+        setToday(2027, 3, 15);
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, QStringList({"Termin 15.03.2027: Zahnarzt"}));
+        QVERIFY(home.readDataFile().contains("Row1=15.03.2027,Zahnarzt"));
+
+        setToday(2027, 3, 16);
+        windows.shown.clear();
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, QStringList({"Termin am 15.03.2027 verstrichen: 15.03.2027,Zahnarzt"}));
+        QVERIFY(!home.readDataFile().contains("[Once]"));
+    }
+
+    void unchangedOnceSectionIsNotRewritten_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("empty list") << QByteArray("[Once]\r\nRow1=,\r\n[Information]\r\nBeforeDate=4\r\n");
+        QTest::addRow("future only") << QByteArray("[Once]\nRow7=01.01.2030,Später\n");
+    }
+    void unchangedOnceSectionIsNotRewritten()
+    {
+        QFETCH(QByteArray, bytes);
+        DataHome home;
+        home.writeDataFile(bytes);
+        setToday(2027, 3, 16);
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, QStringList());
+        QCOMPARE(home.readDataFile(), bytes);
+    }
+
+    void afterSaveLeavesOnceAlone()
+    {
+        DataHome home;
+        QByteArray bytes("[Once]\r\nRow1=01.01.2020,Alt\r\n");
+        home.writeDataFile(bytes);
+        setToday(2027, 3, 16);
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::AfterSave);
+        QCOMPARE(windows.shown, QStringList());
+        QCOMPARE(home.readDataFile(), bytes);
+    }
+
+    // Entries after the bad one (earlier in the file) get no reminder, and nothing is cleaned.
+    void unreadableDateStopsTheCheck()
+    {
+        DataHome home;
+        QByteArray bytes("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=31.04.,Kaputt\r\nRow3=25.12.,Weihnachten\r\n"
+                         "[Once]\r\nRow1=01.01.2020,Alt\r\n");
+        home.writeDataFile(bytes);
+        setToday(2026, 12, 24);
+        RecordingWindows windows;
+        try {
+            CheckDates(windows, CheckCaller::Login);
+            QFAIL("no error raised");
+        } catch (const EConvertError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'31.04.2026' is not a valid date"));
+        }
+        QCOMPARE(windows.shown, QStringList({"Termin 25.12.2026: Weihnachten"}));
+        QCOMPARE(home.readDataFile(), bytes);
+    }
+
+    void missingFileOrFolderShowsNothing()
+    {
+        setToday(2026, 12, 24);
+        RecordingWindows windows;
+        {
+            DataHome home;
+            CheckDates(windows, CheckCaller::Login);
+            QVERIFY(QFileInfo(home.dataFolder()).isDir()); // created on first use, the file is not
+            QVERIFY(!QFileInfo::exists(home.dataFile()));
+        }
+        DataHome home;
+        QDir().mkpath(home.dataDir());
+        QFile blocker(home.dataDir() + QStringLiteral("/ZAV Software"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTermInfo)
+#include "tst_TermInfo.moc"

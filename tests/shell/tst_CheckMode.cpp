@@ -1,0 +1,145 @@
+// The login check as the whole program: Ruduroz /t in a real X server with a private data home.
+#include "DataHome.h"
+#include "XDriver.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+QByteArray date(int offsetDays, const char* format = "dd.MM.yyyy")
+{
+    return QDate::currentDate().addDays(offsetDays).toString(QLatin1String(format)).toLatin1();
+}
+
+struct Run {
+    QProcess process;
+
+    explicit Run(const QStringList& args = {QStringLiteral("/t")}) { process.start(QStringLiteral(RUDUROZ_BIN), args); }
+    explicit Run(const std::function<void()>& childSetup)
+    {
+        process.setChildProcessModifier(childSetup);
+        process.start(QStringLiteral(RUDUROZ_BIN), {QStringLiteral("/t")});
+    }
+
+    // Waits for the next window with this title, answers it with Enter and waits until it is gone.
+    bool confirm(const QString& title)
+    {
+        QString id = XDriver::waitForWindow(title);
+        if (id.isEmpty())
+            return false;
+        XDriver::pressKeys(id, {QStringLiteral("Return")});
+        QDeadlineTimer gone(10000);
+        while (!gone.hasExpired() && XDriver::windowsTitled(title).contains(id))
+            QThread::msleep(20);
+        return !gone.hasExpired();
+    }
+
+    int finish()
+    {
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+};
+} // namespace
+
+class TestCheckMode : public QObject {
+    Q_OBJECT
+private slots:
+    void threeRemindersThenThePassedOne()
+    {
+        DataHome home;
+        home.writeLines({"[Regular]", "Row1=" + date(0, "dd.MM.") + ",Geburtstag Anna", "Row2=" + date(2, "dd.MM.") +
+                             ",Hochzeitstag",
+                         "[Once]", "Row1=" + date(-3) + ",Zahnarzt", "Row2=" + date(1) + ",Friseur", "Row3=" + date(30) +
+                             ",Urlaub",
+                         "[Information]", "BeforeDate=2"});
+        Run run;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(run.confirm(QStringLiteral("Wichtiger Termin:")), "reminder window missing");
+        QVERIFY2(run.confirm(QStringLiteral("Information")), "message about the passed appointment missing");
+        QCOMPARE(run.finish(), 0);
+        QCOMPARE(home.readDataFile(),
+                 "[Regular]\r\nRow1=" + date(0, "dd.MM.") + ",Geburtstag Anna\r\nRow2=" + date(2, "dd.MM.") +
+                     ",Hochzeitstag\r\n[Information]\r\nBeforeDate=2\r\n[Once]\r\nRow2=" + date(1) +
+                     ",Friseur\r\nRow3=" + date(30) + ",Urlaub\r\n");
+    }
+
+    // With nothing to show the check must not even need a display.
+    void nothingDueEndsAtOnceWithoutDisplay()
+    {
+        DataHome home;
+        QByteArray bytes("[Regular]\r\nRow1=" + date(20, "dd.MM.") + ",Später\r\n[Information]\r\nBeforeDate=1\r\n");
+        home.writeDataFile(bytes);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(RUDUROZ_BIN), {QStringLiteral("/t"), QStringLiteral("ignored")});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(home.readDataFile(), bytes);
+    }
+
+    void unreadableDateGivesApplicationError()
+    {
+        DataHome home;
+        QByteArray bytes("[Regular]\r\nRow1=31.04.,Kaputt\r\n[Once]\r\nRow1=01.01.2001,Alt\r\n");
+        home.writeDataFile(bytes);
+        Run run;
+        QVERIFY(run.confirm(QStringLiteral("Application Error")));
+        QCOMPARE(run.finish(), 1);
+        QString err = QString::fromUtf8(run.process.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Exception EConvertError in module Ruduroz at ")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("'31.04.%1' is not a valid date.").arg(QDate::currentDate().year())),
+                 qPrintable(err));
+        QCOMPARE(home.readDataFile(), bytes);
+    }
+
+    // A file-size limit below the file's size makes the rewrite of "Once" fail.
+    void failedWriteKeepsTheFile()
+    {
+        DataHome home;
+        QByteArray bytes("[Once]\r\nRow1=01.01.2001,Alt\r\n");
+        for (int i = 2; i < 200; ++i)
+            bytes += "Row" + QByteArray::number(i) + "=" + date(100) + ",Ein Termin mit etwas Text\r\n";
+        home.writeDataFile(bytes);
+        Run run([] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{1024, 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QVERIFY(run.confirm(QStringLiteral("Information")));
+        QVERIFY(run.confirm(QStringLiteral("Application Error")));
+        QCOMPARE(run.finish(), 1);
+        QString err = QString::fromUtf8(run.process.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Unable to write to %1").arg(home.dataFile())), qPrintable(err));
+        QCOMPARE(home.readDataFile(), bytes);
+        QCOMPARE(QDir(home.dataFolder()).entryList(QDir::Files),
+                 QStringList({QStringLiteral("ZAVTerm.ini"), QStringLiteral("ZAVTerm.ini.lock")}));
+    }
+
+    void dataFolderBlockedShowsNothing()
+    {
+        DataHome home;
+        QDir().mkpath(home.dataDir());
+        QFile blocker(home.dataDir() + QStringLiteral("/ZAV Software"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Run run;
+        QCOMPARE(run.finish(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckMode)
+#include "tst_CheckMode.moc"
