@@ -190,6 +190,7 @@ public:
     std::function<void(TStringGrid* sender, int fromIndex, int toIndex)> OnColumnMoved;
     std::function<void(TStringGrid* sender, int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(TStringGrid* sender, int col, int row, const QString& value)> OnSetEditText;
+    std::function<void(TStringGrid* sender, QChar& key)> OnKeyPress;
 
 protected:
     // The whole paint: the loop over the visible cells, grid lines and cell fills.
@@ -201,6 +202,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -214,6 +216,15 @@ protected:
 
     void InvalidateCell(int col, int row);
     void InvalidateGrid();
+    // The options without the side effects of SetOptions (for a short-lived change).
+    TGridOptions& OptionsRaw() { return options_; }
+    // Moves the focus to the widget before or after the grid in the focus chain.
+    bool FocusNeighbour(bool next);
+    // Removes the given rows (ascending, non-fixed, fewer than the non-fixed rows) in one pass.
+    // The outcome equals deleting them one by one from the bottom, each with
+    // RowMoved(row, RowCount), a cleared row at the old end and RowCount - 1, but without the
+    // row-move events; heights stay with their index.
+    void DeleteRowsAtOnce(const std::vector<int>& rows);
 
 private:
     friend class TInplaceEdit;
@@ -225,6 +236,8 @@ private:
     void ScrollIntoView(int col, int row);
     void UpdateScrollBars();
     void UpdateEdit();
+    // Fills a shown editor anew from its cell (its cell's text changed from outside).
+    void InvalidateEditor();
     void PlaceEditor();
     void EditorFocusLost();
     int LastFullTopRow() const;

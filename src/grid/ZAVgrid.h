@@ -148,6 +148,7 @@ protected:
 
 private:
     void AdjustHeaderLists();
+    void ReadTextFileLine(int number, const QString& line);
 
     QChar cellDelimiter_ = QLatin1Char('|');
     QString caption1_;
@@ -160,4 +161,5 @@ private:
     QStringList headerColumn_;
     TZAVGridFunctions functions_;
     bool readOnlyEditor_ = false;
+    bool synchronized_ = false; // the header lists were synchronised in this paint
 };

@@ -1,0 +1,189 @@
+#include "grid/InplaceEdit.h"
+
+#include "grid/StringGrid.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+
+TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), grid_(grid)
+{
+    setObjectName(QStringLiteral("InplaceEdit"));
+    setFrame(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TInplaceEdit::~TInplaceEdit() = default;
+
+void TInplaceEdit::UpdateContents()
+{
+    setText(grid_->GetEditText(grid_->Col(), grid_->Row()));
+    setModified(false);
+    BoundsChanged();
+}
+
+void TInplaceEdit::BoundsChanged() { setTextMargins(0, 0, 0, 0); }
+
+bool TInplaceEdit::OwnsWidget(const QWidget* widget) const { return widget && (widget == this || isAncestorOf(widget)); }
+
+QChar TInplaceEdit::KeyChar(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        return QChar(8);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return QChar(9);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(13);
+    case Qt::Key_Escape:
+        return QChar(27);
+    default:
+        break;
+    }
+    if (event->matches(QKeySequence::Paste))
+        return QChar(22);
+    if (event->matches(QKeySequence::Cut))
+        return QChar(24);
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0) != QChar(127))
+        return text.at(0);
+    return {};
+}
+
+void TInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    const bool forwardMovement = grid_->Options() & goAlwaysShowEditor;
+    const bool noSelection = !hasSelectedText();
+    const int length = static_cast<int>(text().size());
+    // At the left edge: the caret at the start, or everything selected.
+    const bool leftSide = (noSelection && cursorPosition() == 0) || (selectionStart() == 0 && selectedText().size() == length);
+    const bool rightSide = (noSelection && cursorPosition() == length) || (selectionStart() == 0 && selectedText().size() == length);
+    bool toGrid = false;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Escape:
+        toGrid = true;
+        break;
+    case Qt::Key_Insert:
+        if (shift == Qt::NoModifier)
+            toGrid = true;
+        else if (shift == Qt::ShiftModifier && !grid_->CanEditModify())
+            key = 0;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Home:
+        toGrid = forwardMovement && leftSide;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_End:
+        toGrid = forwardMovement && rightSide;
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        toGrid = !(shift & Qt::AltModifier);
+        break;
+    case Qt::Key_Delete:
+        if (!grid_->CanEditModify())
+            key = 0;
+        break;
+    default:
+        break;
+    }
+    if (toGrid) {
+        grid_->KeyDown(key, shift);
+        key = 0;
+    }
+}
+
+void TInplaceEdit::KeyPress(QChar& key)
+{
+    grid_->KeyPress(key);
+    if (key.isNull())
+        return;
+    const ushort code = key.unicode();
+    if (code >= 32 && !grid_->CanEditAcceptKey(key)) {
+        key = QChar();
+        QApplication::beep();
+        return;
+    }
+    if ((code == 8 || code == 22 || code == 24 || code >= 32) && !grid_->CanEditModify()) {
+        key = QChar();
+        return;
+    }
+    if (code == 9 || code == 27)
+        key = QChar();
+}
+
+void TInplaceEdit::keyPressEvent(QKeyEvent* event)
+{
+    int key = event->key();
+    KeyDown(key, event->modifiers());
+    if (key == 0) {
+        event->accept();
+        return;
+    }
+    const QChar original = KeyChar(event);
+    if (!original.isNull()) {
+        QChar ch = original;
+        KeyPress(ch);
+        if (ch.isNull()) {
+            event->accept();
+            return;
+        }
+        if (ch != original && ch.unicode() >= 32) {
+            insert(QString(ch));
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TInplaceEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason || OwnsWidget(QApplication::focusWidget()))
+        return;
+    if (grid_->InplaceEditor() == this)
+        grid_->EditorFocusLost();
+}
+
+void TInplaceEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    BoundsChanged();
+}
+
+void TInplaceEdit::moveEvent(QMoveEvent* event)
+{
+    QLineEdit::moveEvent(event);
+    BoundsChanged();
+}
+
+bool TInplaceEdit::focusNextPrevChild(bool next)
+{
+    // With goTabs, Tab reaches keyPressEvent and so the grid; otherwise the focus leaves the
+    // grid as a whole, not just the editor.
+    if (grid_->Options() & goTabs)
+        return false;
+    return grid_->FocusNeighbour(next);
+}
+
+bool TInplaceEdit::event(QEvent* event)
+{
+    // Keys the grid handles must not be taken as shortcuts of the window around it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}

@@ -1,0 +1,544 @@
+#include "grid/ZAVgrid.h"
+
+#include "grid/GridTextFile.h"
+#include "grid/InplaceEdit.h"
+#include "grid/ZAVGridInplaceEdit.h"
+#include "store/IniFile.h"
+#include "tools/MessageBox.h"
+#include "tools/ZavExceptions.h"
+#include "tools/uZavTools.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Blanks as the grid has always trimmed them: every character up to the space.
+QString TrimBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start).unicode() <= 32)
+        ++start;
+    while (end > start && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(start, end - start);
+}
+
+bool IsBlank(const QString& text) { return TrimBlanks(text).isEmpty(); }
+
+// The lines of a multi-line cell: the words between the limiters, empty lines dropped.
+QStringList CellLines(const QString& text, QChar limiter)
+{
+    if (limiter.unicode() >= 0x80)
+        return text.split(limiter, Qt::SkipEmptyParts);
+    const std::string utf8 = text.toStdString();
+    const std::string delims(1, static_cast<char>(limiter.unicode()));
+    QStringList lines;
+    const std::size_t count = WordCount(utf8, delims);
+    for (std::size_t i = 1; i <= count; ++i)
+        lines.append(QString::fromStdString(ExtractWord(i, utf8, delims)));
+    return lines;
+}
+
+// A number between two fixed texts of a line: empty when the bounds do not fit, which then
+// reads as a conversion error like any other bad number.
+QString Slice(const QString& line, qsizetype start, qsizetype length)
+{
+    if (start < 0 || length < 0 || start > line.size())
+        return {};
+    return line.mid(start, length);
+}
+
+} // namespace
+
+TZAVStringGrid::TZAVStringGrid(QWidget* parent) : TStringGrid(parent)
+{
+    setObjectName(QStringLiteral("ZAVStringGrid"));
+    SetOptions(Options() | goRowMoving | goColMoving | goEditing | goTabs);
+    SetOptions(Options() | goRowSizing | goColSizing);
+    SetDefaultRowHeight(16);
+    SetColWidths(0, 16);
+}
+
+TZAVStringGrid::~TZAVStringGrid()
+{
+    if (functions_ & AutoSave) {
+        // A destructor cannot pass the error on; the file stays as the failed save left it.
+        try {
+            Save();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TZAVStringGrid::Loaded()
+{
+    InitHeaderRow();
+    InitHeaderColumn();
+    if (!fileName_.isEmpty())
+        Load();
+}
+
+// ---- properties --------------------------------------------------------------------------
+
+void TZAVStringGrid::SetFileName(const QString& value)
+{
+    fileName_ = value;
+    Load();
+}
+
+void TZAVStringGrid::SetMultiLineCells(bool value)
+{
+    if (value == multiLineCells_)
+        return;
+    multiLineCells_ = value;
+    InvalidateGrid();
+}
+
+void TZAVStringGrid::SetLineLimiter(QChar value)
+{
+    if (value == lineLimiter_)
+        return;
+    lineLimiter_ = value;
+    InvalidateGrid();
+}
+
+void TZAVStringGrid::SetHeaderRow(const QStringList& value)
+{
+    headerRow_ = value;
+    InitHeaderRow();
+    InvalidateGrid();
+}
+
+void TZAVStringGrid::SetHeaderColumn(const QStringList& value)
+{
+    headerColumn_ = value;
+    InitHeaderColumn();
+    InvalidateGrid();
+}
+
+void TZAVStringGrid::SetReadOnlyEditor(bool value)
+{
+    readOnlyEditor_ = value;
+    if (value)
+        SetOptions(Options() | goAlwaysShowEditor);
+}
+
+// ---- header lists ------------------------------------------------------------------------
+
+void TZAVStringGrid::InitHeaderRow()
+{
+    const qsizetype count = std::min<qsizetype>(headerRow_.size(), ColCount());
+    for (qsizetype c = 0; c < count; ++c)
+        SetCells(static_cast<int>(c), 0, headerRow_.at(c));
+}
+
+void TZAVStringGrid::InitHeaderColumn()
+{
+    const qsizetype count = std::min<qsizetype>(headerColumn_.size(), RowCount() - 1);
+    for (qsizetype i = 0; i < count; ++i)
+        SetCells(0, static_cast<int>(i) + 1, headerColumn_.at(i));
+}
+
+void TZAVStringGrid::UpdateTitles()
+{
+    InitHeaderColumn();
+    InitHeaderRow();
+}
+
+void TZAVStringGrid::SynchroTitles()
+{
+    const qsizetype rows = std::min<qsizetype>(RowCount() - 1, headerColumn_.size());
+    for (qsizetype i = 0; i < rows; ++i)
+        if (IsBlank(headerColumn_.at(i)))
+            headerColumn_[i] = Cells(0, static_cast<int>(i) + 1);
+    const qsizetype cols = std::min<qsizetype>(ColCount(), headerRow_.size());
+    for (qsizetype c = 0; c < cols; ++c)
+        if (IsBlank(headerRow_.at(c)))
+            headerRow_[c] = Cells(static_cast<int>(c), 0);
+}
+
+void TZAVStringGrid::AdjustHeaderLists()
+{
+    const qsizetype columnEntries = qsizetype(RowCount()) + 1;
+    if (headerColumn_.size() < columnEntries) {
+        headerColumn_.reserve(columnEntries);
+        const QString blank(QLatin1Char(' '));
+        while (headerColumn_.size() < columnEntries)
+            headerColumn_.append(blank);
+    }
+    if (headerColumn_.size() > columnEntries)
+        headerColumn_.resize(columnEntries);
+    while (headerRow_.size() < ColCount())
+        headerRow_.append(Cells(static_cast<int>(headerRow_.size()), 0));
+    if (headerRow_.size() > ColCount())
+        headerRow_.resize(ColCount());
+}
+
+void TZAVStringGrid::SetEditText(int col, int row, const QString& value)
+{
+    // A list shorter than the cell it stands for (possible between a size change and the next
+    // paint) is first brought to its working size, so the edit is never lost.
+    if ((col == 0 && row > 0 && row - 1 >= headerColumn_.size()) || (row == 0 && col >= headerRow_.size()))
+        AdjustHeaderLists();
+    if (col == 0 && row > 0) {
+        while (headerColumn_.size() <= row - 1)
+            headerColumn_.append(QStringLiteral(" "));
+        headerColumn_[row - 1] = value;
+    }
+    if (row == 0 && col >= 0) {
+        while (headerRow_.size() <= col)
+            headerRow_.append(QString());
+        headerRow_[col] = value;
+    }
+    TStringGrid::SetEditText(col, row, value);
+}
+
+// ---- row operations ----------------------------------------------------------------------
+
+void TZAVStringGrid::InsertRow(int ARow)
+{
+    HideEditor();
+    SetRowCount(RowCount() + 1);
+    RowMoved(RowCount(), ARow);
+}
+
+void TZAVStringGrid::DeleteRow(int ARow)
+{
+    HideEditor();
+    if (FixedRows() + 1 < RowCount()) {
+        RowMoved(ARow, RowCount());
+        ClearRow(RowCount());
+        SetRowCount(RowCount() - 1);
+    } else {
+        for (int c = 0; c < ColCount(); ++c)
+            SetCells(c, ARow, QString());
+    }
+}
+
+void TZAVStringGrid::Clear()
+{
+    for (QString& entry : headerColumn_)
+        entry.clear();
+    for (QString& entry : headerRow_)
+        entry.clear();
+    UpdateTitles();
+    ClearNotFixed();
+}
+
+void TZAVStringGrid::ClearNotFixed()
+{
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        for (int c = FixedCols(); c < ColCount(); ++c)
+            SetCells(c, r, QString());
+}
+
+void TZAVStringGrid::ClearEmptyRows()
+{
+    if (OnRowMoved) {
+        // Whoever watches row moves sees each deletion, one by one from the bottom.
+        for (int r = RowCount() - 1; r >= FixedRows(); --r)
+            if (IsBlank(Cells(0, r)))
+                DeleteRow(r);
+        return;
+    }
+    // The same outcome in one pass, so that long lists stay linear.
+    std::vector<int> blank;
+    for (int r = FixedRows(); r < RowCount(); ++r)
+        if (IsBlank(Cells(0, r)))
+            blank.push_back(r);
+    if (blank.empty())
+        return;
+    HideEditor();
+    const int lastStanding = FixedRows();
+    const bool allBlank = static_cast<int>(blank.size()) == RowCount() - FixedRows();
+    if (allBlank)
+        blank.erase(blank.begin()); // the first data row is blanked instead of removed
+    DeleteRowsAtOnce(blank);
+    if (allBlank)
+        for (int c = 0; c < ColCount(); ++c)
+            SetCells(c, lastStanding, QString());
+}
+
+// ---- keys and the editor -----------------------------------------------------------------
+
+void TZAVStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    if (key == Qt::Key_Down && (functions_ & AutoAdd) && Row() == RowCount() - 1) {
+        SetRowCount(RowCount() + 1);
+    } else if (key == Qt::Key_Insert && (functions_ & AutoInsert)) {
+        InsertRow(Row());
+    } else if (key == Qt::Key_Delete && (functions_ & AutoDelete) && (shift & Qt::ControlModifier) &&
+               RowCount() >= 2) {
+        if (MessageBox::show(this, QMessageBox::Question, QStringLiteral("Bestätigen"),
+                             QStringLiteral("Wollen Sie diese Zeile wirklich löschen?"),
+                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok)
+            DeleteRow(Row());
+    }
+    TStringGrid::KeyDown(key, shift);
+}
+
+bool TZAVStringGrid::CanEditShow()
+{
+    if (readOnlyEditor_ && !(Options() & goEditing)) {
+        const TGridOptions saved = Options();
+        OptionsRaw() = saved | goEditing;
+        const bool result = TStringGrid::CanEditShow();
+        OptionsRaw() = saved;
+        return result;
+    }
+    return TStringGrid::CanEditShow();
+}
+
+TInplaceEdit* TZAVStringGrid::CreateEditor() { return new TZAVGridInplaceEdit(this); }
+
+void TZAVStringGrid::DoGetInplaceStyle(TInplaceStyle& style)
+{
+    if (GetInplaceStyle)
+        GetInplaceStyle(this, Col(), Row(), style);
+}
+
+void TZAVStringGrid::DoGetPickList(std::optional<QStringList>& pickList, int& dropDownRows)
+{
+    dropDownRows = 0;
+    if (GetPickList)
+        GetPickList(this, Col(), Row(), pickList, dropDownRows);
+}
+
+void TZAVStringGrid::DoEditButtonClick()
+{
+    if (OnEditButtonClick)
+        OnEditButtonClick(this, Col(), Row());
+}
+
+// ---- painting ----------------------------------------------------------------------------
+
+void TZAVStringGrid::Paint()
+{
+    AdjustHeaderLists();
+    synchronized_ = false;
+    TStringGrid::Paint();
+}
+
+void TZAVStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawState state)
+{
+    // The titles depend on the cells only, which a paint does not change: once per paint
+    // gives what every cell's call would, at a cost independent of the number of rows drawn.
+    if ((functions_ & SynchroHeaders) && !synchronized_) {
+        SynchroTitles();
+        synchronized_ = true;
+    }
+    if (OnGetCellColor && ((functions_ & FixedCellColorEvent) || (row >= FixedRows() && col >= FixedCols())))
+        OnGetCellColor(this, row, col, state, Canvas().Brush, Canvas().Font);
+    if (DefaultDrawing())
+        SetDrawText(col, row, rect);
+    if (OnDrawCell)
+        OnDrawCell(this, col, row, rect, state);
+}
+
+void TZAVStringGrid::SetDrawText(int col, int row, const QRect& rect)
+{
+    const QString text = Cells(col, row);
+    if (!multiLineCells_) {
+        DrawCellText(rect, text);
+        return;
+    }
+    if (lineLimiter_.isNull())
+        lineLimiter_ = QChar(13);
+    TCanvas& canvas = Canvas();
+    const QStringList lines = CellLines(text, lineLimiter_);
+    if (lines.isEmpty()) {
+        const int height = canvas.TextHeight(text);
+        canvas.TextOut(rect.left() + 2, rect.top() + (rect.height() - height) / 2, text);
+        return;
+    }
+    int y = rect.top();
+    for (const QString& line : lines) {
+        canvas.TextOut(rect.left() + 2, y, line);
+        y += canvas.TextHeight(line);
+    }
+}
+
+void TZAVStringGrid::DrawCellText(const QRect& rect, const QString& text)
+{
+    Canvas().TextRect(rect, rect.left() + 2, rect.top() + 2, text);
+}
+
+// ---- text file ---------------------------------------------------------------------------
+
+void TZAVStringGrid::Save()
+{
+    if (!fileName_.isEmpty())
+        SaveToFile(fileName_);
+}
+
+void TZAVStringGrid::Load()
+{
+    if (!fileName_.isEmpty())
+        LoadFromFile(fileName_);
+}
+
+void TZAVStringGrid::SaveToFile(const QString& fileName)
+{
+    const int rows = RowCount();
+    const int cols = ColCount();
+    const int defaultHeight = DefaultRowHeight();
+    const int defaultWidth = DefaultColWidth();
+    const QString delimiter(cellDelimiter_);
+    const QString crlf = QStringLiteral("\r\n");
+
+    QString text;
+    text += delimiter + crlf;
+    text += QString::number(rows) + delimiter + QString::number(cols) + crlf;
+    text += QString::number(defaultHeight) + crlf;
+    text += caption1_ + crlf;
+    text += caption2_ + crlf;
+    text += (caption2Placement_ == cpTop ? QStringLiteral("Top") : QStringLiteral("Bottom")) + crlf;
+    for (int r = 0; r < rows; ++r)
+        if (RowHeights(r) != defaultHeight)
+            text += QStringLiteral("Row %1 Height: %2").arg(r).arg(RowHeights(r)) + crlf;
+    for (int c = 0; c < cols; ++c)
+        if (ColWidths(c) != defaultWidth)
+            text += QStringLiteral("Column %1 Width: %2").arg(c).arg(ColWidths(c)) + crlf;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const QString cell = Cells(c, r);
+            if (!cell.isEmpty())
+                text += QString::number(c) + delimiter + QString::number(r) + delimiter + cell + crlf;
+        }
+    }
+    text += crlf;
+
+    if ((functions_ & AutoBackup) && QFileInfo::exists(fileName))
+        QFile::rename(fileName, fileName + QStringLiteral("BAK")); // an older backup stays; the file is replaced
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        MessageBox::show(this, QMessageBox::Critical, QStringLiteral("Fehler"),
+                         fileName + QStringLiteral(" ist kein gültiger Dateiname."), QMessageBox::Ok);
+        return;
+    }
+    const QByteArray bytes = GridText::Encode(text);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw Exception("Unable to write to " + fileName.toStdString());
+}
+
+void TZAVStringGrid::LoadFromFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.exists())
+        return;
+    QFile file(fileName);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        throw Exception("Cannot open file \"" + fileName.toStdString() + "\"");
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.isEmpty())
+        return;
+    const QStringList lines = GridText::SplitLines(GridText::Decode(bytes));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        ReadTextFileLine(static_cast<int>(i) + 1, lines.at(i));
+}
+
+void TZAVStringGrid::ReadTextFileLine(int number, const QString& line)
+{
+    using GridText::StrToInt;
+    switch (number) {
+    case 1:
+        // An empty first line names no delimiter: the grid keeps its own.
+        if (!line.isEmpty())
+            cellDelimiter_ = line.at(0);
+        return;
+    case 2: {
+        const qsizetype p = line.indexOf(cellDelimiter_);
+        SetRowCount(StrToInt(p < 0 ? QString() : line.left(p)));
+        SetColCount(StrToInt(p < 0 ? QString() : line.mid(p + 1)));
+        return;
+    }
+    case 3:
+        SetDefaultRowHeight(StrToInt(line));
+        return;
+    case 4:
+        caption1_ = line;
+        return;
+    case 5:
+        caption2_ = line;
+        return;
+    case 6:
+        caption2Placement_ = line == QStringLiteral("Top") ? cpTop : cpBottom;
+        return;
+    default:
+        break;
+    }
+    if (line.startsWith(QStringLiteral("Row"))) {
+        const qsizetype p = line.indexOf(QStringLiteral("Height: "));
+        const int row = StrToInt(Slice(line, 4, p - 5));
+        const int height = StrToInt(p < 0 ? QString() : line.mid(p + 8));
+        SetRowHeights(row, height);
+    } else if (line.startsWith(QStringLiteral("Column"))) {
+        const qsizetype p = line.indexOf(QStringLiteral("Width: "));
+        const int col = StrToInt(Slice(line, 7, p - 8));
+        const int width = StrToInt(p < 0 ? QString() : line.mid(p + 7));
+        SetColWidths(col, width);
+    } else if (const qsizetype p = line.indexOf(cellDelimiter_); p >= 0) {
+        const int col = StrToInt(line.left(p));
+        const QString rest = line.mid(p + 1);
+        const qsizetype q = rest.indexOf(cellDelimiter_);
+        const int row = StrToInt(q < 0 ? QString() : rest.left(q));
+        SetCells(col, row, rest.mid(q + 1));
+    }
+}
+
+// ---- ini section -------------------------------------------------------------------------
+
+void TZAVStringGrid::SaveToIni(TIniFile* iniFile, const QString& section, bool includeFixedRows, bool eraseFirst)
+{
+    if (!iniFile)
+        return;
+    const std::string name = section.toStdString();
+    const int first = includeFixedRows ? 0 : FixedRows();
+    if (eraseFirst)
+        iniFile->EraseSection(name);
+    ClearEmptyRows();
+    for (int r = first; r < RowCount(); ++r) {
+        if (cellDelimiter_.isNull())
+            cellDelimiter_ = QLatin1Char(',');
+        QString value;
+        for (int c = 0; c < ColCount() - 1; ++c)
+            value += Cells(c, r) + cellDelimiter_;
+        value += Cells(ColCount() - 1, r);
+        iniFile->WriteString(name, "Row" + std::to_string(r), value.toStdString());
+    }
+}
+
+void TZAVStringGrid::LoadFromIni(TIniFile* iniFile, const QString& section, bool includeFixedRows)
+{
+    if (!iniFile)
+        return;
+    const std::string name = section.toStdString();
+    const std::vector<std::string> keys = iniFile->ReadSection(name);
+    if (keys.empty()) {
+        SetRowCount(2);
+        return;
+    }
+    if (keys.size() >= static_cast<std::size_t>(MaxRowCount))
+        throw Exception("Grid too large for operation");
+    SetRowCount(static_cast<int>(keys.size()) + 1);
+    const int first = includeFixedRows ? 0 : FixedRows();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        QString value = QString::fromStdString(iniFile->ReadString(name, keys[i], " "));
+        const int row = first + static_cast<int>(i);
+        int col = 0;
+        // The last column takes the rest of the value, delimiters included.
+        for (qsizetype p = value.indexOf(cellDelimiter_); p >= 0 && col < ColCount() - 1;
+             p = value.indexOf(cellDelimiter_)) {
+            SetCells(col++, row, value.left(p));
+            value.remove(0, p + 1);
+        }
+        SetCells(col, row, value);
+    }
+}
