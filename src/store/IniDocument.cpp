@@ -2,6 +2,7 @@
 
 #include "TextCodec.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -24,7 +25,7 @@ std::size_t TrimEnd(std::string_view s, std::size_t begin, std::size_t end)
 bool IsBlankLine(std::string_view s) { return SkipBlanks(s, 0) == s.size(); }
 
 // "[name]" up to the last "]" of the line; false for any other line.
-bool SectionHeaderName(std::string_view line, std::string& name)
+bool SectionHeaderName(std::string_view line, std::string_view& name)
 {
     std::size_t open = SkipBlanks(line, 0);
     if (open == line.size() || line[open] != '[')
@@ -32,7 +33,7 @@ bool SectionHeaderName(std::string_view line, std::string& name)
     std::size_t close = line.rfind(']');
     if (close == std::string_view::npos || close < open)
         return false;
-    name = std::string(TrimIniBlanks(line.substr(open + 1, close - open - 1)));
+    name = TrimIniBlanks(line.substr(open + 1, close - open - 1));
     return true;
 }
 
@@ -43,22 +44,29 @@ std::string_view WithoutEnclosingQuotes(std::string_view v)
     return v;
 }
 
-std::vector<std::string> SplitLines(std::string_view text)
+unsigned char FoldedAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+
+unsigned char FoldedAfterC3(unsigned char c)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++pos) {
-        if (text[pos] != '\r' && text[pos] != '\n')
-            continue;
-        lines.emplace_back(text.substr(start, pos - start));
-        if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
-            ++pos;
-        start = pos + 1;
-    }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
-    return lines;
+    return c >= 0x80 && c <= 0x9E && c != 0x97 ? static_cast<unsigned char>(c + 0x20) : c;
 }
+
+// Letters compare without regard to case: ASCII, and the Latin-1 capitals (U+00C0..U+00DE
+// but the multiplication sign) as UTF-8, as in "Übersicht". Calls fold(byte) per byte.
+template <typename Fold> void ForEachFoldedByte(std::string_view s, Fold&& fold)
+{
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == 0xC3 && i + 1 < s.size()) {
+            fold(c);
+            fold(FoldedAfterC3(static_cast<unsigned char>(s[++i])));
+        } else {
+            fold(FoldedAscii(c));
+        }
+    }
+}
+
+constexpr std::size_t StorageBlock = 1 << 16;
 } // namespace
 
 std::string_view TrimIniBlanks(std::string_view s)
@@ -67,65 +75,97 @@ std::string_view TrimIniBlanks(std::string_view s)
     return s.substr(begin, TrimEnd(s, begin, s.size()) - begin);
 }
 
-std::string FoldIniName(std::string_view name)
+std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const noexcept
 {
-    std::string folded(TrimIniBlanks(name));
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(folded[i]);
-        if (c >= 'A' && c <= 'Z') {
-            folded[i] = static_cast<char>(c + ('a' - 'A'));
-        } else if (c == 0xC3 && i + 1 < folded.size()) {
-            // Latin-1 capitals (U+00C0..U+00DE but the multiplication sign), as in "Übersicht".
-            unsigned char next = static_cast<unsigned char>(folded[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97)
-                folded[i + 1] = static_cast<char>(next + 0x20);
-            ++i;
+    std::size_t hash = 14695981039346656037ULL; // FNV-1a
+    ForEachFoldedByte(name, [&](unsigned char c) { hash = (hash ^ c) * 1099511628211ULL; });
+    return hash;
+}
+
+// The same folding as ForEachFoldedByte, on both names in step and without copies.
+bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca == 0xC3 || cb == 0xC3) {
+            if (ca != cb)
+                return false;
+            if (++i < a.size() && FoldedAfterC3(static_cast<unsigned char>(a[i])) !=
+                                      FoldedAfterC3(static_cast<unsigned char>(b[i])))
+                return false;
+        } else if (FoldedAscii(ca) != FoldedAscii(cb)) {
+            return false;
         }
     }
-    return folded;
+    return true;
 }
 
 IniDocument::IniDocument() { sections_.emplace_back(); }
+IniDocument::~IniDocument() = default;
+IniDocument::IniDocument(IniDocument&&) noexcept = default;
+IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 
-IniDocument::Line IniDocument::ParseLine(std::string text)
+std::string_view IniDocument::Store(std::string_view text)
+{
+    std::string* block = storage_.empty() ? nullptr : storage_.back().get();
+    if (!block || block->capacity() - block->size() < text.size()) {
+        storage_.push_back(std::make_unique<std::string>());
+        block = storage_.back().get();
+        block->reserve(std::max(StorageBlock, text.size()));
+    }
+    std::size_t at = block->size();
+    block->append(text); // within the reserved capacity: earlier views stay valid
+    return std::string_view(*block).substr(at, text.size());
+}
+
+IniDocument::Line IniDocument::ParseLine(std::string_view text)
 {
     Line line;
-    line.text = std::move(text);
-    std::string_view s = line.text;
-    std::size_t begin = SkipBlanks(s, 0);
-    std::size_t equals = s.find('=', begin);
-    if (begin == s.size() || s[begin] == ';' || s[begin] == '[' || equals == std::string_view::npos)
+    line.text = text;
+    std::size_t begin = SkipBlanks(text, 0);
+    std::size_t equals = text.find('=', begin);
+    if (begin == text.size() || text[begin] == ';' || text[begin] == '[' || equals == std::string_view::npos)
         return line;
-    std::size_t keyEnd = TrimEnd(s, begin, equals);
+    std::size_t keyEnd = TrimEnd(text, begin, equals);
     if (keyEnd == begin)
         return line;
     line.keyBegin = begin;
     line.keyEnd = keyEnd;
-    line.valueBegin = SkipBlanks(s, equals + 1);
-    line.valueEnd = TrimEnd(s, line.valueBegin, s.size());
+    line.valueBegin = SkipBlanks(text, equals + 1);
+    line.valueEnd = TrimEnd(text, line.valueBegin, text.size());
     return line;
 }
 
 void IniDocument::AddLine(Section& section, Line line)
 {
     if (line.IsKey())
-        section.keyIndex.try_emplace(FoldIniName(line.Key()), section.lines.size());
-    section.lines.push_back(std::move(line));
+        line.firstOfName = section.keyIndex.try_emplace(line.Key(), section.lines.size()).second;
+    section.lines.push_back(line);
 }
 
 IniDocument IniDocument::FromBytes(std::string_view bytes)
 {
     IniDocument doc;
-    for (std::string& text : SplitLines(DecodeFileText(bytes))) {
-        std::string name;
-        if (SectionHeaderName(text, name)) {
+    doc.storage_.push_back(std::make_unique<std::string>(DecodeFileText(bytes)));
+    std::string_view text = *doc.storage_.back();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        std::string_view lineText = text.substr(start, end - start);
+        std::string_view name;
+        if (SectionHeaderName(lineText, name)) {
             Section& section = doc.sections_.emplace_back();
             section.hasHeader = true;
-            section.name = std::move(name);
-            section.lines.push_back(Line{std::move(text)});
+            section.name = name;
+            section.lines.push_back(Line{lineText});
         } else {
-            AddLine(doc.sections_.back(), ParseLine(std::move(text)));
+            AddLine(doc.sections_.back(), ParseLine(lineText));
         }
+        start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
     }
     doc.RebuildSectionIndex();
     return doc;
@@ -133,7 +173,12 @@ IniDocument IniDocument::FromBytes(std::string_view bytes)
 
 std::string IniDocument::ToBytes() const
 {
+    std::size_t size = 0;
+    for (const Section& section : sections_)
+        for (const Line& line : section.lines)
+            size += line.text.size() + 2;
     std::string text;
+    text.reserve(size);
     for (const Section& section : sections_) {
         for (const Line& line : section.lines) {
             text += line.text;
@@ -148,12 +193,12 @@ void IniDocument::RebuildSectionIndex()
     sectionIndex_.clear();
     for (std::size_t i = 0; i < sections_.size(); ++i)
         if (sections_[i].hasHeader)
-            sectionIndex_.try_emplace(FoldIniName(sections_[i].name), i);
+            sectionIndex_.try_emplace(sections_[i].name, i);
 }
 
 const IniDocument::Section* IniDocument::Find(std::string_view section) const
 {
-    auto it = sectionIndex_.find(FoldIniName(section));
+    auto it = sectionIndex_.find(TrimIniBlanks(section));
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
@@ -167,13 +212,11 @@ bool IniDocument::HasSection(std::string_view section) const { return Find(secti
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const
 {
     std::vector<std::string> names;
-    const Section* s = Find(section);
-    if (!s)
-        return names;
-    for (std::size_t i = 0; i < s->lines.size(); ++i) {
-        const Line& line = s->lines[i];
-        if (line.IsKey() && s->keyIndex.at(FoldIniName(line.Key())) == i)
-            names.emplace_back(line.Key());
+    if (const Section* s = Find(section)) {
+        names.reserve(s->keyIndex.size());
+        for (const Line& line : s->lines)
+            if (line.firstOfName)
+                names.emplace_back(line.Key());
     }
     return names;
 }
@@ -183,7 +226,7 @@ bool IniDocument::FindValue(std::string_view section, std::string_view key, std:
     const Section* s = Find(section);
     if (!s)
         return false;
-    auto it = s->keyIndex.find(FoldIniName(key));
+    auto it = s->keyIndex.find(TrimIniBlanks(key));
     if (it == s->keyIndex.end())
         return false;
     value = WithoutEnclosingQuotes(s->lines[it->second].Value());
@@ -194,16 +237,19 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
 {
     Section* s = Find(section);
     if (!s) {
+        std::string_view name = TrimIniBlanks(section);
+        std::string_view header = Store("[" + std::string(name) + "]");
         s = &sections_.emplace_back();
         s->hasHeader = true;
-        s->name = TrimIniBlanks(section);
-        s->lines.push_back(Line{"[" + s->name + "]"});
-        sectionIndex_.try_emplace(FoldIniName(section), sections_.size() - 1);
+        s->name = header.substr(1, name.size());
+        s->lines.push_back(Line{header});
+        sectionIndex_.try_emplace(s->name, sections_.size() - 1);
     }
-    std::string folded = FoldIniName(key);
-    if (auto it = s->keyIndex.find(folded); it != s->keyIndex.end()) {
+    std::string_view keyName = TrimIniBlanks(key);
+    if (auto it = s->keyIndex.find(keyName); it != s->keyIndex.end()) {
         Line& line = s->lines[it->second];
-        line = ParseLine(std::string(line.Key()) + "=" + std::string(value));
+        line = ParseLine(Store(std::string(line.Key()) + "=" + std::string(value)));
+        line.firstOfName = true;
         return;
     }
     // After the section's last line that is not blank, so that blank lines keep separating it
@@ -211,14 +257,16 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     std::size_t at = s->lines.size();
     while (at > 1 && IsBlankLine(s->lines[at - 1].text))
         --at;
-    Line line = ParseLine(std::string(TrimIniBlanks(key)) + "=" + std::string(value));
-    s->keyIndex.emplace(std::move(folded), at);
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    Line line = ParseLine(Store(std::string(keyName) + "=" + std::string(value)));
+    line.firstOfName = true;
+    s->keyIndex.emplace(line.Key(), at);
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), line);
 }
 
 void IniDocument::EraseSection(std::string_view section)
 {
-    std::string folded = FoldIniName(section);
-    std::erase_if(sections_, [&](const Section& s) { return s.hasHeader && FoldIniName(s.name) == folded; });
+    std::string_view name = TrimIniBlanks(section);
+    FoldedEqual equal;
+    std::erase_if(sections_, [&](const Section& s) { return s.hasHeader && equal(s.name, name); });
     RebuildSectionIndex();
 }

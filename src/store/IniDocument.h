@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,13 @@
 class IniDocument {
 public:
     IniDocument();
+    ~IniDocument();
+    // Lines point into the document's own text: a copy would point into the original.
+    IniDocument(const IniDocument&) = delete;
+    IniDocument& operator=(const IniDocument&) = delete;
+    IniDocument(IniDocument&&) noexcept;
+    IniDocument& operator=(IniDocument&&) noexcept;
+
     // Any bytes parse; lines may end in CR LF, LF or CR.
     static IniDocument FromBytes(std::string_view bytes);
     // Every line ends in CR LF; see EncodeFileText for the encoding.
@@ -30,32 +38,44 @@ public:
     void EraseSection(std::string_view section);
 
 private:
+    struct FoldedHash {
+        std::size_t operator()(std::string_view name) const noexcept;
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    // Keys are views of trimmed names inside the document's text.
+    using NameIndex = std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual>;
+
     struct Line {
-        std::string text;
+        std::string_view text;
         // The trimmed key name and value as offsets into text; keyEnd == keyBegin: no key.
         std::size_t keyBegin = 0, keyEnd = 0, valueBegin = 0, valueEnd = 0;
+        bool firstOfName = false; // the key that reads see; later duplicates are hidden
         bool IsKey() const { return keyEnd > keyBegin; }
-        std::string_view Key() const { return std::string_view(text).substr(keyBegin, keyEnd - keyBegin); }
-        std::string_view Value() const { return std::string_view(text).substr(valueBegin, valueEnd - valueBegin); }
+        std::string_view Key() const { return text.substr(keyBegin, keyEnd - keyBegin); }
+        std::string_view Value() const { return text.substr(valueBegin, valueEnd - valueBegin); }
     };
     struct Section {
         bool hasHeader = false; // false only for the lines before the first header
-        std::string name;
+        std::string_view name;
         std::vector<Line> lines; // header line first when hasHeader
-        std::unordered_map<std::string, std::size_t> keyIndex; // folded name -> first line
+        NameIndex keyIndex;      // folded name -> its first line
     };
 
-    static Line ParseLine(std::string text);
+    static Line ParseLine(std::string_view text);
     static void AddLine(Section& section, Line line);
+    // A copy of `text` that stays where it is for the document's life.
+    std::string_view Store(std::string_view text);
     const Section* Find(std::string_view section) const;
     Section* Find(std::string_view section);
     void RebuildSectionIndex();
 
+    // The decoded file and the lines written since, in blocks that never reallocate.
+    std::vector<std::unique_ptr<std::string>> storage_;
     std::vector<Section> sections_;
-    std::unordered_map<std::string, std::size_t> sectionIndex_; // folded name -> first section
+    NameIndex sectionIndex_; // folded name -> first section of that name
 };
 
-// The name as the lookups compare it: without surrounding blanks, letters in lower case.
-std::string FoldIniName(std::string_view name);
 // Without leading and trailing blanks and tabs.
 std::string_view TrimIniBlanks(std::string_view s);

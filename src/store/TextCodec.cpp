@@ -87,6 +87,10 @@ bool LooksLikeUtf8(std::string_view s)
 {
     bool multiByte = false;
     for (std::size_t pos = 0; pos < s.size();) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         char32_t cp;
         std::size_t length = Utf8SequenceAt(s, pos, cp);
         if (length == 0)
@@ -97,11 +101,27 @@ bool LooksLikeUtf8(std::string_view s)
     return multiByte;
 }
 
-// Calls `emit` with each code point; a byte that starts no well-formed sequence is read as
+std::size_t AsciiRun(std::string_view s, std::size_t pos)
+{
+    std::size_t end = pos;
+    while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80)
+        ++end;
+    return end - pos;
+}
+
+// Calls `emitAscii` with each run of ASCII characters and `emit` with each other code point; a byte that starts no well-formed sequence is read as
 // a Windows-1252 character.
-template <typename Emit> bool ForEachCodePoint(std::string_view s, Emit&& emit)
+template <typename EmitAscii, typename Emit>
+bool ForEachCodePoint(std::string_view s, EmitAscii&& emitAscii, Emit&& emit)
 {
     for (std::size_t pos = 0; pos < s.size();) {
+        std::size_t ascii = AsciiRun(s, pos);
+        if (ascii > 0) {
+            if (!emitAscii(s.substr(pos, ascii)))
+                return false;
+            pos += ascii;
+            continue;
+        }
         char32_t cp;
         std::size_t length = Utf8SequenceAt(s, pos, cp);
         if (length == 0) {
@@ -119,8 +139,13 @@ std::string Cp1252ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char c : bytes)
-        AppendUtf8(out, FromCp1252(static_cast<unsigned char>(c)));
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        std::size_t ascii = AsciiRun(bytes, pos);
+        out.append(bytes.substr(pos, ascii));
+        pos += ascii;
+        if (pos < bytes.size())
+            AppendUtf8(out, FromCp1252(static_cast<unsigned char>(bytes[pos++])));
+    }
     return out;
 }
 
@@ -128,10 +153,16 @@ std::string NormalisedUtf8(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    ForEachCodePoint(s, [&](char32_t cp) {
-        AppendUtf8(out, cp);
-        return true;
-    });
+    ForEachCodePoint(
+        s,
+        [&](std::string_view ascii) {
+            out.append(ascii);
+            return true;
+        },
+        [&](char32_t cp) {
+            AppendUtf8(out, cp);
+            return true;
+        });
     return out;
 }
 } // namespace
@@ -149,13 +180,19 @@ std::string EncodeFileText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    bool fits = ForEachCodePoint(text, [&](char32_t cp) {
-        int byte = ToCp1252(cp);
-        if (byte < 0)
-            return false;
-        out += static_cast<char>(byte);
-        return true;
-    });
+    bool fits = ForEachCodePoint(
+        text,
+        [&](std::string_view ascii) {
+            out.append(ascii);
+            return true;
+        },
+        [&](char32_t cp) {
+            int byte = ToCp1252(cp);
+            if (byte < 0)
+                return false;
+            out += static_cast<char>(byte);
+            return true;
+        });
     if (fits)
         return out;
     return std::string(Utf8Bom) + NormalisedUtf8(text);
