@@ -1,5 +1,6 @@
 #include "ApplicationError.h"
 
+#include "errors/ExceptionTracking.h"
 #include "tools/uZavTools.h"
 
 #include <cstdio>
@@ -24,8 +25,7 @@ std::string ApplicationErrorText(const std::exception& e)
     std::string message = e.what();
     if (message.empty() || message.back() != '.')
         message += '.';
-    char address[32];
-    std::snprintf(address, sizeof address, "%08lX", 0UL);
+    std::string address = FormatCodeAddress(DescribeCurrentException().address);
     return "Exception " + currentExceptionClass() + " in module " +
            ExtractFileNameWithoutExt(GetApplicationFileName()) + " at " + address + ".\n" + message;
 }

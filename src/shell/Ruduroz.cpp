@@ -1,6 +1,10 @@
 #include "ApplicationError.h"
 #include "LazyWindows.h"
+#include "errors/ExceptionHandlers.h"
+#include "errors/SimpleExceptionLog.h"
 #include "reminder/TermInfo.h"
+#include "store/ZAVDataIniFile.h"
+#include "tools/uZAVShell.h"
 #include "tools/uZavTools.h"
 
 #include <cstdio>
@@ -8,6 +12,9 @@
 
 int main(int argc, char** argv)
 {
+    // Error handlers first and off last; the log lies beside the data file.
+    ExceptionHandlersGuard handlers;
+    ErrorFileName = SetAppErrorFile(ExtractFilePath(DataFileName));
     SetApplicationTitle("ZAV Ruduroz");
     LazyWindows windows(argc, argv);
 
