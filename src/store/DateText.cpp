@@ -113,9 +113,10 @@ bool DateBeforeToday(std::string s)
     std::string monthPart = rest.substr(0, secondDot);
     std::string yearPart = rest.substr(secondDot + 1);
     StrKuerzenBlanks(yearPart);
+    year_month_day today = Today();
     if (yearPart.empty())
-        yearPart = std::to_string(static_cast<int>(Today().year()));
-    return Today() > StrToDate(dayPart + "." + monthPart + "." + yearPart);
+        yearPart = std::to_string(static_cast<int>(today.year()));
+    return today > StrToDate(dayPart + "." + monthPart + "." + yearPart);
 }
 
 std::string FormatDate(year_month_day date)

@@ -44,7 +44,10 @@ std::string_view WithoutEnclosingQuotes(std::string_view v)
     return v;
 }
 
-unsigned char FoldedAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+unsigned char FoldedAscii(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
 
 unsigned char FoldedAfterC3(unsigned char c)
 {

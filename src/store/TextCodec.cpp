@@ -109,8 +109,8 @@ std::size_t AsciiRun(std::string_view s, std::size_t pos)
     return end - pos;
 }
 
-// Calls `emitAscii` with each run of ASCII characters and `emit` with each other code point; a byte that starts no well-formed sequence is read as
-// a Windows-1252 character.
+// Calls `emitAscii` with each run of ASCII characters and `emit` with each other code point;
+// a byte that starts no well-formed sequence is read as a Windows-1252 character.
 template <typename EmitAscii, typename Emit>
 bool ForEachCodePoint(std::string_view s, EmitAscii&& emitAscii, Emit&& emit)
 {

@@ -109,7 +109,8 @@ private slots:
         QTest::addRow("LF-only lines") << QByteArray("[A]\nx=1\nk=v\n[B]\nk=w\n") << "B" << "k" << "w";
         QTest::addRow("lone CR lines") << QByteArray("[A]\rx=1\rk=v\r[B]\rk=w") << "A" << "k" << "v";
         QTest::addRow("no line break at the end") << QByteArray("[A]\r\nk=v") << "A" << "k" << "v";
-        QTest::addRow("garbage lines") << QByteArray("[A]\r\ngarbage\r\n\x01\x02\r\n=x\r\nk=v\r\n") << "A" << "k" << "v";
+        QTest::addRow("garbage lines") << QByteArray("[A]\r\ngarbage\r\n\x01\x02\r\n=x\r\nk=v\r\n") << "A" << "k"
+                                       << "v";
         QTest::addRow("comment is no key") << QByteArray("[A]\r\n;k=c\r\n") << "A" << ";k" << "<default>";
         QTest::addRow("comment before the key") << QByteArray("[A]\r\n;k=c\r\nk=v\r\n") << "A" << "k" << "v";
         QTest::addRow("duplicate keys: first wins") << QByteArray("[A]\r\nk=1\r\nK=2\r\n") << "A" << "k" << "1";
@@ -347,7 +348,8 @@ private slots:
         QCOMPARE(keys.size(), std::size_t(count));
         for (int i = 1; i <= count; ++i) {
             std::string key = "Row" + std::to_string(i);
-            if (keys[std::size_t(i - 1)] != key || ini.ReadString("Regular", key, "") != "01.01.,Eintrag " + std::to_string(i))
+            std::string value = ini.ReadString("Regular", key, "");
+            if (keys[std::size_t(i - 1)] != key || value != "01.01.,Eintrag " + std::to_string(i))
                 QFAIL(qPrintable("key " + q(key)));
         }
     }
@@ -554,7 +556,8 @@ private slots:
         check.WriteString("Once", "Row1", "15.03.2030,Zahnarzt");
         editor.UpdateFile();
         check.UpdateFile();
-        QCOMPARE(readBytes(path_), QByteArray("[Information]\r\nBeforeDate=4\r\n[Regular]\r\nRow1=24.12.,Heiligabend\r\n"
+        QCOMPARE(readBytes(path_), QByteArray("[Information]\r\nBeforeDate=4\r\n"
+                                              "[Regular]\r\nRow1=24.12.,Heiligabend\r\n"
                                               "[Once]\r\nRow1=15.03.2030,Zahnarzt\r\n"));
         QCOMPARE(check.ReadString("Regular", "Row1", ""), std::string("24.12.,Heiligabend"));
     }
