@@ -43,11 +43,13 @@ public:
     // Removes the section's header line and all its lines.
     void EraseSection(std::string_view section);
 
-    // Writes the changes made through this object: takes the data file's advisory lock,
-    // re-reads the file (so another process's changes to other sections survive), applies
-    // the changes in their order, writes a temporary file beside it, flushes it and renames
-    // it over the old one. On failure raises EIniFileException "Unable to write to <file>"
-    // and the file stays as it was. Does nothing when there is nothing to write.
+    // Writes the changes made through this object: takes the data file's advisory lock (on
+    // "<file>.lock" beside it), re-reads the file (so another process's changes to other
+    // sections survive), applies the changes in their order, writes a temporary file beside
+    // it, flushes it and renames it over the old one. Temporary files left by a process that
+    // died while saving are removed. On failure raises EIniFileException "Unable to write to
+    // <file>", the file stays as it was and the changes stay pending. Does nothing when there
+    // is nothing to write.
     void UpdateFile();
 
 private:

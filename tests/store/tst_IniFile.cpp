@@ -354,6 +354,36 @@ private slots:
         }
     }
 
+    void largeAndRandomInput_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QByteArray random(1 << 16, '\0');
+        quint32 state = 12345;
+        for (char& c : random) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 24);
+        }
+        QTest::addRow("random bytes") << random;
+        QTest::addRow("NUL bytes only") << QByteArray(4096, '\0');
+        QTest::addRow("10 MB single line") << "[A]\r\nk=" + QByteArray(10 << 20, 'x');
+        QTest::addRow("brackets and equals signs") << QByteArray(1000, '[') + QByteArray(1000, '=') + QByteArray(1000, ']');
+    }
+    void largeAndRandomInput()
+    {
+        QFETCH(QByteArray, file);
+        writeBytes(path_, file);
+        TIniFile ini(name_);
+        for (const char* section : {"A", "Regular", "Once"})
+            for (const std::string& key : ini.ReadSection(section))
+                ini.ReadString(section, key, " ");
+        ini.WriteString("Once", "Row1", "01.01.2030,neu");
+        ini.UpdateFile();
+        TIniFile again(name_);
+        QCOMPARE(again.ReadString("Once", "Row1", ""), std::string("01.01.2030,neu"));
+        if (file.startsWith("[A]"))
+            QCOMPARE(again.ReadString("A", "k", "").size(), std::size_t(file.size() - 7));
+    }
+
     void encodings_data()
     {
         QTest::addColumn<QByteArray>("file");
