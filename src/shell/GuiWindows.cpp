@@ -1,5 +1,6 @@
 #include "GuiWindows.h"
 
+#include "editor/Termed.h"
 #include "errors/ZAVApplication.h"
 #include "reminder/InfoForm.h"
 #include "tools/MessageBox.h"
@@ -32,7 +33,7 @@ public:
                          QString::fromStdString(text), QMessageBox::Ok);
     }
 
-    void RunEditor() override {}
+    void RunEditor() override { RunEditorWindow(*this); }
 
 private:
     ZAVApplication app_;

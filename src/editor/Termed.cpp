@@ -1,0 +1,500 @@
+#include "Termed.h"
+
+#include "editor/DateChecking.h"
+#include "editor/DatePicker.h"
+#include "errors/ExceptionHandlers.h"
+#include "errors/ZAVExceptDlg.h"
+#include "reminder/TermInfo.h"
+#include "store/DateText.h"
+#include "store/ZAVDataIniFile.h"
+#include "tools/AutoStart.h"
+#include "tools/Clock.h"
+#include "tools/MessageBox.h"
+#include "tools/ZAVMessageDlg.h"
+#include "tools/ZavExceptions.h"
+#include "tools/uZavTools.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+const QString ProductName = QStringLiteral(ZAV_PRODUCT_NAME);
+const QString ProductVersion = QStringLiteral(ZAV_PRODUCT_VERSION);
+const QString LegalCopyright = QStringLiteral(ZAV_LEGAL_COPYRIGHT);
+const QString SupportEmail = QStringLiteral(ZAV_SUPPORT_EMAIL);
+
+const char* const SectionInformation = "Information";
+const QString SectionRegular = QStringLiteral("Regular");
+const QString SectionOnce = QStringLiteral("Once");
+
+TDiziraDditForm::HelpOpener& helpOpener()
+{
+    static TDiziraDditForm::HelpOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+// The data file object lives only for one load or one save, also when an error passes.
+class DataFileScope {
+public:
+    explicit DataFileScope(std::unique_ptr<TZAVDataIniFile>& file)
+        : file_(file)
+    {
+        file_ = std::make_unique<TZAVDataIniFile>(DataFileName);
+    }
+    ~DataFileScope() { file_.reset(); }
+    DataFileScope(const DataFileScope&) = delete;
+    DataFileScope& operator=(const DataFileScope&) = delete;
+
+private:
+    std::unique_ptr<TZAVDataIniFile>& file_;
+};
+
+bool isBlank(const QString& text)
+{
+    std::string s = text.toStdString();
+    StrKuerzenBlanks(s);
+    return s.empty();
+}
+
+QDate toQDate(std::chrono::year_month_day d)
+{
+    return QDate(int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())));
+}
+
+// The long time format without the time zone, as the clock in a status bar shows it.
+QString longTimeFormat()
+{
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& hint, QRect geometry)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setGeometry(geometry);
+    return button;
+}
+} // namespace
+
+TDiziraDditForm::TDiziraDditForm(AppWindows& windows, QWidget* parent)
+    : QDialog(parent)
+    , windows_(windows)
+{
+    CreateComponents();
+    qApp->installEventFilter(this);
+    RunFormCreate();
+}
+
+TDiziraDditForm::~TDiziraDditForm() = default;
+
+// As a form's OnCreate: an error is reported by the application's exception dialog and the
+// window still opens with what was loaded.
+void TDiziraDditForm::RunFormCreate()
+{
+    std::optional<CaughtException> caught;
+    try {
+        FormCreate();
+    } catch (const EAbort&) {
+        return;
+    } catch (...) {
+        if (!ApplicationExceptionEventInstalled())
+            throw;
+        caught = DescribeCurrentException();
+    }
+    if (caught)
+        TExceptionDialog::ExceptionHandler(this, *caught);
+}
+
+void TDiziraDditForm::CreateComponents()
+{
+    setObjectName(QStringLiteral("DiziraDditForm"));
+    setWindowTitle(ProductName);
+    setFixedSize(390, 366);
+    QFont formFont = font();
+    formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                          QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                          QStringLiteral("DejaVu Sans")});
+    formFont.setStyleHint(QFont::SansSerif);
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 0, 281, 305);
+    RegTerm = new QWidget;
+    RegTerm->setObjectName(QStringLiteral("RegTerm"));
+    TermOnce = new QWidget;
+    TermOnce->setObjectName(QStringLiteral("TermOnce"));
+    PageControl1->addTab(RegTerm, QStringLiteral("Regelmäßige Ruduroz"));
+    PageControl1->addTab(TermOnce, QStringLiteral("Einmalige Ruduroz"));
+
+    Grid1 = new TZAVStringGrid(RegTerm);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    SetupGrid(Grid1, 175);
+    Grid2 = new TZAVStringGrid(TermOnce);
+    Grid2->setObjectName(QStringLiteral("Grid2"));
+    SetupGrid(Grid2, 172);
+    Grid2->GetInplaceStyle = [this](TZAVStringGrid* s, int c, int r, TInplaceStyle& st) {
+        GridGetInplaceStyle(s, c, r, st);
+    };
+    Grid2->OnEditButtonClick = [this](TZAVStringGrid* s, int c, int r) { GridEditButtonClick(s, c, r); };
+
+    AddBtn = makeButton(this, "AddBtn", QStringLiteral("&Hinzufügen"), QStringLiteral("Neuen Termin hinzufügen."),
+                        {296, 8, 81, 25});
+    DeleteBtn = makeButton(this, "DeleteBtn", QStringLiteral("&Löschen"), QStringLiteral("Markierten Termin löschen."),
+                           {296, 62, 81, 25});
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setGeometry(0, 347, 390, 19);
+    StatusBar->setSizeGripEnabled(false);
+    StatusPanel0 = new QLabel(StatusBar);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(150);
+    StatusPanel1 = new QLabel(StatusBar);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setFixedWidth(100);
+    StatusBar->addWidget(StatusPanel0);
+    StatusBar->addWidget(StatusPanel1);
+
+    NewBtn = makeButton(this, "NewBtn", QStringLiteral("&Neu"), QStringLiteral("Alle Ruduroz löschen."),
+                        {296, 117, 81, 25});
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(0, 312, 390, 35);
+    const QString warningDaysHint = QStringLiteral("Vorwarntage bestimmen.");
+    Label1 = new QLabel(QStringLiteral("T&ermine "), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setToolTip(warningDaysHint);
+    Label1->move(17, 11);
+    Label1->adjustSize();
+    SpinEdit1 = new QSpinBox(Panel1);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(0, 14);
+    SpinEdit1->setValue(4);
+    SpinEdit1->setToolTip(warningDaysHint);
+    SpinEdit1->setGeometry(65, 7, 49, 22);
+    Label1->setBuddy(SpinEdit1);
+    Label2 = new QLabel(QStringLiteral("Tage vorher anzeigen."), Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setToolTip(warningDaysHint);
+    Label2->move(121, 11);
+    Label2->adjustSize();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TDiziraDditForm::Timer1Timer);
+    Timer1->start();
+
+    CancelBtn = makeButton(this, "CancelBtn", QStringLiteral("&Schließen"),
+                           QStringLiteral("ZAV Ruduroz beenden und Änderungen nicht speichern."), {296, 171, 81, 25});
+    CloseBtn = makeButton(this, "CloseBtn", QStringLiteral("&Beenden"),
+                          QStringLiteral("ZAV Ruduroz beenden und Änderungen speichern."), {296, 226, 81, 25});
+    CloseBtn->setDefault(true);
+
+    CBAutostart = new QCheckBox(QStringLiteral("Bei jedem &Start prüfen"), Panel1);
+    CBAutostart->setObjectName(QStringLiteral("CBAutostart"));
+    CBAutostart->setToolTip(QStringLiteral("Auswählen, ob die Ruduroz bei jedem Windows-Start überprüft\r\nwerden soll."));
+    CBAutostart->setGeometry(248, 8, 130, 17);
+
+    InfoBtn = makeButton(this, "InfoBtn", QStringLiteral("&Info"), QStringLiteral("Info über ZAV Ruduroz 1.1 anzeigen."),
+                         {296, 280, 81, 25});
+
+    connect(CancelBtn, &QPushButton::clicked, this, &TDiziraDditForm::CancelBtnClick);
+    connect(CloseBtn, &QPushButton::clicked, this, &TDiziraDditForm::CloseBtnClick);
+    connect(AddBtn, &QPushButton::clicked, this, &TDiziraDditForm::AddBtnClick);
+    connect(DeleteBtn, &QPushButton::clicked, this, &TDiziraDditForm::DeleteBtnClick);
+    connect(NewBtn, &QPushButton::clicked, this, &TDiziraDditForm::NewBtnClick);
+    connect(InfoBtn, &QPushButton::clicked, this, &TDiziraDditForm::InfoBtnClick);
+
+    QWidget::setTabOrder(PageControl1, Grid1);
+    QWidget::setTabOrder(Grid1, Grid2);
+    QWidget::setTabOrder(Grid2, AddBtn);
+    QWidget::setTabOrder(AddBtn, DeleteBtn);
+    QWidget::setTabOrder(DeleteBtn, NewBtn);
+    QWidget::setTabOrder(NewBtn, CancelBtn);
+    QWidget::setTabOrder(CancelBtn, CloseBtn);
+    QWidget::setTabOrder(CloseBtn, InfoBtn);
+    QWidget::setTabOrder(InfoBtn, SpinEdit1);
+    QWidget::setTabOrder(SpinEdit1, CBAutostart);
+
+    PageControl1->setCurrentIndex(0);
+}
+
+void TDiziraDditForm::SetupGrid(TZAVStringGrid* grid, int textColumnWidth)
+{
+    auto* layout = new QVBoxLayout(grid->parentWidget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+    grid->SetColCount(2);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(1);
+    grid->SetRowCount(2);
+    grid->SetDefaultRowHeight(18);
+    grid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goColSizing | goEditing | goTabs |
+                     goAlwaysShowEditor);
+    grid->SetCellDelimiter(QLatin1Char(','));
+    grid->SetLineLimiter(QChar(13));
+    grid->SetHeaderRow({QStringLiteral("Datum"), QStringLiteral("Termin")});
+    grid->SetHeaderColumn({QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")});
+    grid->SetZAVGridFunctions({});
+    grid->SetReadOnlyEditor(false);
+    grid->SetColWidths(0, 84);
+    grid->SetColWidths(1, textColumnWidth);
+    grid->Loaded();
+}
+
+void TDiziraDditForm::Timer1Timer()
+{
+    LocalDateTime now = LocalNow();
+    QLocale locale;
+    StatusPanel0->setText(locale.toString(toQDate(now.date), QLocale::ShortFormat));
+    QTime time(int(now.time.hours().count()), int(now.time.minutes().count()), int(now.time.seconds().count()));
+    StatusPanel1->setText(locale.toString(time, longTimeFormat()));
+}
+
+void TDiziraDditForm::FormCreate()
+{
+    Timer1Timer();
+    FCurrentYear = QString::number(int(Today().year()));
+    {
+        DataFileScope scope(FDataFile);
+        long days = FDataFile->ReadInteger(SectionInformation, "BeforeDate", 4);
+        SpinEdit1->setValue(int(std::clamp(days, 0L, 14L)));
+        FAutoStartOn = FDataFile->ReadBool(SectionInformation, "AutoCheck", false);
+        Grid1->LoadFromIni(FDataFile.get(), SectionRegular, false);
+        Grid2->LoadFromIni(FDataFile.get(), SectionOnce, false);
+
+        for (int row = Grid2->RowCount() - 1; row >= 1; --row) {
+            const QString date = Grid2->Cells(0, row);
+            bool passed = false;
+            try {
+                passed = DateBeforeToday(date.toStdString());
+            } catch (const EConvertError&) {
+                // Left in the list: the date check of the next save names it to the user.
+                continue;
+            }
+            if (!passed)
+                continue;
+            MessageBox::show(this, QMessageBox::Information, QStringLiteral("Information"),
+                             QStringLiteral("Termin am ") + date + QStringLiteral(" verstrichen: ") +
+                                 Grid2->Cells(1, row),
+                             QMessageBox::Ok);
+            Grid2->DeleteRow(row);
+        }
+    }
+    if (FAutoStartOn)
+        FAutoStartOn = QFileInfo::exists(QString::fromStdString(MakePath(GetAutoStartFolder()) + AutoStartEntryName));
+    CBAutostart->setChecked(FAutoStartOn);
+    setWindowTitle(ProductName + QLatin1Char(' ') + ProductVersion);
+}
+
+int TDiziraDditForm::GetActivePage() const { return PageControl1->currentIndex() == 0 ? 0 : 1; }
+
+TZAVStringGrid* TDiziraDditForm::ActiveGrid() const { return GetActivePage() == 0 ? Grid1 : Grid2; }
+
+void TDiziraDditForm::AddBtnClick()
+{
+    TZAVStringGrid* grid = ActiveGrid();
+    grid->SetRowCount(grid->RowCount() + 1);
+    grid->ClearRow(grid->RowCount() - 1);
+}
+
+void TDiziraDditForm::DeleteBtnClick()
+{
+    TZAVStringGrid* grid = ActiveGrid();
+    grid->DeleteRow(grid->Row());
+}
+
+void TDiziraDditForm::NewBtnClick()
+{
+    auto answer = MessageBox::show(this, QMessageBox::Question, QStringLiteral("Confirm"),
+                                   QStringLiteral("Sollen alle Ruduroz auf dieser Seite wirklich gelöscht werden?"),
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes)
+        return;
+    TZAVStringGrid* grid = ActiveGrid();
+    grid->Clear();
+    grid->SetRowCount(2);
+    while (grid->HeaderRow().size() < 2)
+        grid->HeaderRow().append(QString());
+    grid->HeaderRow()[0] = QStringLiteral("Datum");
+    grid->HeaderRow()[1] = QStringLiteral("Termin");
+    grid->UpdateTitles();
+}
+
+void TDiziraDditForm::CancelBtnClick() { reject(); }
+
+void TDiziraDditForm::CloseBtnClick()
+{
+    // What is typed in a cell counts, whether or not the cell was left.
+    Grid1->CommitEditor();
+    Grid2->CommitEditor();
+
+    if (GetActivePage() == 1)
+        PageControl1->setCurrentIndex(0);
+    if (Grid1->RowCount() > 1 && DatenChecking(Grid1))
+        return;
+    PageControl1->setCurrentIndex(1);
+    if (Grid2->RowCount() > 1 && DatenChecking(Grid2))
+        return;
+
+    CheckAutoStart(CBAutostart->isChecked());
+    {
+        DataFileScope scope(FDataFile);
+        TrimCells(Grid1);
+        TrimCells(Grid2);
+        Grid1->SaveToIni(FDataFile.get(), SectionRegular, false, true);
+        Grid2->SaveToIni(FDataFile.get(), SectionOnce, false, true);
+        bool isNumber = false;
+        int days = SpinEdit1->cleanText().toInt(&isNumber);
+        FDataFile->WriteInteger(SectionInformation, "BeforeDate", isNumber ? days : 0);
+        FDataFile->WriteBool(SectionInformation, "AutoCheck", CBAutostart->isChecked());
+        FDataFile->UpdateFile();
+    }
+    CheckDates(windows_, CheckCaller::AfterSave);
+    accept();
+}
+
+void TDiziraDditForm::InfoBtnClick()
+{
+    const QString text = ProductName + QLatin1Char(' ') + ProductVersion + QStringLiteral("\n\n") + LegalCopyright +
+                         QStringLiteral(" \n") + QStringLiteral("E-Mail: ") + SupportEmail;
+    ZAVMessageDlg(text, mkInformation, mbOK, true);
+}
+
+void TDiziraDditForm::GridGetInplaceStyle(TZAVStringGrid*, int col, int, TInplaceStyle& style)
+{
+    if (col == 0)
+        style = isButton;
+}
+
+void TDiziraDditForm::GridEditButtonClick(TZAVStringGrid*, int col, int row)
+{
+    Grid2->CommitEditor();
+    QDate start;
+    try {
+        start = toQDate(StrToDate(Grid2->Cells(col, row).toStdString()));
+    } catch (const std::exception&) {
+        start = toQDate(Today());
+    }
+    std::optional<QDate> chosen = DatePicker::SelectDate(this, start, QStringLiteral("Bitte Datum auswählen:"));
+    if (chosen)
+        Grid2->SetCells(col, row, chosen->toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void TDiziraDditForm::FormKeyDown(int& key, Qt::KeyboardModifiers)
+{
+    if (key != Qt::Key_F1)
+        return;
+    const QString help = QString::fromStdString(GetApplicationPath()) + QStringLiteral("hilfe.html");
+    if (QFileInfo::exists(help))
+        helpOpener()(QUrl::fromLocalFile(help));
+    else
+        ZAVMessageDlg(QStringLiteral("Die Hilfe-Datei hilfe.html konnte nicht gefunden werden!"), mkWarning, mbOK,
+                      true);
+}
+
+void TDiziraDditForm::SetHelpOpenerForTesting(HelpOpener opener)
+{
+    helpOpener() = opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+void TDiziraDditForm::CheckAutoStart(bool value)
+{
+    if (value == FAutoStartOn)
+        return;
+    const std::string folder = GetAutoStartFolder();
+    if (folder.empty())
+        return;
+    const QString entry = QString::fromStdString(MakePath(folder) + AutoStartEntryName);
+    try {
+        if (value)
+            CreateAutoStartEntry(folder, GetApplicationFileName());
+        else
+            DeleteAutoStartEntry(folder);
+    } catch (const Exception& e) {
+        // The save goes on; the user must know that the login check will not follow the box.
+        const QString what = value ? QStringLiteral("angelegt") : QStringLiteral("gelöscht");
+        ZAVMessageDlg(QStringLiteral("Der Autostart-Eintrag \"%1\" konnte nicht %2 werden.\n\n%3")
+                          .arg(entry, what, QString::fromStdString(e.what())),
+                      mkWarning, mbOK, true);
+    }
+}
+
+bool TDiziraDditForm::DatenChecking(TZAVStringGrid* grid)
+{
+    std::vector<std::string> cells;
+    for (int row = 1; row < grid->RowCount(); ++row)
+        cells.push_back(grid->Cells(0, row).toStdString());
+    const std::vector<std::string> typed = cells;
+    const DateList list = grid == Grid2 ? DateList::OneTime : DateList::Recurring;
+    std::optional<std::size_t> bad = NormalizeDateColumn(cells, list, Today());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (cells[i] != typed[i])
+            grid->SetCells(0, int(i) + 1, QString::fromStdString(cells[i]));
+    if (bad) {
+        MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                         QString::fromStdString(InvalidDateMessage(typed[*bad])), QMessageBox::Ok);
+        grid->FocusCell(0, int(*bad) + 1);
+    }
+    grid->setFocus();
+    return bad.has_value();
+}
+
+bool TDiziraDditForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        // A key travels from the focused widget up to its parents; it is seen once, at its start.
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (watched == first && first->window() == this) {
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            int key = keyEvent->key();
+            FormKeyDown(key, keyEvent->modifiers());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Escape does not close the window: only "&Schließen" and the close box discard the changes.
+void TDiziraDditForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TrimCells(TZAVStringGrid* grid)
+{
+    for (int row = grid->RowCount() - 1; row >= 1; --row)
+        if (isBlank(grid->Cells(0, row)) && isBlank(grid->Cells(1, row)))
+            grid->DeleteRow(row);
+}
+
+void RunEditorWindow(AppWindows& windows)
+{
+    TDiziraDditForm form(windows);
+    form.exec();
+}

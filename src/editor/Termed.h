@@ -1,0 +1,98 @@
+// The editor window: both appointment lists, the warning days and the login check.
+#pragma once
+
+#include "grid/ZAVgrid.h"
+#include "tools/AppWindows.h"
+
+#include <QDialog>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class TZAVDataIniFile;
+
+// Changes live in the window until "&Beenden" checks the dates, brings the autostart entry in
+// line, saves everything in one write and runs the reminder check; every other way of closing
+// discards them.
+class TDiziraDditForm : public QDialog {
+    Q_OBJECT
+public:
+    // Runs FormCreate: loads the data file and announces passed one-time appointments.
+    explicit TDiziraDditForm(AppWindows& windows, QWidget* parent = nullptr);
+    ~TDiziraDditForm() override;
+
+    QTabWidget* PageControl1;
+    QWidget* RegTerm;
+    QWidget* TermOnce;
+    TZAVStringGrid* Grid1;
+    QPushButton* AddBtn;
+    QPushButton* DeleteBtn;
+    QStatusBar* StatusBar;
+    QLabel* StatusPanel0;
+    QLabel* StatusPanel1;
+    QPushButton* NewBtn;
+    QFrame* Panel1;
+    QLabel* Label1;
+    QSpinBox* SpinEdit1;
+    QLabel* Label2;
+    TZAVStringGrid* Grid2;
+    QTimer* Timer1;
+    QPushButton* CancelBtn;
+    QPushButton* CloseBtn;
+    QCheckBox* CBAutostart;
+    QPushButton* InfoBtn;
+
+    void Timer1Timer();
+    void FormCreate();
+    void CancelBtnClick();
+    void CloseBtnClick();
+    void AddBtnClick();
+    void DeleteBtnClick();
+    void NewBtnClick();
+    void InfoBtnClick();
+    void GridGetInplaceStyle(TZAVStringGrid* sender, int col, int row, TInplaceStyle& style);
+    void GridEditButtonClick(TZAVStringGrid* sender, int col, int row);
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+
+    // 0 for the recurring page, 1 for the one-time page.
+    int GetActivePage() const;
+    // Creates or deletes the autostart entry when `value` differs from the state at opening.
+    void CheckAutoStart(bool value);
+    // Normalises the grid's date cells; true when a cell is no date (warned, cursor on it).
+    bool DatenChecking(TZAVStringGrid* grid);
+
+    bool AutoStartOn() const { return FAutoStartOn; }
+
+    // Opens the help page; tests replace it so that no browser starts.
+    using HelpOpener = std::function<void(const QUrl&)>;
+    static void SetHelpOpenerForTesting(HelpOpener opener);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateComponents();
+    void SetupGrid(TZAVStringGrid* grid, int textColumnWidth);
+    TZAVStringGrid* ActiveGrid() const;
+    void RunFormCreate();
+
+    AppWindows& windows_;
+    std::unique_ptr<TZAVDataIniFile> FDataFile;
+    bool FAutoStartOn = false;
+    QString FCurrentYear;
+};
+
+// Removes the data rows whose date and text are both blank.
+void TrimCells(TZAVStringGrid* grid);
+
+// Editor mode: creates the editor without owner, shows it modally and frees it.
+void RunEditorWindow(AppWindows& windows);

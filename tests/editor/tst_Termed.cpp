@@ -1,0 +1,650 @@
+#include "editor/DatePicker.h"
+#include "editor/Termed.h"
+#include "grid/InplaceEdit.h"
+#include "tools/AutoStart.h"
+#include "tools/Clock.h"
+#include "tools/MessageBox.h"
+#include "tools/uZavTools.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCharFormat>
+#include <QTimer>
+
+using namespace std::chrono;
+
+namespace {
+class RecordingWindows final : public AppWindows {
+public:
+    QStringList reminders;
+    QStringList information;
+    void ShowReminder(const std::string& dateText, const std::string& appointment) override
+    {
+        reminders << QString::fromStdString(dateText + " " + appointment);
+    }
+    void ShowInformation(const std::string& text) override { information << QString::fromStdString(text); }
+    void ShowApplicationError(const std::string&) override {}
+    void RunEditor() override {}
+};
+
+QByteArray crlf(const QStringList& lines) { return (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8(); }
+
+QStringList linesOf(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.split('\n', Qt::SkipEmptyParts);
+}
+
+const QString OldEntry = QStringLiteral("old entry\n");
+} // namespace
+
+class TestTermed : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home_;
+    QTimer watchdog_;
+    QStringList unexpected_;
+
+    QString dataFile() const { return home_.path() + "/data/ZAV Software/ZAV Ruduroz/ZAVTerm.ini"; }
+    QString autostartFolder() const { return home_.path() + "/config/autostart"; }
+    QString entry() const { return autostartFolder() + '/' + QString::fromUtf8(AutoStartEntryName); }
+
+    void writeData(const QStringList& lines)
+    {
+        QDir().mkpath(QFileInfo(dataFile()).path());
+        QFile f(dataFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(crlf(lines));
+    }
+    QByteArray readFile(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeEntry(const QString& text)
+    {
+        QDir().mkpath(autostartFolder());
+        QFile f(entry());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    static void setToday(int y, unsigned m, unsigned d)
+    {
+        Clock::setLocalNowForTesting(
+            LocalDateTime{year(y) / month(m) / day(d), hh_mm_ss<seconds>(hours(10) + minutes(11) + seconds(12))});
+    }
+    static QStringList shownTexts()
+    {
+        QStringList texts;
+        for (const auto& box : MessageBox::shownBoxes())
+            texts << box.text;
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home_.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
+        SetApplicationTitle("ZAV Ruduroz");
+        // A box that no test answered would wait for a human: close it and fail instead.
+        connect(&watchdog_, &QTimer::timeout, this, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && !modal->inherits("TDiziraDditForm")) {
+                unexpected_ << modal->windowTitle();
+                modal->close();
+            }
+        });
+        watchdog_.start(200);
+    }
+    void init()
+    {
+        setToday(2026, 6, 15);
+        QDir(home_.path()).removeRecursively();
+        QDir().mkpath(home_.path());
+        unexpected_.clear();
+    }
+    void cleanup()
+    {
+        QCOMPARE(unexpected_, QStringList());
+        MessageBox::reset();
+        DatePicker::reset();
+        TDiziraDditForm::SetHelpOpenerForTesting(nullptr);
+        Clock::setLocalNowForTesting(std::nullopt);
+    }
+
+    void components_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addRow("AddBtn") << "AddBtn" << "&Hinzufügen" << "Neuen Termin hinzufügen." << QRect(296, 8, 81, 25);
+        QTest::addRow("DeleteBtn") << "DeleteBtn" << "&Löschen" << "Markierten Termin löschen."
+                                   << QRect(296, 62, 81, 25);
+        QTest::addRow("NewBtn") << "NewBtn" << "&Neu" << "Alle Ruduroz löschen." << QRect(296, 117, 81, 25);
+        QTest::addRow("CancelBtn") << "CancelBtn" << "&Schließen"
+                                   << "ZAV Ruduroz beenden und Änderungen nicht speichern." << QRect(296, 171, 81, 25);
+        QTest::addRow("CloseBtn") << "CloseBtn" << "&Beenden" << "ZAV Ruduroz beenden und Änderungen speichern."
+                                  << QRect(296, 226, 81, 25);
+        QTest::addRow("InfoBtn") << "InfoBtn" << "&Info" << "Info über ZAV Ruduroz 1.1 anzeigen."
+                                 << QRect(296, 280, 81, 25);
+        QTest::addRow("CBAutostart") << "CBAutostart" << "Bei jedem &Start prüfen"
+                                     << "Auswählen, ob die Ruduroz bei jedem Windows-Start überprüft\r\nwerden soll."
+                                     << QRect(248, 8, 130, 17);
+    }
+    void components()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+        QFETCH(QRect, geometry);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        auto* button = form.findChild<QAbstractButton*>(name);
+        QVERIFY(button);
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->toolTip(), hint);
+        QCOMPARE(button->geometry(), geometry);
+    }
+
+    void window()
+    {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        QCOMPARE(form.windowTitle(), QStringLiteral("ZAV Ruduroz 1.4"));
+        QCOMPARE(form.size(), QSize(390, 366));
+        QVERIFY(form.CloseBtn->isDefault());
+        QCOMPARE(form.PageControl1->geometry(), QRect(0, 0, 281, 305));
+        QCOMPARE(form.PageControl1->tabText(0), QStringLiteral("Regelmäßige Ruduroz"));
+        QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("Einmalige Ruduroz"));
+        QCOMPARE(form.GetActivePage(), 0);
+        QCOMPARE(form.Panel1->geometry(), QRect(0, 312, 390, 35));
+        QCOMPARE(form.SpinEdit1->geometry(), QRect(65, 7, 49, 22));
+        QCOMPARE(form.SpinEdit1->minimum(), 0);
+        QCOMPARE(form.SpinEdit1->maximum(), 14);
+        QCOMPARE(form.Label1->text(), QStringLiteral("T&ermine "));
+        QCOMPARE(form.Label1->buddy(), form.SpinEdit1);
+        QCOMPARE(form.Label2->text(), QStringLiteral("Tage vorher anzeigen."));
+        QCOMPARE(form.StatusBar->geometry(), QRect(0, 347, 390, 19));
+        for (TZAVStringGrid* grid : {form.Grid1, form.Grid2}) {
+            QCOMPARE(grid->ColCount(), 2);
+            QCOMPARE(grid->FixedRows(), 1);
+            QCOMPARE(grid->FixedCols(), 0);
+            QCOMPARE(grid->Cells(0, 0), QStringLiteral("Datum"));
+            QCOMPARE(grid->Cells(1, 0), QStringLiteral("Termin"));
+            QCOMPARE(grid->CellDelimiter(), QLatin1Char(','));
+        }
+        QCOMPARE(form.Grid1->ColWidths(1), 175);
+        QCOMPARE(form.Grid2->ColWidths(1), 172);
+        // The status bar shows today's date and the time at once.
+        QCOMPARE(form.StatusPanel0->text(), QLocale().toString(QDate(2026, 6, 15), QLocale::ShortFormat));
+        QVERIFY2(form.StatusPanel1->text().startsWith(QStringLiteral("10:11:12")), qPrintable(form.StatusPanel1->text()));
+    }
+
+    void missingSections_openWithOneEmptyRowEach()
+    {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        for (TZAVStringGrid* grid : {form.Grid1, form.Grid2}) {
+            QCOMPARE(grid->RowCount(), 2);
+            QCOMPARE(grid->Cells(0, 1).trimmed(), QString());
+            QCOMPARE(grid->Cells(1, 1).trimmed(), QString());
+        }
+        QCOMPARE(form.SpinEdit1->value(), 4);
+        QVERIFY(!form.CBAutostart->isChecked());
+        QVERIFY(!QFile::exists(dataFile()));
+    }
+
+    void beforeDate20_shownAs14_writtenAs14()
+    {
+        writeData({"[Information]", "BeforeDate=20"});
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        QCOMPARE(form.SpinEdit1->value(), 14);
+        form.CloseBtnClick();
+        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("BeforeDate=14")));
+    }
+
+    void passedOneTimeAppointment_announcedAndDroppedFromTheGridOnly()
+    {
+        const QStringList lines{"[Once]", "Row1=14.06.2026,Zahnarzt", "Row2=20.06.2026,Friseur"};
+        writeData(lines);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        RecordingWindows windows;
+        {
+            TDiziraDditForm form(windows);
+            QCOMPARE(shownTexts(), QStringList{"Termin am 14.06.2026 verstrichen: Zahnarzt"});
+            QCOMPARE(MessageBox::shownBoxes().value(0).title, QStringLiteral("Information"));
+            QCOMPARE(form.Grid2->RowCount(), 2);
+            QCOMPARE(form.Grid2->Cells(0, 1), QStringLiteral("20.06.2026"));
+            form.CancelBtnClick();
+        }
+        QCOMPARE(readFile(dataFile()), crlf(lines));
+    }
+
+    void unreadableDateMetByThePurge_keepsItsRowAndTheRestOfFormCreateRuns()
+    {
+        writeData({"[Information]", "AutoCheck=1", "[Once]", "Row1=31.04.2026,Kaputt", "Row2=14.06.2026,Vorbei"});
+        writeEntry(OldEntry);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        QCOMPARE(shownTexts(), QStringList{"Termin am 14.06.2026 verstrichen: Vorbei"});
+        QCOMPARE(form.Grid2->RowCount(), 2);
+        QCOMPARE(form.Grid2->Cells(0, 1), QStringLiteral("31.04.2026"));
+        QVERIFY(form.CBAutostart->isChecked());
+        QCOMPARE(form.windowTitle(), QStringLiteral("ZAV Ruduroz 1.4"));
+    }
+
+    void badRecurringDateWhileOneTimePageActive_showsRecurringPageWithCursorOnIt()
+    {
+        writeData({"[Regular]", "Row1=01.01.,Neujahr", "Row2=31.4.,Kaputt", "Row3=5.3,Geburtstag"});
+        const QByteArray before = readFile(dataFile());
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.PageControl1->setCurrentIndex(1);
+        form.CBAutostart->setChecked(true);
+        form.CloseBtnClick();
+        QCOMPARE(shownTexts(), QStringList{"31.4. ist kein gültiges Datum!"});
+        QCOMPARE(MessageBox::shownBoxes().value(0).title, QStringLiteral("Warning"));
+        QCOMPARE(form.GetActivePage(), 0);
+        QCOMPARE(form.Grid1->Row(), 2);
+        QCOMPARE(form.Grid1->Col(), 0);
+        QCOMPARE(form.Grid1->Cells(0, 3), QStringLiteral("05.03."));
+        QCOMPARE(form.Grid1->Cells(0, 1), QStringLiteral("01.01."));
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(readFile(dataFile()), before);
+        QVERIFY(!QFile::exists(entry()));
+    }
+
+    void badDatesInRows2And5_warningNamesRow5()
+    {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        const QStringList dates{"1.1.", "0.5.", "2.2", "3.3.", "12.13.", "4.4", "5.5"};
+        form.Grid2->SetRowCount(dates.size() + 1);
+        for (int i = 0; i < dates.size(); ++i)
+            form.Grid2->SetCells(0, i + 1, dates[i]);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QVERIFY(form.DatenChecking(form.Grid2));
+        QCOMPARE(shownTexts(), QStringList{"12.13. ist kein gültiges Datum!"});
+        QCOMPARE(form.Grid2->Row(), 5);
+        QCOMPARE(form.Grid2->Cells(0, 6), QStringLiteral("04.04.2027"));
+        QCOMPARE(form.Grid2->Cells(0, 7), QStringLiteral("05.05.2027"));
+        QCOMPARE(form.Grid2->Cells(0, 4), QStringLiteral("3.3."));
+        QCOMPARE(form.Grid2->Cells(0, 2), QStringLiteral("0.5."));
+    }
+
+    void save_writesBothListsAndSettingsOnce_thenShowsTheDueReminders()
+    {
+        writeData({"[Other]", "Key=kept"});
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.Grid1->SetRowCount(4);
+        form.Grid1->SetCells(0, 1, QStringLiteral(" 16.6 "));
+        form.Grid1->SetCells(1, 1, QStringLiteral("Geburtstag"));
+        form.Grid1->SetCells(0, 2, QStringLiteral(" "));
+        form.Grid1->SetCells(1, 2, QStringLiteral(" "));
+        form.Grid1->SetCells(0, 3, QStringLiteral("24.12.03"));
+        form.Grid1->SetCells(1, 3, QStringLiteral("Heiligabend"));
+        form.Grid2->SetCells(0, 1, QStringLiteral("5.1."));
+        form.Grid2->SetCells(1, 1, QStringLiteral("Zahnarzt"));
+        form.SpinEdit1->setValue(2);
+        form.CloseBtnClick();
+        QCOMPARE(linesOf(readFile(dataFile())),
+                 (QStringList{"[Other]", "Key=kept", "[Regular]", "Row1=16.06.,Geburtstag", "Row2=24.12.2003,Heiligabend",
+                              "[Once]", "Row1=05.01.2027,Zahnarzt", "[Information]", "BeforeDate=2", "AutoCheck=0"}));
+        QCOMPARE(windows.reminders, QStringList{"16.06.2026 Geburtstag"});
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+
+    // What the box does to the autostart entry at "&Beenden", for every row of the outcomes.
+    void autostartOutcomes_data()
+    {
+        QTest::addColumn<QString>("autoCheckInFile");
+        QTest::addColumn<QString>("entryAtOpening"); // "none", "old", or "blocked" (cannot be written)
+        QTest::addColumn<bool>("boxAtOpening");
+        QTest::addColumn<bool>("boxAtSaving");
+        QTest::addColumn<QString>("entryAfter"); // "none", "old", "new"
+        QTest::addColumn<bool>("warned");
+        QTest::addRow("on, present: kept on") << "1" << "old" << true << true << "old" << false;
+        QTest::addRow("on, present: cleared, deleted") << "1" << "old" << true << false << "none" << false;
+        QTest::addRow("on, missing: left off") << "1" << "none" << false << false << "none" << false;
+        QTest::addRow("on, missing: ticked, created") << "1" << "none" << false << true << "new" << false;
+        QTest::addRow("off, present: left off, stays") << "0" << "old" << false << false << "old" << false;
+        QTest::addRow("off, missing: left off") << "0" << "none" << false << false << "none" << false;
+        QTest::addRow("off, present: ticked, overwritten") << "0" << "old" << false << true << "new" << false;
+        QTest::addRow("off, missing: ticked, created") << "0" << "none" << false << true << "new" << false;
+        QTest::addRow("missing key: ticked, created") << "" << "none" << false << true << "new" << false;
+        QTest::addRow("create fails: warned, saved") << "0" << "blocked" << false << true << "blocked" << true;
+        QTest::addRow("delete fails: warned, saved") << "1" << "undeletable" << true << false << "undeletable"
+                                                     << true;
+    }
+    void autostartOutcomes()
+    {
+        QFETCH(QString, autoCheckInFile);
+        QFETCH(QString, entryAtOpening);
+        QFETCH(bool, boxAtOpening);
+        QFETCH(bool, boxAtSaving);
+        QFETCH(QString, entryAfter);
+        QFETCH(bool, warned);
+        writeData(autoCheckInFile.isEmpty() ? QStringList{"[Information]"}
+                                            : QStringList{"[Information]", "AutoCheck=" + autoCheckInFile});
+        if (entryAtOpening == "old")
+            writeEntry(OldEntry);
+        if (entryAtOpening == "blocked") {
+            QDir().mkpath(home_.path() + "/config");
+            QFile f(autostartFolder());
+            QVERIFY(f.open(QIODevice::WriteOnly)); // a plain file where the folder must be
+        }
+        if (entryAtOpening == "undeletable")
+            QVERIFY(QDir().mkpath(entry() + "/inside")); // present, but no file that can be removed
+        if (warned)
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        QCOMPARE(form.CBAutostart->isChecked(), boxAtOpening);
+        form.CBAutostart->setChecked(boxAtSaving);
+        form.CloseBtnClick();
+
+        if (entryAfter == "none")
+            QVERIFY(!QFileInfo::exists(entry()));
+        else if (entryAfter == "old")
+            QCOMPARE(QString::fromUtf8(readFile(entry())), OldEntry);
+        else if (entryAfter == "new")
+            QVERIFY(readFile(entry()).contains(
+                "Exec=" + QByteArray::fromStdString(DesktopStringValue(DesktopExecArgument(GetApplicationFileName()))) +
+                " /t"));
+        QCOMPARE(MessageBox::shownBoxes().size(), warned ? 1 : 0);
+        if (warned) {
+            QVERIFY2(MessageBox::shownBoxes()[0].text.contains(entry()), qPrintable(MessageBox::shownBoxes()[0].text));
+            QCOMPARE(MessageBox::shownBoxes()[0].title, QStringLiteral("ZAV Ruduroz - Warnung"));
+        }
+        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("AutoCheck=") + (boxAtSaving ? "1" : "0")));
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+
+    void schliessenAndCloseBox_discardEverything_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::addRow("&Schließen") << false;
+        QTest::addRow("close box") << true;
+    }
+    void schliessenAndCloseBox_discardEverything()
+    {
+        QFETCH(bool, closeBox);
+        const QStringList lines{"[Information]", "AutoCheck=0", "[Regular]", "Row1=24.12.,Heiligabend"};
+        writeData(lines);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Grid1->SetCells(0, 1, QStringLiteral("1.1."));
+        form.CBAutostart->setChecked(true);
+        form.SpinEdit1->setValue(9);
+        if (closeBox)
+            form.close();
+        else
+            QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QCOMPARE(readFile(dataFile()), crlf(lines));
+        QVERIFY(!QFileInfo::exists(autostartFolder()));
+        QCOMPARE(windows.reminders, QStringList());
+    }
+
+    void escapeDoesNotClose()
+    {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.AddBtn->setFocus();
+        QTest::keyClick(form.AddBtn, Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+    }
+
+    void neu_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::addRow("Yes") << QMessageBox::Yes << true;
+        QTest::addRow("No") << QMessageBox::No << false;
+        QTest::addRow("Cancel") << QMessageBox::Cancel << false;
+    }
+    void neu()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, cleared);
+        writeData({"[Regular]", "Row1=01.01.,A", "Row2=02.02.,B", "[Once]", "Row1=01.01.2027,C", "Row2=02.02.2027,D"});
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.PageControl1->setCurrentIndex(1);
+        MessageBox::setNextAnswer(answer);
+        form.NewBtnClick();
+        QCOMPARE(shownTexts(), QStringList{"Sollen alle Ruduroz auf dieser Seite wirklich gelöscht werden?"});
+        QCOMPARE(MessageBox::shownBoxes()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(form.Grid2->RowCount(), cleared ? 2 : 3);
+        QCOMPARE(form.Grid2->Cells(0, 1), cleared ? QString() : QStringLiteral("01.01.2027"));
+        QCOMPARE(form.Grid2->Cells(1, 1), cleared ? QString() : QStringLiteral("C"));
+        QCOMPARE(form.Grid2->Cells(0, 0), QStringLiteral("Datum"));
+        QCOMPARE(form.Grid2->Cells(1, 0), QStringLiteral("Termin"));
+        QCOMPARE(form.Grid1->RowCount(), 3);
+    }
+
+    void addAndDelete_actOnTheActivePage()
+    {
+        writeData({"[Regular]", "Row1=01.01.,A", "[Once]", "Row1=01.01.2027,C", "Row2=02.02.2027,D"});
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.AddBtnClick();
+        QCOMPARE(form.Grid1->RowCount(), 3);
+        QCOMPARE(form.Grid1->Row(), 1);
+        QCOMPARE(form.Grid1->Cells(0, 2), QString());
+        form.PageControl1->setCurrentIndex(1);
+        form.Grid2->FocusCell(0, 1);
+        form.DeleteBtnClick();
+        QCOMPARE(form.Grid2->RowCount(), 2);
+        QCOMPARE(form.Grid2->Cells(1, 1), QStringLiteral("D"));
+        form.DeleteBtnClick();
+        QCOMPARE(form.Grid2->RowCount(), 2);
+        QCOMPARE(form.Grid2->Cells(1, 1), QString());
+        QCOMPARE(form.Grid1->RowCount(), 3);
+    }
+
+    void trimCells_dropsRowsBlankInBothCells()
+    {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        TZAVStringGrid* grid = form.Grid1;
+        grid->SetRowCount(5);
+        const QStringList dates{" ", "01.01.", "", " \t"};
+        const QStringList texts{"", " ", "Nur Text", "  "};
+        for (int r = 1; r <= 4; ++r) {
+            grid->SetCells(0, r, dates[r - 1]);
+            grid->SetCells(1, r, texts[r - 1]);
+        }
+        TrimCells(grid);
+        QCOMPARE(grid->RowCount(), 3);
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("01.01."));
+        QCOMPARE(grid->Cells(1, 1), QStringLiteral(" "));
+        QCOMPARE(grid->Cells(1, 2), QStringLiteral("Nur Text"));
+    }
+
+    void inplaceStyle_buttonOnTheOneTimeDateColumnOnly()
+    {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        TInplaceStyle style = isPlain;
+        form.GridGetInplaceStyle(form.Grid2, 0, 1, style);
+        QCOMPARE(int(style), int(isButton));
+        style = isPlain;
+        form.GridGetInplaceStyle(form.Grid2, 1, 1, style);
+        QCOMPARE(int(style), int(isPlain));
+        QVERIFY(form.Grid2->GetInplaceStyle);
+        QVERIFY(!form.Grid1->GetInplaceStyle);
+        QVERIFY(form.Grid2->OnEditButtonClick);
+    }
+
+    void datePicker_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("empty cell starts today") << "" << QDate(2026, 6, 15) << true << "03.07.2026";
+        QTest::addRow("no date starts today") << "Ostern" << QDate(2026, 6, 15) << true << "03.07.2026";
+        QTest::addRow("cell date") << "24.12.2027" << QDate(2027, 12, 24) << true << "03.07.2026";
+        QTest::addRow("cancel leaves the cell") << "24.12.2027" << QDate(2027, 12, 24) << false << "24.12.2027";
+    }
+    void datePicker()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QDate, start);
+        QFETCH(bool, confirm);
+        QFETCH(QString, expected);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.Grid2->SetCells(0, 1, cell);
+        DatePicker::setNextAnswer(confirm ? std::optional<QDate>(QDate(2026, 7, 3)) : std::nullopt);
+        form.GridEditButtonClick(form.Grid2, 0, 1);
+        QCOMPARE(DatePicker::shownStartDates(), QList<QDate>{start});
+        QCOMPARE(form.Grid2->Cells(0, 1), expected);
+    }
+
+    void datePickerDialog_lookAndNavigation()
+    {
+        TDatePickerDialog dialog(nullptr, QDate(2026, 6, 15), QStringLiteral("Bitte Datum auswählen:"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Bitte Datum auswählen:"));
+        QCOMPARE(dialog.calendar()->firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(dialog.calendar()->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::red));
+        QVERIFY(dialog.calendar()->weekdayTextFormat(Qt::Saturday).foreground().color() != QColor(Qt::red));
+        const QList<QPair<QString, QString>> buttons{{"PrevYearBtn", "Letztes Jahr"},
+                                                     {"PrevMonthBtn", "Vorheriger Monat"},
+                                                     {"NextMonthBtn", "Nächster Monat"},
+                                                     {"NextYearBtn", "Nächstes Jahr"}};
+        const QList<QPair<int, int>> shown{{2025, 6}, {2025, 5}, {2025, 6}, {2026, 6}};
+        for (int i = 0; i < buttons.size(); ++i) {
+            auto* b = dialog.findChild<QAbstractButton*>(buttons[i].first);
+            QVERIFY(b);
+            QCOMPARE(b->toolTip(), buttons[i].second);
+            b->click();
+            QCOMPARE(qMakePair(dialog.calendar()->yearShown(), dialog.calendar()->monthShown()), shown[i]);
+        }
+        QCOMPARE(dialog.selectedDate(), QDate(2026, 6, 15));
+    }
+
+    void datePickerDialog_realDialogConfirmedWithEnter()
+    {
+        std::optional<QDate> chosen;
+        QTimer::singleShot(0, this, [] {
+            auto* dialog = qobject_cast<TDatePickerDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->calendar()->setSelectedDate(QDate(2026, 8, 1));
+            QTest::keyClick(dialog->calendar()->focusWidget() ? dialog->calendar()->focusWidget() : dialog,
+                            Qt::Key_Return);
+        });
+        chosen = DatePicker::SelectDate(nullptr, QDate(2026, 6, 15), QStringLiteral("Bitte Datum auswählen:"));
+        QCOMPARE(chosen, std::optional<QDate>(QDate(2026, 8, 1)));
+    }
+
+    void f1_data()
+    {
+        QTest::addColumn<bool>("helpPresent");
+        QTest::addColumn<bool>("whileEditing");
+        QTest::addRow("help present") << true << false;
+        QTest::addRow("help present, while a cell is edited") << true << true;
+        QTest::addRow("help missing") << false << false;
+        QTest::addRow("help missing, while a cell is edited") << false << true;
+    }
+    void f1()
+    {
+        QFETCH(bool, helpPresent);
+        QFETCH(bool, whileEditing);
+        const QString help = QString::fromStdString(GetApplicationPath()) + "hilfe.html";
+        const QString aside = help + ".aside";
+        if (QFile::exists(help))
+            QVERIFY(QFile::rename(help, aside));
+        if (helpPresent) {
+            QFile f(help);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QList<QUrl> opened;
+        TDiziraDditForm::SetHelpOpenerForTesting([&opened](const QUrl& url) { opened << url; });
+        if (!helpPresent)
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QWidget* target = form.AddBtn;
+        if (whileEditing) {
+            form.Grid1->setFocus();
+            form.Grid1->ShowEditor();
+            target = form.Grid1->InplaceEditor();
+        }
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_F1);
+
+        QFile::remove(help);
+        if (QFile::exists(aside))
+            QFile::rename(aside, help);
+        QCOMPARE(opened, helpPresent ? QList<QUrl>{QUrl::fromLocalFile(help)} : QList<QUrl>{});
+        QCOMPARE(shownTexts(), helpPresent ? QStringList()
+                                           : QStringList{"Die Hilfe-Datei hilfe.html konnte nicht gefunden werden!"});
+        if (!helpPresent)
+            QCOMPARE(MessageBox::shownBoxes()[0].title, QStringLiteral("ZAV Ruduroz - Warnung"));
+    }
+
+    void info()
+    {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        form.InfoBtnClick();
+        QCOMPARE(MessageBox::shownBoxes().size(), 1);
+        const auto& box = MessageBox::shownBoxes()[0];
+        QCOMPARE(box.title, QStringLiteral("ZAV Ruduroz - Information"));
+        QVERIFY(box.text.startsWith(QStringLiteral("ZAV Ruduroz 1.4\n\n")));
+        QVERIFY(box.text.contains(QStringLiteral(ZAV_LEGAL_COPYRIGHT)));
+        QVERIFY(box.text.endsWith(QStringLiteral("E-Mail: ") + QStringLiteral(ZAV_SUPPORT_EMAIL)));
+    }
+
+    void typedTextCountsWithoutLeavingTheCell()
+    {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Grid1->setFocus();
+        form.Grid1->FocusCell(0, 1);
+        form.Grid1->ShowEditor();
+        QVERIFY(form.Grid1->InplaceEditor());
+        form.Grid1->InplaceEditor()->setText(QStringLiteral("3.10"));
+        form.CloseBtnClick();
+        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("Row1=03.10.,")));
+    }
+};
+
+QTEST_MAIN(TestTermed)
+#include "tst_Termed.moc"
