@@ -538,6 +538,39 @@ private slots:
             QCOMPARE(readBytes(dir_.filePath("plain")), QByteArray("not a folder"));
     }
 
+    // A process killed while it writes the temporary file (here by the file-size signal at a
+    // different byte in each round) leaves the old file whole, and the next save is not
+    // disturbed by what it left behind.
+    void killedWhileSavingLeavesOldFile()
+    {
+        QByteArray old = "[Information]\r\nBeforeDate=4\r\n";
+        writeBytes(path_, old);
+        std::string value(50000, 'x');
+        const int rounds = 12;
+        for (int round = 0; round < rounds; ++round) {
+            rlim_t killAt = rlim_t(round) * 50000 / rounds + 1;
+            int result = inChild([&] {
+                rlimit noCore{0, 0};
+                setrlimit(RLIMIT_CORE, &noCore);
+                std::signal(SIGXFSZ, SIG_DFL);
+                rlimit limit{killAt, killAt};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                TIniFile ini(name_);
+                ini.WriteString("Regular", "Row1", value);
+                ini.UpdateFile();
+                return 0;
+            });
+            QCOMPARE(result, 100 + SIGXFSZ);
+            QCOMPARE(readBytes(path_), old);
+        }
+        QVERIFY(!tempFilesIn(dir_.path()).isEmpty());
+        TIniFile ini(name_);
+        ini.WriteString("Regular", "Row1", "24.12.,Heiligabend");
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path_), old + "[Regular]\r\nRow1=24.12.,Heiligabend\r\n");
+        QCOMPARE(tempFilesIn(dir_.path()), QStringList());
+    }
+
     void failedWriteKeepsChangesForRetry()
     {
         QVERIFY(QDir(dir_.path()).mkpath("ZAVTerm.ini"));
