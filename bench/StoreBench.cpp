@@ -1,0 +1,107 @@
+// The core's costs in process: reading the data file, the login check, and a save that rewrites
+// both lists, each on two data homes prepared by bench_makedata (small and large).
+//
+//   bench_store SMALL-DATA-HOME LARGE-DATA-HOME
+#include "BenchTiming.h"
+#include "reminder/TermInfo.h"
+#include "store/ZAVDataIniFile.h"
+#include "tools/AppWindows.h"
+#include "tools/ZavExceptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+class SilentWindows final : public AppWindows {
+public:
+    void ShowReminder(const std::string&, const std::string&) override { ++shown; }
+    void ShowInformation(const std::string&) override { ++shown; }
+    void ShowApplicationError(const std::string&) override { ++shown; }
+    void RunEditor() override { throw Exception("no editor in a benchmark"); }
+    long shown = 0;
+};
+
+using Section = std::vector<std::pair<std::string, std::string>>;
+
+Section ReadList(const TIniFile& file, const char* section)
+{
+    Section entries;
+    for (std::string& key : file.ReadSection(section)) {
+        std::string value = file.ReadString(section, key, " ");
+        entries.emplace_back(std::move(key), std::move(value));
+    }
+    return entries;
+}
+
+struct Figures {
+    std::size_t entries = 0;
+    double readBytes = 0, read = 0, check = 0, save = 0;
+};
+
+Figures Measure(const char* dataHome, int runs)
+{
+    setenv("XDG_DATA_HOME", dataHome, 1);
+    Figures f;
+    std::string fileName = TZAVDataIniFile::FullName(DataFileName);
+    f.readBytes = bench::MedianMs(runs, [&] {
+        std::ifstream in(fileName, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty())
+            std::abort();
+    });
+    Section regular, once;
+    f.read = bench::MedianMs(runs, [&] {
+        TZAVDataIniFile file(DataFileName);
+        regular = ReadList(file, "Regular");
+        once = ReadList(file, "Once");
+    });
+    f.entries = regular.size() + once.size();
+    SilentWindows windows;
+    f.check = bench::MedianMs(runs, [&] { CheckDates(windows, CheckCaller::Login); });
+    if (windows.shown != 0)
+        std::fprintf(stderr, "warning: the check showed %ld windows\n", windows.shown);
+    // What the editor's save asks of the store: both lists erased and written anew, one commit.
+    f.save = bench::MedianMs(runs, [&] {
+        TZAVDataIniFile file(DataFileName);
+        file.EraseSection("Regular");
+        for (const auto& [key, value] : regular)
+            file.WriteString("Regular", key, value);
+        file.EraseSection("Once");
+        for (const auto& [key, value] : once)
+            file.WriteString("Once", key, value);
+        file.UpdateFile();
+    });
+    return f;
+}
+
+void Print(const char* label, const Figures& f)
+{
+    std::printf("%s: %zu appointments\n", label, f.entries);
+    bench::PrintRow("read the file's bytes", f.readBytes);
+    bench::PrintRow("read both lists (TZAVDataIniFile)", f.read);
+    bench::PrintRow("CheckDates, nothing to show", f.check);
+    bench::PrintRow("save both lists (erase, write, UpdateFile)", f.save);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SMALL-DATA-HOME LARGE-DATA-HOME\n", argv[0]);
+        return 2;
+    }
+    Figures small = Measure(argv[1], 41);
+    Figures large = Measure(argv[2], 11);
+    Print("small", small);
+    Print("large", large);
+    std::printf("ratios large/small (%.0f times the appointments):\n", double(large.entries) / double(small.entries));
+    bench::PrintRatio("read", large.read / small.read, "<= 11");
+    bench::PrintRatio("check", large.check / small.check, "<= 11");
+    bench::PrintRatio("save", large.save / small.save, "<= 11");
+    return 0;
+}
