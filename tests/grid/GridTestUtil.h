@@ -1,0 +1,44 @@
+// Small helpers shared by the grid tests: a grid set up like the editor window's, and its rows
+// as plain lists for QCOMPARE.
+#pragma once
+
+#include "grid/ZAVgrid.h"
+
+#include <QList>
+#include <QStringList>
+
+using Rows = QList<QStringList>;
+
+// Two columns, one fixed header row, no fixed column, as the editor window has them.
+inline void SetUpEditorGrid(TZAVStringGrid& grid)
+{
+    grid.SetColCount(2);
+    grid.SetFixedCols(0);
+    grid.SetRowCount(2);
+    grid.SetFixedRows(1);
+    grid.SetDefaultRowHeight(18);
+    grid.SetCellDelimiter(QLatin1Char(','));
+    grid.SetColWidths(0, 84);
+    grid.SetColWidths(1, 175);
+    grid.SetHeaderRow({QStringLiteral("Datum"), QStringLiteral("Termin")});
+}
+
+// Data rows from row `first` on: RowCount becomes first + rows.
+inline void FillRows(TStringGrid& grid, const Rows& rows, int first = 1)
+{
+    grid.SetRowCount(first + static_cast<int>(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c)
+            grid.SetCells(c, first + r, rows.at(r).at(c));
+}
+
+// The texts of rows first .. last (inclusive), ColCount columns each.
+inline Rows RowsOf(const TStringGrid& grid, int first, int last)
+{
+    Rows result;
+    for (int r = first; r <= last; ++r)
+        result.append(grid.Rows(r));
+    return result;
+}
+
+inline Rows DataRows(const TStringGrid& grid) { return RowsOf(grid, grid.FixedRows(), grid.RowCount() - 1); }
