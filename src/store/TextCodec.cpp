@@ -193,7 +193,9 @@ std::string EncodeFileText(std::string_view text)
             out += static_cast<char>(byte);
             return true;
         });
-    if (fits)
+    // Windows-1252 bytes that would read as UTF-8 (a leading byte-order mark, or well-formed
+    // multi-byte sequences as in "Ã¤") would come back as other text: such text goes out as UTF-8.
+    if (fits && !out.starts_with(Utf8Bom) && !LooksLikeUtf8(out))
         return out;
     return std::string(Utf8Bom) + NormalisedUtf8(text);
 }
