@@ -345,8 +345,7 @@ void TZAVGridInplaceEdit::DropDown()
             y = p.y() - listHeight;
     }
     list->move(p.x(), y);
-    list->show();
-    list->raise();
+    list->show(); // a window that is mapped anew lies on top
     list->scrollToItem(list->currentItem());
     FListVisible = true;
     qApp->installEventFilter(this);
@@ -428,6 +427,10 @@ void TZAVGridInplaceEdit::keyPressEvent(QKeyEvent* event)
             return;
     }
     TInplaceEdit::keyPressEvent(event);
+    // A read-only editor eats the characters it refuses, as the grid would otherwise take them
+    // as the start of an edit and hand them straight back.
+    if (isReadOnly() && !event->text().isEmpty() && event->text().at(0).isPrint())
+        event->accept();
 }
 
 void TZAVGridInplaceEdit::DoDropDownKeys(int& key, Qt::KeyboardModifiers shift)

@@ -1,0 +1,754 @@
+// The grid's in-place editor with its three styles and the drop-down pick list, on the offscreen
+// platform: styles per cell, the button strip, mouse and keys, the list's rows, selection,
+// incremental search and placement.
+#include "grid/ZAVGridInplaceEdit.h"
+#include "grid/ZAVPopupListbox.h"
+#include "grid/ZAVgrid.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+Q_DECLARE_METATYPE(TInplaceStyle)
+Q_DECLARE_METATYPE(Qt::Key)
+
+namespace {
+
+// A grid whose refusal of characters a test can choose.
+class TestGrid : public TZAVStringGrid {
+public:
+    using TZAVStringGrid::TZAVStringGrid;
+    std::function<bool(QChar)> AcceptKey;
+    bool CanEditAcceptKey(QChar key) override { return AcceptKey ? AcceptKey(key) : TZAVStringGrid::CanEditAcceptKey(key); }
+};
+
+const QStringList ThreeFruits{QStringLiteral("Apfel"), QStringLiteral("Birne"), QStringLiteral("Kirsche")};
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Types characters as a keyboard layout would deliver them, umlauts included.
+void TypeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        const QChar upper = c.toUpper();
+        const int key = upper.unicode() < 128 ? upper.unicode() : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+bool IsBlack(QRgb pixel)
+{
+    return qGray(pixel) < 40;
+}
+
+} // namespace
+
+class tst_ZAVGridInplaceEdit : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> window;
+    TestGrid* grid = nullptr;
+    QPushButton* otherButton = nullptr;
+
+    // What the grid's events answer, and what they saw.
+    TInplaceStyle cellStyle = isPlain;
+    std::optional<QStringList> pickList;
+    std::optional<int> pickRows;
+    int styleCalls = 0;
+    int pickListCalls = 0;
+    int clicks = 0;
+    QList<bool> pressedDuringClick;
+    QList<QImage> imagesDuringClick;
+
+    TZAVGridInplaceEdit* editor() const { return qobject_cast<TZAVGridInplaceEdit*>(grid->InplaceEditor()); }
+    TZAVPopupListbox* list() const { return editor()->PickListBox(); }
+
+    // Shows the editor on cell (1, 1) holding `text`, filled with the style the events give now.
+    TZAVGridInplaceEdit* openEditor(const QString& text = QString())
+    {
+        grid->SetCells(1, 1, text);
+        grid->setFocus();
+        grid->FocusCell(1, 1);
+        grid->ShowEditor();
+        TZAVGridInplaceEdit* ed = editor();
+        if (!ed)
+            return nullptr;
+        ed->UpdateContents();
+        ed->setFocus();
+        return ed;
+    }
+
+    void dropDownWithAltDown()
+    {
+        QTest::keyClick(editor(), Qt::Key_Down, Qt::AltModifier);
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void gridCreatesTheStyledEditor();
+    void styleAskedEachTimeTheEditorIsFilled();
+    void pickListWithoutEntriesLeavesPlainEditor_data();
+    void pickListWithoutEntriesLeavesPlainEditor();
+    void buttonStripKeepsTypedTextClear_data();
+    void buttonStripKeepsTypedTextClear();
+    void buttonPressFiresOnceDrawnPressed_data();
+    void buttonPressFiresOnceDrawnPressed();
+    void buttonShowsThreeSquares();
+    void buttonKeys_data();
+    void buttonKeys();
+    void enterTogglesSelectAll();
+    void refusedCharacterIsDropped();
+    void cursorIsArrowOverStrip();
+    void readOnlyPickListFirstLetter_data();
+    void readOnlyPickListFirstLetter();
+    void dropDownRows_data();
+    void dropDownRows();
+    void dropDownSelectsEditorText_data();
+    void dropDownSelectsEditorText();
+    void listIsAtLeastAsWideAsWidestEntry();
+    void incrementalSearch_data();
+    void incrementalSearch();
+    void incrementalSearchKeepsAtMost32Characters();
+    void pickListKeys_data();
+    void pickListKeys();
+    void pressOnStripTogglesList();
+    void clickInListTakesEntry_data();
+    void clickInListTakesEntry();
+    void dragFromStripIntoListTakesEntry();
+    void pressOutsideClosesList();
+    void focusLossClosesList();
+    void editorKeepsFocusWhileListIsOpen();
+    void listOpensAboveWhenNoRoomBelow_data();
+    void listOpensAboveWhenNoRoomBelow();
+};
+
+void tst_ZAVGridInplaceEdit::init()
+{
+    cellStyle = isPlain;
+    pickList.reset();
+    pickRows.reset();
+    styleCalls = pickListCalls = clicks = 0;
+    pressedDuringClick.clear();
+    imagesDuringClick.clear();
+
+    window = std::make_unique<QWidget>();
+    window->setGeometry(40, 40, 420, 240);
+    grid = new TestGrid(window.get());
+    grid->setObjectName(QStringLiteral("Grid1"));
+    grid->setGeometry(0, 0, 420, 200);
+    otherButton = new QPushButton(QStringLiteral("Anderes"), window.get());
+    otherButton->setGeometry(0, 205, 100, 30);
+    grid->SetColCount(2);
+    grid->SetRowCount(4);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(1);
+    grid->SetColWidths(0, 150);
+    grid->SetColWidths(1, 200);
+    grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
+    grid->GetInplaceStyle = [this](TZAVStringGrid*, int, int, TInplaceStyle& style) {
+        ++styleCalls;
+        style = cellStyle;
+    };
+    grid->GetPickList = [this](TZAVStringGrid*, int, int, std::optional<QStringList>& list, int& rows) {
+        ++pickListCalls;
+        list = pickList;
+        if (pickRows)
+            rows = *pickRows;
+    };
+    grid->OnEditButtonClick = [this](TZAVStringGrid*, int, int) {
+        ++clicks;
+        pressedDuringClick << editor()->Pressed();
+        imagesDuringClick << editor()->grab().toImage();
+    };
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void tst_ZAVGridInplaceEdit::cleanup()
+{
+    window.reset();
+    grid = nullptr;
+}
+
+void tst_ZAVGridInplaceEdit::gridCreatesTheStyledEditor()
+{
+    QVERIFY(openEditor());
+    QVERIFY(editor()->isVisible());
+    QCOMPARE(editor()->InplaceStyle(), isPlain);
+}
+
+void tst_ZAVGridInplaceEdit::styleAskedEachTimeTheEditorIsFilled()
+{
+    grid->GetInplaceStyle = [this](TZAVStringGrid*, int col, int, TInplaceStyle& style) {
+        ++styleCalls;
+        QCOMPARE(style, isPlain); // the editor presets the plain style
+        style = col == 0 ? isButton : isPickList;
+    };
+    pickList = ThreeFruits;
+    pickRows = 2;
+    grid->setFocus();
+    grid->FocusCell(0, 1);
+    grid->ShowEditor();
+    QVERIFY(editor());
+    QCOMPARE(editor()->InplaceStyle(), isButton);
+    QCOMPARE(pickListCalls, 0);
+
+    const int before = styleCalls;
+    grid->FocusCell(1, 1);
+    QCOMPARE(editor()->InplaceStyle(), isPickList);
+    QCOMPARE(styleCalls, before + 1);
+    QCOMPARE(pickListCalls, 1);
+    QCOMPARE(editor()->DropDownRows(), 2);
+
+    // A text changed from outside refills the editor, and the grid resets the rows to 0 first.
+    pickRows.reset();
+    grid->SetCells(1, 1, QStringLiteral("Birne"));
+    QCOMPARE(styleCalls, before + 2);
+    QCOMPARE(pickListCalls, 2);
+    QCOMPARE(editor()->DropDownRows(), 0);
+    QCOMPARE(editor()->text(), QStringLiteral("Birne"));
+}
+
+void tst_ZAVGridInplaceEdit::pickListWithoutEntriesLeavesPlainEditor_data()
+{
+    QTest::addColumn<std::optional<QStringList>>("supplied");
+    QTest::addRow("no list") << std::optional<QStringList>();
+    QTest::addRow("empty list") << std::optional<QStringList>(QStringList());
+}
+
+void tst_ZAVGridInplaceEdit::pickListWithoutEntriesLeavesPlainEditor()
+{
+    QFETCH(std::optional<QStringList>, supplied);
+    cellStyle = isPickList;
+    pickList = supplied;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Kiwi"));
+    QVERIFY(ed);
+    QCOMPARE(ed->InplaceStyle(), isPlain);
+    QVERIFY(ed->ButtonRect().isEmpty());
+    QCOMPARE(ed->textMargins().right(), 0);
+
+    dropDownWithAltDown();
+    QVERIFY(!ed->ListVisible());
+    SendMouse(ed, QEvent::MouseButtonPress, QPoint(ed->width() - 3, ed->height() / 2), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(ed, QEvent::MouseButtonRelease, QPoint(ed->width() - 3, ed->height() / 2), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!ed->ListVisible());
+}
+
+void tst_ZAVGridInplaceEdit::buttonStripKeepsTypedTextClear_data()
+{
+    QTest::addColumn<TInplaceStyle>("style");
+    QTest::addRow("button") << isButton;
+    QTest::addRow("pick list") << isPickList;
+}
+
+void tst_ZAVGridInplaceEdit::buttonStripKeepsTypedTextClear()
+{
+    QFETCH(TInplaceStyle, style);
+    cellStyle = style;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor();
+    QVERIFY(ed);
+    QCOMPARE(ed->InplaceStyle(), style);
+    const int extent = ed->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ed);
+    QCOMPARE(ed->ButtonWidth(), extent);
+    QCOMPARE(ed->ButtonRect(), QRect(ed->width() - extent, 0, extent, ed->height()));
+
+    QTest::keyClicks(ed, QString(80, QLatin1Char('W')));
+    QCOMPARE(ed->text().size(), 80);
+    ed->repaint(); // the line edit scrolls its text while it paints
+    const QRect caret = ed->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QVERIFY2(caret.center().x() < ed->ButtonRect().left(),
+             qPrintable(QStringLiteral("caret at %1, strip from %2").arg(caret.center().x()).arg(ed->ButtonRect().left())));
+}
+
+void tst_ZAVGridInplaceEdit::buttonPressFiresOnceDrawnPressed_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addRow("single click") << false;
+    QTest::addRow("double click") << true;
+}
+
+void tst_ZAVGridInplaceEdit::buttonPressFiresOnceDrawnPressed()
+{
+    QFETCH(bool, doubleClick);
+    cellStyle = isButton;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("12.03.2004"));
+    QVERIFY(ed);
+    const QImage released = ed->grab().toImage();
+    const QPoint onStrip = ed->ButtonRect().center();
+
+    SendMouse(ed, QEvent::MouseButtonPress, onStrip, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(ed, QEvent::MouseButtonRelease, onStrip, Qt::LeftButton, Qt::NoButton);
+    if (doubleClick) {
+        SendMouse(ed, QEvent::MouseButtonDblClick, onStrip, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(ed, QEvent::MouseButtonRelease, onStrip, Qt::LeftButton, Qt::NoButton);
+    }
+    QCOMPARE(clicks, 1);
+    QCOMPARE(pressedDuringClick, QList<bool>{true});
+    QVERIFY(!ed->Pressed());
+    const QRect strip = ed->ButtonRect();
+    QVERIFY(imagesDuringClick.first().copy(strip) != released.copy(strip));
+    QCOMPARE(ed->grab().toImage().copy(strip), released.copy(strip));
+    QCOMPARE(ed->text(), QStringLiteral("12.03.2004"));
+}
+
+void tst_ZAVGridInplaceEdit::buttonShowsThreeSquares()
+{
+    cellStyle = isButton;
+    TZAVGridInplaceEdit* ed = openEditor();
+    QVERIFY(ed);
+    const QImage image = ed->grab().toImage();
+    const QRect r = ed->ButtonRect();
+    const int s = std::max(1, ed->height() / 8);
+    const int d = r.width() / 2 - 1;
+    const int top = r.top() + d + 3;
+    for (int left : {r.left() + d - 2 * s, r.left() + d, r.left() + d + 2 * s}) {
+        QVERIFY2(IsBlack(image.pixel(left, top)), qPrintable(QStringLiteral("square at %1,%2").arg(left).arg(top)));
+        QVERIFY(IsBlack(image.pixel(left + s - 1, top + s - 1)));
+    }
+    QVERIFY(!IsBlack(image.pixel(r.left() + d + s, top - 1)));
+}
+
+void tst_ZAVGridInplaceEdit::buttonKeys_data()
+{
+    QTest::addColumn<TInplaceStyle>("style");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("expectedClicks");
+    QTest::addColumn<bool>("drawnPressed");
+    QTest::addColumn<bool>("textKept");
+
+    QTest::addRow("Ctrl+Enter") << isButton << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 1
+                                << false << true;
+    QTest::addRow("Ctrl+Enter on the keypad")
+        << isButton << int(Qt::Key_Enter) << (Qt::ControlModifier | Qt::KeypadModifier) << 1 << false << true;
+    QTest::addRow("Ctrl+Shift+Enter") << isButton << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::ShiftModifier)
+                                      << 0 << false << true;
+    QTest::addRow("Ctrl+Alt+Enter") << isButton << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::AltModifier) << 0
+                                    << false << true;
+    QTest::addRow("Alt+Down") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 1 << true << false;
+    QTest::addRow("Down alone") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers() << 0 << false << false;
+    QTest::addRow("Ctrl+Enter in a plain editor")
+        << isPlain << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << false << true;
+    QTest::addRow("Alt+Down in a plain editor")
+        << isPlain << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << false << false;
+}
+
+void tst_ZAVGridInplaceEdit::buttonKeys()
+{
+    QFETCH(TInplaceStyle, style);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, expectedClicks);
+    QFETCH(bool, drawnPressed);
+    QFETCH(bool, textKept);
+    cellStyle = style;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("12.03.2004"));
+    QVERIFY(ed);
+    QTest::keyClick(ed, Qt::Key(key), modifiers);
+    QCOMPARE(clicks, expectedClicks);
+    QCOMPARE(pressedDuringClick, QList<bool>(expectedClicks, drawnPressed));
+    QVERIFY(!ed->Pressed());
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("12.03.2004"));
+    if (textKept)
+        QCOMPARE(ed->text(), QStringLiteral("12.03.2004"));
+}
+
+void tst_ZAVGridInplaceEdit::enterTogglesSelectAll()
+{
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Termin"));
+    QVERIFY(ed);
+    ed->setCursorPosition(2);
+    QTest::keyClick(ed, Qt::Key_Return);
+    QCOMPARE(ed->selectedText(), QStringLiteral("Termin"));
+    QTest::keyClick(ed, Qt::Key_Return);
+    QVERIFY(!ed->hasSelectedText());
+    QCOMPARE(ed->text(), QStringLiteral("Termin"));
+    QVERIFY(ed->isVisible());
+}
+
+void tst_ZAVGridInplaceEdit::refusedCharacterIsDropped()
+{
+    grid->AcceptKey = [](QChar key) { return !key.isDigit(); };
+    TZAVGridInplaceEdit* ed = openEditor();
+    QVERIFY(ed);
+    QTest::keyClicks(ed, QStringLiteral("a1b2"));
+    QCOMPARE(ed->text(), QStringLiteral("ab"));
+    QTest::keyClick(ed, Qt::Key_Tab);
+    QTest::keyClick(ed, Qt::Key_Escape);
+    QVERIFY(!ed->text().contains(QChar(9)));
+    QVERIFY(!ed->text().contains(QChar(27)));
+}
+
+void tst_ZAVGridInplaceEdit::cursorIsArrowOverStrip()
+{
+    cellStyle = isButton;
+    TZAVGridInplaceEdit* ed = openEditor();
+    QVERIFY(ed);
+    SendMouse(ed, QEvent::MouseMove, ed->ButtonRect().center(), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(ed->cursor().shape(), Qt::ArrowCursor);
+    SendMouse(ed, QEvent::MouseMove, QPoint(5, ed->height() / 2), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(ed->cursor().shape(), Qt::IBeamCursor);
+}
+
+void tst_ZAVGridInplaceEdit::readOnlyPickListFirstLetter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    const QString start = QStringLiteral("Zitrone");
+    QTest::addRow("lower case letter") << "b" << "birne";
+    QTest::addRow("upper case letter") << "B" << "birne";
+    QTest::addRow("first match wins") << "a" << "Apfel";
+    QTest::addRow("umlaut in other case") << QStringLiteral("ä") << start;
+    QTest::addRow("umlaut in same case") << QStringLiteral("Ä") << QStringLiteral("Äpfel");
+    QTest::addRow("no match") << "x" << start;
+}
+
+void tst_ZAVGridInplaceEdit::readOnlyPickListFirstLetter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    cellStyle = isPickList;
+    pickList = QStringList{QStringLiteral("Apfel"), QStringLiteral("birne"), QStringLiteral("Äpfel"),
+                           QStringLiteral("Zitrone"), QStringLiteral("Banane")};
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Zitrone"));
+    QVERIFY(ed);
+    ed->setReadOnly(true);
+    TypeText(ed, typed);
+    QCOMPARE(ed->text(), expected);
+    QCOMPARE(grid->Cells(1, 1), expected);
+    QCOMPARE(ed->isModified(), expected != QStringLiteral("Zitrone"));
+    QVERIFY(!ed->ListVisible());
+}
+
+void tst_ZAVGridInplaceEdit::dropDownRows_data()
+{
+    QTest::addColumn<int>("dropDownRows");
+    QTest::addColumn<int>("shownRows");
+    QTest::addRow("0 means all") << 0 << 3;
+    QTest::addRow("2 of 3") << 2 << 2;
+    QTest::addRow("5, more than there are") << 5 << 3;
+    QTest::addRow("negative means all") << -1 << 3;
+}
+
+void tst_ZAVGridInplaceEdit::dropDownRows()
+{
+    QFETCH(int, dropDownRows);
+    QFETCH(int, shownRows);
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    pickRows = dropDownRows;
+    QVERIFY(openEditor());
+    dropDownWithAltDown();
+    QVERIFY(editor()->ListVisible());
+    TZAVPopupListbox* l = list();
+    QVERIFY(l->isVisible());
+    QCOMPARE(l->height(), shownRows * l->ItemHeight() + 2 * l->frameWidth());
+    QCOMPARE(l->viewport()->height(), shownRows * l->ItemHeight());
+    QCOMPARE(l->verticalScrollBar()->isVisible(), shownRows < 3);
+    QVERIFY(l->width() >= editor()->width());
+}
+
+void tst_ZAVGridInplaceEdit::dropDownSelectsEditorText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectedRow");
+    QTest::addRow("exact") << "Kirsche" << 2;
+    QTest::addRow("other case") << "kIRSCHE" << 2;
+    QTest::addRow("missing") << "Kiwi" << 0;
+    QTest::addRow("prefix only") << "Kirsch" << 0;
+}
+
+void tst_ZAVGridInplaceEdit::dropDownSelectsEditorText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selectedRow);
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    QVERIFY(openEditor(text));
+    dropDownWithAltDown();
+    QCOMPARE(list()->currentRow(), selectedRow);
+    QCOMPARE(list()->selectedItems().size(), 1);
+    QCOMPARE(list()->selectedItems().first()->text(), ThreeFruits.at(selectedRow));
+}
+
+void tst_ZAVGridInplaceEdit::listIsAtLeastAsWideAsWidestEntry()
+{
+    cellStyle = isPickList;
+    const QString wide = QStringLiteral("Ein sehr langer Eintrag, der breiter ist als die Spalte des Gitters");
+    pickList = QStringList{QStringLiteral("kurz"), wide};
+    QVERIFY(openEditor());
+    dropDownWithAltDown();
+    TZAVPopupListbox* l = list();
+    QVERIFY(l->viewport()->width() >= l->fontMetrics().horizontalAdvance(wide));
+    QVERIFY(l->width() > editor()->width());
+}
+
+void tst_ZAVGridInplaceEdit::incrementalSearch_data()
+{
+    QTest::addColumn<qint64>("pause");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("searchText");
+    QTest::addRow("no pause") << qint64(0) << "Beere" << "be";
+    QTest::addRow("short pause") << qint64(500) << "Beere" << "be";
+    QTest::addRow("exactly 2 seconds") << qint64(2000) << "Beere" << "be";
+    QTest::addRow("more than 2 seconds") << qint64(2001) << "Birne" << "e";
+    QTest::addRow("long pause") << qint64(60000) << "Birne" << "e";
+}
+
+void tst_ZAVGridInplaceEdit::incrementalSearch()
+{
+    QFETCH(qint64, pause);
+    QFETCH(QString, selected);
+    QFETCH(QString, searchText);
+    cellStyle = isPickList;
+    pickList = QStringList{QStringLiteral("Apfel"), QStringLiteral("Birne"), QStringLiteral("Beere"),
+                           QStringLiteral("Banane")};
+    TZAVGridInplaceEdit* ed = openEditor();
+    QVERIFY(ed);
+    dropDownWithAltDown();
+    std::int64_t now = 1'000'000;
+    list()->SetTickSource([&now] { return now; });
+
+    QTest::keyClick(ed, Qt::Key_B);
+    QCOMPARE(list()->currentItem()->text(), QStringLiteral("Birne"));
+    now += pause;
+    QTest::keyClick(ed, Qt::Key_E);
+    QCOMPARE(list()->currentItem()->text(), selected);
+    QCOMPARE(list()->SearchText(), searchText);
+    QVERIFY(ed->ListVisible());
+    QCOMPARE(ed->text(), QString()); // the keys went to the list, not into the editor
+}
+
+void tst_ZAVGridInplaceEdit::incrementalSearchKeepsAtMost32Characters()
+{
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor();
+    QVERIFY(ed);
+    dropDownWithAltDown();
+    std::int64_t now = 5000;
+    list()->SetTickSource([&now] { return now; });
+    QTest::keyClicks(ed, QString(40, QLatin1Char('k')));
+    QCOMPARE(list()->SearchText(), QString(32, QLatin1Char('k')));
+    QTest::keyClick(ed, Qt::Key_Backspace);
+    QCOMPARE(list()->SearchText(), QString());
+}
+
+void tst_ZAVGridInplaceEdit::pickListKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<bool>("taken");
+    QTest::addRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false << true;
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << true;
+    QTest::addRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << false << false;
+    QTest::addRow("Alt+Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::AltModifier) << false << true;
+    QTest::addRow("Alt+Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << false << true;
+    QTest::addRow("Alt+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << true << false;
+    QTest::addRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << true << false;
+}
+
+void tst_ZAVGridInplaceEdit::pickListKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, stillOpen);
+    QFETCH(bool, taken);
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Kiwi"));
+    QVERIFY(ed);
+    QTest::keyClick(ed, Qt::Key_Up, Qt::AltModifier); // Alt+Up opens as Alt+Down does
+    QVERIFY(ed->ListVisible());
+    QTest::keyClick(ed, Qt::Key_Down); // passed on to the list: entry 1
+    QCOMPARE(list()->currentRow(), 1);
+
+    QTest::keyClick(ed, Qt::Key(key), modifiers);
+    QCOMPARE(ed->ListVisible(), stillOpen);
+    QCOMPARE(list()->isVisible(), stillOpen);
+    const QString expected = taken ? QStringLiteral("Birne") : QStringLiteral("Kiwi");
+    QCOMPARE(ed->text(), expected);
+    QCOMPARE(grid->Cells(1, 1), expected);
+    QCOMPARE(ed->isModified(), taken);
+    QCOMPARE(grid->Row(), 1);
+    QVERIFY(ed->isVisible());
+}
+
+void tst_ZAVGridInplaceEdit::pressOnStripTogglesList()
+{
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Birne"));
+    QVERIFY(ed);
+    const QPoint onStrip = ed->ButtonRect().center();
+    SendMouse(ed, QEvent::MouseButtonPress, onStrip, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(ed->ListVisible());
+    QVERIFY(ed->Tracking());
+    QVERIFY(ed->Pressed());
+    SendMouse(ed, QEvent::MouseButtonRelease, onStrip, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(ed->ListVisible());
+    QVERIFY(!ed->Tracking());
+    QVERIFY(!ed->Pressed());
+
+    SendMouse(ed, QEvent::MouseButtonPress, onStrip, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(!ed->ListVisible());
+    SendMouse(ed, QEvent::MouseButtonRelease, onStrip, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!ed->ListVisible());
+    QCOMPARE(ed->text(), QStringLiteral("Birne"));
+    QVERIFY(!ed->isModified());
+}
+
+void tst_ZAVGridInplaceEdit::clickInListTakesEntry_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addRow("left button") << Qt::LeftButton;
+    QTest::addRow("right button") << Qt::RightButton;
+}
+
+void tst_ZAVGridInplaceEdit::clickInListTakesEntry()
+{
+    QFETCH(Qt::MouseButton, button);
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
+    QVERIFY(ed);
+    dropDownWithAltDown();
+    TZAVPopupListbox* l = list();
+    const QPoint onKirsche = l->visualItemRect(l->item(2)).center();
+    if (button != Qt::LeftButton)
+        l->setCurrentRow(2);
+    QTest::mouseClick(l->viewport(), button, Qt::NoModifier, onKirsche);
+    QVERIFY(!ed->ListVisible());
+    QVERIFY(!l->isVisible());
+    QCOMPARE(ed->text(), QStringLiteral("Kirsche"));
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("Kirsche"));
+    QVERIFY(ed->isModified());
+}
+
+void tst_ZAVGridInplaceEdit::dragFromStripIntoListTakesEntry()
+{
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
+    QVERIFY(ed);
+    SendMouse(ed, QEvent::MouseButtonPress, ed->ButtonRect().center(), Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(ed->ListVisible());
+    TZAVPopupListbox* l = list();
+    const QPoint overBirne = ed->mapFromGlobal(l->viewport()->mapToGlobal(l->visualItemRect(l->item(1)).center()));
+    SendMouse(ed, QEvent::MouseMove, overBirne, Qt::NoButton, Qt::LeftButton);
+    QVERIFY(!ed->Tracking());
+    QVERIFY(!ed->Pressed());
+    QCOMPARE(l->currentRow(), 1);
+    SendMouse(ed, QEvent::MouseButtonRelease, overBirne, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!ed->ListVisible());
+    QCOMPARE(ed->text(), QStringLiteral("Birne"));
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("Birne"));
+}
+
+void tst_ZAVGridInplaceEdit::pressOutsideClosesList()
+{
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
+    QVERIFY(ed);
+    dropDownWithAltDown();
+    QTest::keyClick(ed, Qt::Key_Down);
+
+    // A press into the editor's own text keeps the list open.
+    SendMouse(ed, QEvent::MouseButtonPress, QPoint(3, ed->height() / 2), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(ed, QEvent::MouseButtonRelease, QPoint(3, ed->height() / 2), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(ed->ListVisible());
+
+    SendMouse(otherButton, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(otherButton, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!ed->ListVisible());
+    QVERIFY(!list()->isVisible());
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("Apfel"));
+}
+
+void tst_ZAVGridInplaceEdit::focusLossClosesList()
+{
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
+    QVERIFY(ed);
+    dropDownWithAltDown();
+    QTest::keyClick(ed, Qt::Key_Down);
+    otherButton->setFocus();
+    QVERIFY(!ed->ListVisible());
+    QVERIFY(!list()->isVisible());
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("Apfel"));
+}
+
+void tst_ZAVGridInplaceEdit::editorKeepsFocusWhileListIsOpen()
+{
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor();
+    QVERIFY(ed);
+    QVERIFY(ed->hasFocus());
+    dropDownWithAltDown();
+    QVERIFY(list()->isVisible());
+    QVERIFY(list()->isWindow());
+    QCOMPARE(list()->focusPolicy(), Qt::NoFocus);
+    QVERIFY(list()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    QVERIFY(list()->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ed));
+    QCOMPARE(QApplication::activeWindow(), window.get());
+}
+
+void tst_ZAVGridInplaceEdit::listOpensAboveWhenNoRoomBelow_data()
+{
+    QTest::addColumn<bool>("atBottom");
+    QTest::addRow("room below") << false;
+    QTest::addRow("at the bottom of the screen") << true;
+}
+
+void tst_ZAVGridInplaceEdit::listOpensAboveWhenNoRoomBelow()
+{
+    QFETCH(bool, atBottom);
+    const QRect screen = window->screen()->geometry();
+    if (atBottom)
+        window->move(screen.left() + 40, screen.bottom() + 1 - window->frameGeometry().height());
+    QTRY_VERIFY(!atBottom || window->frameGeometry().bottom() == screen.bottom());
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor();
+    QVERIFY(ed);
+    if (atBottom) { // the editor's row must sit low enough that the list cannot fit below
+        grid->setGeometry(0, window->height() - 40, 420, 40);
+        grid->FocusCell(1, 1);
+    }
+    dropDownWithAltDown();
+    TZAVPopupListbox* l = list();
+    QVERIFY(l->isVisible());
+    const QPoint editorTop = ed->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(l->geometry().x(), editorTop.x());
+    if (atBottom)
+        QCOMPARE(l->geometry().y(), editorTop.y() - l->height());
+    else
+        QCOMPARE(l->geometry().y(), editorTop.y() + ed->height());
+}
+
+QTEST_MAIN(tst_ZAVGridInplaceEdit)
+#include "tst_ZAVGridInplaceEdit.moc"

@@ -1,0 +1,73 @@
+// Faults the fuzz targets found, each kept as a case here and as an input in fuzz/corpus.
+#include "store/DateText.h"
+#include "store/IniDocument.h"
+#include "store/IniFile.h"
+#include "store/TextCodec.h"
+#include "tools/Clock.h"
+#include "tools/ZavExceptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+using namespace std::chrono;
+
+class TestFuzzRegressions : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
+
+    // Text whose Windows-1252 bytes happen to be well-formed UTF-8 ("Ã¤" is C3 A4, "ä" in
+    // UTF-8), or begin like a byte-order mark, was written as Windows-1252 and came back
+    // from the next read as other text: "Ã¤rger" turned into "ärger", "ï»¿[x]" into a section.
+    void windows1252TextThatReadsAsUtf8SurvivesSave_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addRow("mojibake") << QStringLiteral("Ã¤rger mit Ã¼");
+        QTest::addRow("byte-order mark lookalike") << QStringLiteral("ï»¿Termin");
+        QTest::addRow("plain umlauts stay Windows-1252") << QStringLiteral("Ärger mit Öl");
+    }
+    void windows1252TextThatReadsAsUtf8SurvivesSave()
+    {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        std::string name = dir.filePath("ZAVTerm.ini").toStdString();
+        {
+            TIniFile file(name);
+            file.WriteString("Regular", "Row1", "24.12.," + value.toStdString());
+            file.UpdateFile();
+        }
+        TIniFile reread(name);
+        QCOMPARE(QString::fromStdString(reread.ReadString("Regular", "Row1", "")), "24.12.," + value);
+        QFile raw(dir.filePath("ZAVTerm.ini"));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QByteArray bytes = raw.readAll();
+        QCOMPARE(IniDocument::FromBytes(bytes.toStdString()).ToBytes(), bytes.toStdString());
+    }
+
+    void sectionLookalikeAtStartOfFileStaysText()
+    {
+        std::string text = "\xC3\xAF\xC2\xBB\xC2\xBF[x]\r\nk=v\r\n"; // "ï»¿[x]" as UTF-8
+        std::string bytes = EncodeFileText(text);
+        QCOMPARE(DecodeFileText(bytes), text);
+    }
+
+    // A date text holding a NUL byte is refused like any other bad text (the message is a
+    // C string and quotes it up to the NUL).
+    void dateTextWithNulByteIsRefused()
+    {
+        Clock::setLocalNowForTesting(LocalDateTime{year(2026) / 12 / 14});
+        std::string text("5.3.0\0\0q", 8);
+        try {
+            StrToDate(text);
+            QFAIL("no error");
+        } catch (const EConvertError& e) {
+            QCOMPARE(std::strcmp(e.what(), "'5.3.0"), 0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFuzzRegressions)
+#include "tst_FuzzRegressions.moc"
