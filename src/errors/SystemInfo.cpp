@@ -1,5 +1,6 @@
 #include "SystemInfo.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +95,11 @@ std::string SystemLine(std::string_view osName)
 
 std::string ProcessorLine(std::string_view cpuinfo, bool fdivBug)
 {
-    long mhz = std::lround(std::strtod(cpuField(cpuinfo, "cpu MHz").c_str(), nullptr));
+    // /proc/cpuinfo writes a decimal point whatever the user's locale says.
+    std::string field = cpuField(cpuinfo, "cpu MHz");
+    double frequency = 0;
+    std::from_chars(field.data(), field.data() + field.size(), frequency);
+    long mhz = std::lround(frequency);
     return "Processor: " + cpuField(cpuinfo, "vendor_id") + ", " + cpuField(cpuinfo, "model name") + ", " +
            std::to_string(mhz) + " MHz " + (hasFlag(cpuField(cpuinfo, "flags"), "mmx") ? "MMX" : "") +
            (fdivBug ? " [FDIV Bug]" : "");
