@@ -1,18 +1,11 @@
 #include "IniFile.h"
 
+#include "DataFileIO.h"
 #include "IniDocument.h"
 #include "tools/ZavExceptions.h"
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
-#include <dirent.h>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
 
 struct TIniFile::Change {
     bool erase = false;
@@ -20,9 +13,6 @@ struct TIniFile::Change {
 };
 
 namespace {
-// Thrown inside UpdateFile and turned into the one message the caller sees.
-struct WriteFailed {};
-
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 void CheckSectionName(std::string_view section)
@@ -69,149 +59,6 @@ bool ParseInteger(std::string_view text, long& result)
     return ec == std::errc() && ptr == end;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (it may report a late write error).
-    bool close()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-enum class ReadResult { Ok, Missing, Failed };
-
-// Whole regular file into `bytes`. Anything but a regular file (a folder, a pipe) fails,
-// and a pipe never blocks the reader.
-ReadResult ReadFileBytes(const std::string& fileName, std::string& bytes)
-{
-    Fd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return ReadResult::Failed;
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return ReadResult::Failed;
-        if (n == 0)
-            return ReadResult::Ok;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-void WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) // EFBIG when a size limit stops us and SIGXFSZ is ignored, ENOSPC, EIO
-            throw WriteFailed{};
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-std::string FolderOf(const std::string& fileName)
-{
-    std::string folder = std::filesystem::path(fileName).parent_path().string();
-    return folder.empty() ? "." : folder;
-}
-
-std::string BaseNameOf(const std::string& fileName) { return std::filesystem::path(fileName).filename().string(); }
-
-// Commits of all copies of the program go through this lock, held from the re-read to the
-// rename. It lies in a file of its own: the data file is replaced by every commit, and a
-// lock on a replaced file would serialise nothing.
-Fd LockFile(const std::string& fileName)
-{
-    Fd lock(::open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (lock.get() < 0)
-        throw WriteFailed{};
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            throw WriteFailed{};
-    return lock;
-}
-
-const char* TempSuffix = ".tmp-";
-
-// Under the lock no other commit is writing, so every temporary file of ours that is still
-// there was left by a process that died while saving.
-void RemoveStaleTempFiles(const std::string& fileName)
-{
-    std::string prefix = BaseNameOf(fileName) + TempSuffix;
-    std::string folder = FolderOf(fileName);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
-            ::unlink((folder + "/" + std::string(name)).c_str());
-    }
-    ::closedir(dir);
-}
-
-mode_t NewFileMode(const std::string& fileName)
-{
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-void SyncFolder(const std::string& fileName)
-{
-    Fd dir(::open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get()); // the rename has happened; a folder that cannot be synced changes nothing
-}
-
-// Replaces the file by `bytes` in one rename; on failure the old file stays and no
-// temporary file is left.
-void ReplaceFile(const std::string& fileName, std::string_view bytes)
-{
-    std::string tempName = fileName + TempSuffix + "XXXXXX";
-    Fd temp(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (temp.get() < 0)
-        throw WriteFailed{};
-    try {
-        if (::fchmod(temp.get(), NewFileMode(fileName)) != 0)
-            throw WriteFailed{};
-        WriteAll(temp.get(), bytes);
-        if (::fsync(temp.get()) != 0 || !temp.close())
-            throw WriteFailed{};
-        if (::rename(tempName.c_str(), fileName.c_str()) != 0)
-            throw WriteFailed{};
-    } catch (const WriteFailed&) {
-        ::unlink(tempName.c_str());
-        throw;
-    }
-    SyncFolder(fileName);
-}
 } // namespace
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
@@ -222,7 +69,7 @@ IniDocument& TIniFile::Document() const
 {
     if (!document_) {
         std::string bytes;
-        bool ok = ReadFileBytes(fileName_, bytes) == ReadResult::Ok;
+        bool ok = ReadWholeFile(fileName_, bytes) == FileReadResult::Ok;
         document_ = std::make_unique<IniDocument>(ok ? IniDocument::FromBytes(bytes) : IniDocument());
     }
     return *document_;
@@ -284,24 +131,23 @@ void TIniFile::UpdateFile()
 {
     if (changes_.empty())
         return;
-    try {
-        Fd lock = LockFile(fileName_);
-        std::string bytes;
-        ReadResult read = ReadFileBytes(fileName_, bytes);
-        if (read == ReadResult::Failed)
-            throw WriteFailed{}; // writing over a file we could not read would lose it
-        IniDocument current = read == ReadResult::Ok ? IniDocument::FromBytes(bytes) : IniDocument();
-        for (const Change& change : changes_) {
-            if (change.erase)
-                current.EraseSection(change.section);
-            else
-                current.SetValue(change.section, change.key, change.value);
-        }
-        RemoveStaleTempFiles(fileName_);
-        ReplaceFile(fileName_, current.ToBytes());
-        *document_ = std::move(current);
-        changes_.clear();
-    } catch (const WriteFailed&) {
+    CommitLock lock;
+    std::string bytes;
+    FileReadResult read = FileReadResult::Failed;
+    if (lock.Acquire(fileName_))
+        read = ReadWholeFile(fileName_, bytes);
+    // Writing over a file that could not be read would lose it.
+    if (read == FileReadResult::Failed)
         throw EIniFileException("Unable to write to " + fileName_);
+    IniDocument current = read == FileReadResult::Ok ? IniDocument::FromBytes(bytes) : IniDocument();
+    for (const Change& change : changes_) {
+        if (change.erase)
+            current.EraseSection(change.section);
+        else
+            current.SetValue(change.section, change.key, change.value);
     }
+    if (!ReplaceFileAtomically(fileName_, current.ToBytes()))
+        throw EIniFileException("Unable to write to " + fileName_);
+    *document_ = std::move(current);
+    changes_.clear();
 }

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,16 +70,18 @@ QStringList tempFilesIn(const QString& folder)
 
 class TestIniFile : public QObject {
     Q_OBJECT
-    QTemporaryDir dir_;
+    std::unique_ptr<QTemporaryDir> tempDir_;
+    QDir dir_;
     QString path_;
     std::string name_;
 
 private slots:
     void init()
     {
-        QVERIFY(dir_.isValid());
+        tempDir_ = std::make_unique<QTemporaryDir>(); // a fresh folder: no test sees another's leftovers
+        QVERIFY(tempDir_->isValid());
+        dir_.setPath(tempDir_->path());
         path_ = dir_.filePath("ZAVTerm.ini");
-        QFile::remove(path_);
         name_ = s(path_);
     }
 

@@ -1,0 +1,35 @@
+// The store's file-system layer: whole-file reads, the commit lock and atomic replacement.
+// Everything here is POSIX; a port to another system replaces this unit alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class FileReadResult { Ok, Missing, Failed };
+
+// The whole file into `bytes`. Anything but a regular file (a folder, a pipe) is Failed, and
+// a pipe never blocks the reader.
+FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes);
+
+// Serialises the commits of all processes to one file, from the re-read to the rename. The
+// lock lies on "<file>.lock": the file itself is replaced by every commit, and a lock on a
+// replaced file would serialise nothing. Released by the destructor, or by the system when
+// the process dies.
+class CommitLock {
+public:
+    CommitLock() = default;
+    ~CommitLock();
+    CommitLock(const CommitLock&) = delete;
+    CommitLock& operator=(const CommitLock&) = delete;
+    // Blocks until the lock is ours; false when the lock file cannot be opened or created.
+    bool Acquire(const std::string& fileName);
+
+private:
+    int fd_ = -1;
+};
+
+// Replaces the file by `bytes` through a temporary file beside it, flushed to disk and renamed
+// over the old one; the caller holds the CommitLock. Temporary files of earlier commits that
+// died on the way are removed first. False on any failure: the old file is then as it was
+// and no temporary file of this call is left.
+bool ReplaceFileAtomically(const std::string& fileName, std::string_view bytes);
