@@ -57,6 +57,9 @@ QByteArray Encode(const QString& text)
             return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
         bytes.append(static_cast<char>(byte));
     }
+    // Bytes that Decode would take for UTF-8 ("Ã¤" is C3 A4, "ä" in UTF-8) must go out as UTF-8.
+    if (Decode(bytes) != text)
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     return bytes;
 }
 
