@@ -1,4 +1,5 @@
 // Faults the fuzz targets found, each kept as a case here and as an input in fuzz/corpus.
+#include "grid/GridTextFile.h"
 #include "store/DateText.h"
 #include "store/IniDocument.h"
 #include "store/IniFile.h"
@@ -52,6 +53,20 @@ private slots:
         std::string text = "\xC3\xAF\xC2\xBB\xC2\xBF[x]\r\nk=v\r\n"; // "ï»¿[x]" as UTF-8
         std::string bytes = EncodeFileText(text);
         QCOMPARE(DecodeFileText(bytes), text);
+    }
+
+    // The grid's own text file had the same fault as the data file.
+    void gridTextThatReadsAsUtf8SurvivesSave_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("mojibake") << QStringLiteral("|\r\n3|2\r\n18\r\nÃ¤rger\r\n");
+        QTest::addRow("byte-order mark lookalike") << QStringLiteral("ï»¿|\r\n");
+        QTest::addRow("plain umlauts") << QStringLiteral("Ärger mit Öl");
+    }
+    void gridTextThatReadsAsUtf8SurvivesSave()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(GridText::Decode(GridText::Encode(text)), text);
     }
 
     // A date text holding a NUL byte is refused like any other bad text (the message is a

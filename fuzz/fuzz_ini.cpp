@@ -1,0 +1,207 @@
+// The ini engine on arbitrary files: parse any bytes, run every read and write the program
+// uses on what was parsed, commit, and read the result back. Beyond "no crash, no leak":
+// - a write that is refused changes nothing; a write that is taken reads back at once;
+// - the committed file reads back exactly as the object saw it before the commit;
+// - the committed file is a fixed point: parsing and serialising it gives the same bytes.
+#include "store/IniDocument.h"
+#include "store/IniFile.h"
+#include "store/TextCodec.h"
+#include "tools/ZavExceptions.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+std::string g_dir;
+std::string g_file;
+
+[[noreturn]] void Fail(const char* what, const std::string& detail = {})
+{
+    std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
+    std::abort();
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void RemoveFiles()
+{
+    std::remove(g_file.c_str());
+    std::remove((g_file + ".lock").c_str());
+    ::rmdir(g_dir.c_str());
+}
+
+// What a read gives for a value that was written: no surrounding blanks, one pair of quotes off.
+std::string AsRead(std::string_view value)
+{
+    std::string_view v = TrimIniBlanks(value);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+// Names the program uses, names from the file itself, or new text. Texts reach the engine as
+// the program hands them over: valid UTF-8 (decoded from the raw bytes).
+std::string PickName(FuzzedDataProvider& in, const std::vector<std::string>& seen)
+{
+    static const char* const known[] = {"Regular", "Once", "Information", "BeforeDate", "AutoCheck",
+                                        "Row1",    "ROW1", " Row2 ",      "",           "Übersicht"};
+    switch (in.ConsumeIntegralInRange(0, 2)) {
+    case 0:
+        return known[in.ConsumeIntegralInRange<std::size_t>(0, std::size(known) - 1)];
+    case 1:
+        if (!seen.empty())
+            return seen[in.ConsumeIntegralInRange<std::size_t>(0, seen.size() - 1)];
+        [[fallthrough]];
+    default:
+        return DecodeFileText(in.ConsumeRandomLengthString(40));
+    }
+}
+
+struct Session {
+    TIniFile file{g_file};
+    std::vector<std::string> sections, keys;
+    std::set<std::pair<std::string, std::string>> touched; // (section, key); key "" for a whole section
+
+    void Remember(const std::string& section, const std::string& key)
+    {
+        sections.push_back(section);
+        if (!key.empty())
+            keys.push_back(key);
+        touched.insert({section, key});
+    }
+
+    void Write(FuzzedDataProvider& in, int kind)
+    {
+        std::string section = PickName(in, sections), key = PickName(in, keys);
+        std::string before = file.ReadString(section, key, "\x01");
+        std::string value = kind == 0 ? DecodeFileText(in.ConsumeRandomLengthString(80)) : std::string();
+        long number = in.ConsumeIntegral<long>();
+        try {
+            if (kind == 0)
+                file.WriteString(section, key, value);
+            else if (kind == 1)
+                file.WriteInteger(section, key, number);
+            else
+                file.WriteBool(section, key, number & 1);
+        } catch (const Exception&) {
+            if (file.ReadString(section, key, "\x01") != before)
+                Fail("a refused write changed the value");
+            return;
+        }
+        Remember(section, key);
+        std::string expected = kind == 0 ? AsRead(value) : kind == 1 ? std::to_string(number) : (number & 1 ? "1" : "0");
+        if (file.ReadString(section, key, "\x01") != expected)
+            Fail("a write does not read back", section + "/" + key);
+        if (kind == 1 && file.ReadInteger(section, key, number ^ 1) != number)
+            Fail("an integer does not read back");
+    }
+
+    void Step(FuzzedDataProvider& in)
+    {
+        switch (in.ConsumeIntegralInRange(0, 8)) {
+        case 0: {
+            std::string section = PickName(in, sections);
+            for (std::string& key : file.ReadSection(section))
+                keys.push_back(std::move(key));
+            sections.push_back(section);
+            break;
+        }
+        case 1:
+            file.ReadString(PickName(in, sections), PickName(in, keys), " ");
+            break;
+        case 2:
+            file.ReadInteger(PickName(in, sections), PickName(in, keys), 1);
+            break;
+        case 3:
+            file.ReadBool(PickName(in, sections), PickName(in, keys), true);
+            break;
+        case 4:
+            file.SectionExists(PickName(in, sections));
+            break;
+        case 5:
+        case 6:
+        case 7:
+            Write(in, in.ConsumeIntegralInRange(0, 2));
+            break;
+        default: {
+            std::string section = PickName(in, sections);
+            try {
+                file.EraseSection(section);
+            } catch (const Exception&) {
+                break;
+            }
+            if (file.SectionExists(section))
+                Fail("an erased section is still there", section);
+            Remember(section, "");
+        }
+        }
+    }
+
+    // The committed file, read by a new object, shows what this object showed.
+    void CheckCommitted() const
+    {
+        TIniFile reread(g_file);
+        for (const auto& [section, key] : touched) {
+            if (reread.SectionExists(section) != file.SectionExists(section))
+                Fail("section lost or gained by the commit", section);
+            if (reread.ReadSection(section) != file.ReadSection(section))
+                Fail("key list changed by the commit", section);
+            for (const std::string& name : file.ReadSection(section))
+                if (reread.ReadString(section, name, "\x01") != file.ReadString(section, name, "\x01"))
+                    Fail("value changed by the commit", section + "/" + name);
+        }
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char dir[] = "/dev/shm/zav-fuzz-ini-XXXXXX";
+    char fallback[] = "/tmp/zav-fuzz-ini-XXXXXX";
+    const char* made = ::mkdtemp(dir);
+    if (!made)
+        made = ::mkdtemp(fallback);
+    if (!made)
+        std::abort();
+    g_dir = made;
+    g_file = g_dir + "/ZAVTerm.ini";
+    std::atexit(RemoveFiles);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    std::string original = in.ConsumeRandomLengthString(4096);
+    WriteBytes(g_file, original);
+
+    Session session;
+    for (int steps = 0; steps < 32 && in.remaining_bytes() > 0; ++steps)
+        session.Step(in);
+    session.file.UpdateFile(); // a commit on a healthy disk must not fail
+    std::string written = ReadBytes(g_file);
+    if (session.touched.empty() && written != original)
+        Fail("a session without changes rewrote the file");
+    session.CheckCommitted();
+    if (!session.touched.empty() && IniDocument::FromBytes(written).ToBytes() != written)
+        Fail("the committed file is no fixed point of parse and serialise");
+    return 0;
+}
