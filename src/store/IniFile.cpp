@@ -36,8 +36,9 @@ void CheckValue(std::string_view value)
         throw Exception("Invalid ini value (line break): " + std::string(value));
 }
 
-// Decimal with an optional minus, or hexadecimal after "0x", "0X" or "$".
-bool ParseInteger(std::string_view text, long& result)
+} // namespace
+
+bool ParseIniInteger(std::string_view text, long& result)
 {
     int base = 10;
     if (text.starts_with("0x") || text.starts_with("0X"))
@@ -58,8 +59,6 @@ bool ParseInteger(std::string_view text, long& result)
     auto [ptr, ec] = std::from_chars(text.data(), end, result, 10);
     return ec == std::errc() && ptr == end;
 }
-
-} // namespace
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
@@ -89,7 +88,7 @@ long TIniFile::ReadInteger(std::string_view section, std::string_view key, long 
 {
     std::string text;
     long value = 0;
-    if (Document().FindValue(section, key, text) && ParseInteger(text, value))
+    if (Document().FindValue(section, key, text) && ParseIniInteger(text, value))
         return value;
     return defaultValue;
 }
@@ -146,7 +145,10 @@ void TIniFile::UpdateFile()
         else
             current.SetValue(change.section, change.key, change.value);
     }
-    if (!ReplaceFileAtomically(fileName_, current.ToBytes()))
+    std::string newBytes = current.ToBytes();
+    // Rewriting the same bytes would change nothing but the file's time stamp.
+    bool unchanged = read == FileReadResult::Ok && newBytes == bytes;
+    if (!unchanged && !ReplaceFileAtomically(fileName_, newBytes))
         throw EIniFileException("Unable to write to " + fileName_);
     *document_ = std::move(current);
     changes_.clear();

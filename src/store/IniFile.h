@@ -13,6 +13,10 @@
 
 class IniDocument;
 
+// The integer rule of ReadInteger: decimal with an optional minus, or hexadecimal after "0x",
+// "0X" or "$", on the value as read; false for anything else.
+bool ParseIniInteger(std::string_view text, long& result);
+
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);
@@ -49,7 +53,7 @@ public:
     // it, flushes it and renames it over the old one. Temporary files left by a process that
     // died while saving are removed. On failure raises EIniFileException "Unable to write to
     // <file>", the file stays as it was and the changes stay pending. Does nothing when there
-    // is nothing to write.
+    // is nothing to write, and leaves the file alone when its bytes would stay the same.
     void UpdateFile();
 
 private:

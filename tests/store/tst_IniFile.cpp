@@ -295,6 +295,20 @@ private slots:
         QCOMPARE(tempFilesIn(dir_.path()), QStringList());
     }
 
+    void sameBytesNotRewritten()
+    {
+        writeBytes(path_, "[Once]\r\nRow1=15.03.2030,Zahnarzt\r\n");
+        struct stat before {};
+        QCOMPARE(stat(name_.c_str(), &before), 0);
+        TIniFile ini(name_);
+        ini.EraseSection("Once");
+        ini.WriteString("Once", "Row1", "15.03.2030,Zahnarzt");
+        ini.UpdateFile();
+        struct stat after {};
+        QCOMPARE(stat(name_.c_str(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+
     void readsSeeOwnChangesBeforeCommit()
     {
         writeBytes(path_, "[A]\r\nk=1\r\n");
