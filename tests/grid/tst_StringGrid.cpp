@@ -1,0 +1,443 @@
+// The general string grid underneath: cells, sizes, the current cell, scrolling, the mouse and
+// the in-place editor's life cycle.
+#include "GridTestUtil.h"
+
+#include "grid/InplaceEdit.h"
+#include "tools/ZavExceptions.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+// A window holding a grid and a line edit to move the focus to.
+struct Window {
+    QWidget widget;
+    TStringGrid* grid = new TStringGrid;
+    QLineEdit* other = new QLineEdit;
+
+    explicit Window(TGridOptions extra = {})
+    {
+        auto* layout = new QVBoxLayout(&widget);
+        layout->addWidget(grid);
+        layout->addWidget(other);
+        grid->setObjectName(QStringLiteral("Grid1"));
+        other->setObjectName(QStringLiteral("Other"));
+        grid->SetOptions(grid->Options() | goEditing | extra);
+        widget.resize(400, 300);
+    }
+
+    bool Show()
+    {
+        widget.show();
+        widget.activateWindow();
+        grid->setFocus();
+        return QTest::qWaitForWindowActive(&widget);
+    }
+};
+
+} // namespace
+
+class TestStringGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultsAndObjectNames();
+    void cutRowsAndColumnsKeepTheirTexts();
+    void rowMovedAndColumnMoved_data();
+    void rowMovedAndColumnMoved();
+    void heights();
+    void navigationKeys_data();
+    void navigationKeys();
+    void mouseSelectsCell();
+    void columnSizingByDrag();
+    void rowMovingByDrag();
+    void cellRectAndMouseToCellAgree();
+
+    void typingStartsEditingAndTabCommits();
+    void escapeReverts();
+    void enterTogglesEditor();
+    void focusOutCommits();
+    void focusMovingWithinEditorIsNoFocusOut();
+    void modalWindowFinishesTheEdit();
+    void commitIsNeverReentrant();
+    void cellChangedFromOutsideRefillsEditor();
+    void alwaysShownEditorFollowsCurrentCell();
+    void tabLeavesGridWithoutGoTabs();
+};
+
+void TestStringGrid::defaultsAndObjectNames()
+{
+    TStringGrid grid;
+    QCOMPARE(grid.RowCount(), 5);
+    QCOMPARE(grid.ColCount(), 5);
+    QCOMPARE(grid.FixedRows(), 1);
+    QCOMPARE(grid.FixedCols(), 1);
+    QCOMPARE(grid.DefaultRowHeight(), 24);
+    QCOMPARE(grid.DefaultColWidth(), 64);
+    QCOMPARE(grid.Col(), 1);
+    QCOMPARE(grid.Row(), 1);
+    QCOMPARE(grid.Cells(3, 3), QString());
+    QCOMPARE(grid.Cells(-1, 70000), QString());
+    QCOMPARE(grid.viewport()->objectName(), QStringLiteral("GridViewport"));
+    TZAVStringGrid zav;
+    QCOMPARE(zav.objectName(), QStringLiteral("ZAVStringGrid"));
+}
+
+void TestStringGrid::cutRowsAndColumnsKeepTheirTexts()
+{
+    TStringGrid grid;
+    grid.SetCells(4, 4, QStringLiteral("Ecke"));
+    grid.SetRowCount(2);
+    grid.SetColCount(2);
+    QCOMPARE(grid.Rows(1).size(), 2);
+    grid.SetRowCount(5);
+    grid.SetColCount(5);
+    QCOMPARE(grid.Cells(4, 4), QStringLiteral("Ecke"));
+    grid.ClearRow(4);
+    QCOMPARE(grid.Cells(4, 4), QString());
+}
+
+void TestStringGrid::rowMovedAndColumnMoved_data()
+{
+    QTest::addColumn<bool>("columns");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addRow("row down") << false << 1 << 3 << QStringList{"0", "2", "3", "1", "4"};
+    QTest::addRow("row up") << false << 3 << 1 << QStringList{"0", "3", "1", "2", "4"};
+    QTest::addRow("row beyond the end") << false << 2 << 6 << QStringList{"0", "1", "3", "4", ""};
+    QTest::addRow("column right") << true << 0 << 4 << QStringList{"1", "2", "3", "4", "0"};
+    QTest::addRow("column left") << true << 4 << 2 << QStringList{"0", "1", "4", "2", "3"};
+}
+
+void TestStringGrid::rowMovedAndColumnMoved()
+{
+    QFETCH(bool, columns);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QStringList, expected);
+    TStringGrid grid;
+    for (int i = 0; i < 5; ++i)
+        grid.SetCells(columns ? i : 0, columns ? 0 : i, QString::number(i));
+    QList<int> event;
+    grid.OnRowMoved = [&](TStringGrid*, int f, int t) { event << 0 << f << t; };
+    grid.OnColumnMoved = [&](TStringGrid*, int f, int t) { event << 1 << f << t; };
+    if (columns)
+        grid.ColumnMoved(from, to);
+    else
+        grid.RowMoved(from, to);
+    QStringList texts;
+    for (int i = 0; i < 5; ++i)
+        texts << grid.Cells(columns ? i : 0, columns ? 0 : i);
+    QCOMPARE(texts, expected);
+    QCOMPARE(event, QList<int>({columns ? 1 : 0, from, to}));
+}
+
+void TestStringGrid::heights()
+{
+    TStringGrid grid;
+    grid.SetRowHeights(2, 40);
+    grid.SetColWidths(3, 10);
+    QCOMPARE(grid.RowHeights(2), 40);
+    QCOMPARE(grid.RowHeights(1), 24);
+    QCOMPARE(grid.ColWidths(3), 10);
+    grid.RowMoved(2, 1); // texts move, heights stay with their index
+    QCOMPARE(grid.RowHeights(2), 40);
+    grid.MoveRow(2, 1); // a user's move takes the height along
+    QCOMPARE(grid.RowHeights(1), 40);
+    QCOMPARE(grid.RowHeights(2), 24);
+    grid.SetDefaultRowHeight(18);
+    QCOMPARE(grid.RowHeights(1), 18);
+    grid.SetRowHeights(1, -5);
+    QCOMPARE(grid.RowHeights(1), 0);
+    QVERIFY_THROWS_EXCEPTION(Exception, grid.SetRowHeights(5, 10));
+    QVERIFY_THROWS_EXCEPTION(Exception, grid.SetColWidths(-1, 10));
+}
+
+void TestStringGrid::navigationKeys_data()
+{
+    QTest::addColumn<int>("startCol");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("tabs");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    const int none = 0, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    QTest::addRow("Down") << 2 << 2 << int(Qt::Key_Down) << none << false << 2 << 3;
+    QTest::addRow("Down on the last row") << 2 << 99 << int(Qt::Key_Down) << none << false << 2 << 99;
+    QTest::addRow("Up stops below the fixed row") << 2 << 1 << int(Qt::Key_Up) << none << false << 2 << 1;
+    QTest::addRow("Left stops at the fixed column") << 1 << 5 << int(Qt::Key_Left) << none << false << 1 << 5;
+    QTest::addRow("Right") << 1 << 5 << int(Qt::Key_Right) << none << false << 2 << 5;
+    QTest::addRow("Home") << 4 << 5 << int(Qt::Key_Home) << none << false << 1 << 5;
+    QTest::addRow("End") << 2 << 5 << int(Qt::Key_End) << none << false << 4 << 5;
+    QTest::addRow("Ctrl+Home") << 4 << 50 << int(Qt::Key_Home) << ctrl << false << 1 << 1;
+    QTest::addRow("Ctrl+End") << 2 << 5 << int(Qt::Key_End) << ctrl << false << 4 << 99;
+    QTest::addRow("Page Down") << 2 << 1 << int(Qt::Key_PageDown) << none << false << 2 << -1;
+    QTest::addRow("Page Up at the top") << 2 << 3 << int(Qt::Key_PageUp) << none << false << 2 << 1;
+    QTest::addRow("Tab with goTabs") << 2 << 5 << int(Qt::Key_Tab) << none << true << 3 << 5;
+    QTest::addRow("Tab wraps to the next row") << 4 << 5 << int(Qt::Key_Tab) << none << true << 1 << 6;
+    QTest::addRow("Tab wraps at the end") << 4 << 99 << int(Qt::Key_Tab) << none << true << 1 << 1;
+    QTest::addRow("Shift+Tab wraps back") << 1 << 5 << int(Qt::Key_Backtab) << shift << true << 4 << 4;
+}
+
+void TestStringGrid::navigationKeys()
+{
+    QFETCH(int, startCol);
+    QFETCH(int, startRow);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, tabs);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    TStringGrid grid;
+    grid.resize(300, 200);
+    grid.SetRowCount(100);
+    if (tabs)
+        grid.SetOptions(grid.Options() | goTabs);
+    grid.FocusCell(startCol, startRow);
+    const int page = grid.VisibleRowCount();
+    int k = key;
+    grid.KeyDown(k, Qt::KeyboardModifiers::fromInt(modifiers));
+    QCOMPARE(k, 0);
+    QCOMPARE(grid.Col(), col);
+    QCOMPARE(grid.Row(), row < 0 ? startRow + page : row);
+    QVERIFY(!grid.CellRect(grid.Col(), grid.Row()).isEmpty()); // scrolled into view
+}
+
+void TestStringGrid::mouseSelectsCell()
+{
+    TStringGrid grid;
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(3, 2).center());
+    QCOMPARE(grid.Col(), 3);
+    QCOMPARE(grid.Row(), 2);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(0, 4).center()); // fixed
+    QCOMPARE(grid.Col(), 3);
+    QCOMPARE(grid.Row(), 2);
+}
+
+void TestStringGrid::columnSizingByDrag()
+{
+    TStringGrid grid;
+    grid.resize(400, 300);
+    grid.SetOptions(grid.Options() | goColSizing);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QRect head = grid.CellRect(1, 0);
+    const QPoint line(head.right() + 1, head.center().y());
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseMove(grid.viewport(), line + QPoint(30, 0));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, line + QPoint(30, 0));
+    QCOMPARE(grid.ColWidths(1), 64 + 30);
+    QCOMPARE(grid.ColWidths(2), 64);
+}
+
+void TestStringGrid::rowMovingByDrag()
+{
+    TStringGrid grid;
+    grid.resize(400, 300);
+    grid.SetOptions(grid.Options() | goRowMoving);
+    for (int r = 0; r < 5; ++r)
+        grid.SetCells(1, r, QString::number(r));
+    QList<int> moved;
+    grid.OnRowMoved = [&](TStringGrid*, int from, int to) { moved << from << to; };
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QPoint from = grid.CellRect(0, 1).center();
+    const QPoint to = grid.CellRect(0, 3).center();
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(grid.viewport(), to);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(moved, QList<int>({1, 3}));
+    QCOMPARE(grid.Rows(3).at(1), QStringLiteral("1"));
+    QCOMPARE(grid.Rows(1).at(1), QStringLiteral("2"));
+}
+
+void TestStringGrid::cellRectAndMouseToCellAgree()
+{
+    TStringGrid grid;
+    grid.resize(400, 300);
+    grid.SetRowCount(50);
+    grid.SetRowHeights(3, 50);
+    grid.SetTopRow(2);
+    for (int r : {0, 2, 3, 4, 6}) {
+        for (int c : {0, 1, 4}) {
+            const QRect rect = grid.CellRect(c, r);
+            QVERIFY2(!rect.isEmpty(), qPrintable(QStringLiteral("%1,%2").arg(c).arg(r)));
+            int col = -1;
+            int row = -1;
+            QVERIFY(grid.MouseToCell(rect.topLeft(), col, row));
+            QCOMPARE(col, c);
+            QCOMPARE(row, r);
+            QVERIFY(grid.MouseToCell(rect.bottomRight(), col, row));
+            QCOMPARE(row, r);
+        }
+    }
+    QVERIFY(grid.CellRect(1, 1).isEmpty()); // scrolled away
+}
+
+// ---- the in-place editor -----------------------------------------------------------------
+
+void TestStringGrid::typingStartsEditingAndTabCommits()
+{
+    Window window(goTabs);
+    window.grid->SetCells(1, 1, QStringLiteral("alt"));
+    QVERIFY(window.Show());
+    QTest::keyClicks(window.grid, QStringLiteral("neu"));
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    QVERIFY(editor && editor->isVisible());
+    QVERIFY(editor->hasFocus());
+    QCOMPARE(editor->text(), QStringLiteral("neu")); // the first character replaced the text
+    QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("alt"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("neu"));
+    QCOMPARE(window.grid->Col(), 2);
+    QVERIFY(editor->isVisible()); // the editor goes along
+    QCOMPARE(window.grid->InplaceCol(), 2);
+}
+
+void TestStringGrid::escapeReverts()
+{
+    Window window;
+    window.grid->SetCells(1, 1, QStringLiteral("alt"));
+    QVERIFY(window.Show());
+    QTest::keyClick(window.grid, Qt::Key_F2);
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    QVERIFY(editor && editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral("xyz"));
+    QCOMPARE(editor->text(), QStringLiteral("altxyz"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("alt"));
+    QVERIFY(!editor->isVisible());
+    QVERIFY(window.grid->hasFocus());
+}
+
+void TestStringGrid::enterTogglesEditor()
+{
+    Window window;
+    QVERIFY(window.Show());
+    QTest::keyClick(window.grid, Qt::Key_Return);
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    QVERIFY(editor && editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral("Text"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("Text"));
+}
+
+void TestStringGrid::focusOutCommits()
+{
+    Window window;
+    QVERIFY(window.Show());
+    QTest::keyClicks(window.grid, QStringLiteral("getippt"));
+    QVERIFY(window.grid->InplaceEditor()->hasFocus());
+    window.other->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("getippt"));
+    QVERIFY(!window.grid->InplaceEditor()->isVisible());
+}
+
+void TestStringGrid::focusMovingWithinEditorIsNoFocusOut()
+{
+    Window window;
+    QVERIFY(window.Show());
+    QTest::keyClicks(window.grid, QStringLiteral("halb"));
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    auto* inner = new QLineEdit(editor); // stands for a part of the editor, as its button
+    inner->show();
+    inner->setFocus(Qt::MouseFocusReason);
+    QVERIFY(inner->hasFocus());
+    QCOMPARE(window.grid->Cells(1, 1), QString());
+    QVERIFY(editor->isVisible());
+}
+
+// A modal window opening over the editor ends the edit: its text is in the cell while the
+// window is open.
+void TestStringGrid::modalWindowFinishesTheEdit()
+{
+    Window window(goAlwaysShowEditor);
+    QVERIFY(window.Show());
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    QVERIFY(editor && editor->isVisible());
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("vor dem Dialog"));
+    QDialog dialog(&window.widget);
+    QString seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        if (dialog.isActiveWindow()) {
+            seen = window.grid->Cells(1, 1);
+            dialog.accept();
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, &dialog, &QDialog::reject);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(seen, QStringLiteral("vor dem Dialog"));
+    QVERIFY(editor->isVisible()); // always shown
+}
+
+void TestStringGrid::commitIsNeverReentrant()
+{
+    Window window;
+    QVERIFY(window.Show());
+    QTest::keyClicks(window.grid, QStringLiteral("einmal"));
+    int commits = 0;
+    window.grid->OnSetEditText = [&](TStringGrid*, int, int, const QString&) {
+        ++commits;
+        window.other->setFocus(Qt::OtherFocusReason); // a handler that moves the focus away
+    };
+    QTest::keyClick(window.grid->InplaceEditor(), Qt::Key_Down);
+    QCOMPARE(commits, 1);
+    QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("einmal"));
+}
+
+void TestStringGrid::cellChangedFromOutsideRefillsEditor()
+{
+    Window window(goAlwaysShowEditor);
+    QVERIFY(window.Show());
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    QVERIFY(editor && editor->isVisible());
+    window.grid->SetCells(1, 1, QStringLiteral("von außen"));
+    QCOMPARE(editor->text(), QStringLiteral("von außen"));
+    window.grid->SetCells(2, 1, QStringLiteral("andere Zelle"));
+    QCOMPARE(editor->text(), QStringLiteral("von außen"));
+}
+
+void TestStringGrid::alwaysShownEditorFollowsCurrentCell()
+{
+    Window window(goAlwaysShowEditor);
+    window.grid->SetCells(2, 3, QStringLiteral("Ziel"));
+    QVERIFY(window.Show());
+    window.grid->FocusCell(2, 3);
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    QCOMPARE(editor->text(), QStringLiteral("Ziel"));
+    QCOMPARE(editor->geometry(), window.grid->CellRect(2, 3));
+    window.other->setFocus();
+    QVERIFY(editor->isVisible());
+}
+
+void TestStringGrid::tabLeavesGridWithoutGoTabs()
+{
+    Window window(goAlwaysShowEditor);
+    QVERIFY(window.Show());
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    QTRY_VERIFY(editor->hasFocus());
+    QTest::keyClicks(editor, QStringLiteral("weg"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QVERIFY(window.other->hasFocus());
+    QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("weg"));
+    QTest::keyClick(window.other, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(editor->hasFocus()); // back into the grid, and so into its editor
+}
+
+QTEST_MAIN(TestStringGrid)
+#include "tst_StringGrid.moc"
