@@ -417,7 +417,10 @@ void TZAVGridInplaceEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (FListVisible) {
+            // The open list has the key; it must not travel on to the grid, which would move the
+            // editor to another cell under the open list.
             QCoreApplication::sendEvent(FActiveList, event);
+            event->accept();
             return;
         }
     } else if (FInplaceStyle == isButton && event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {

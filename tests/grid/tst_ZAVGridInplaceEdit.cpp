@@ -131,6 +131,7 @@ private slots:
     void pressOnStripTogglesList();
     void clickInListTakesEntry_data();
     void clickInListTakesEntry();
+    void dragFromStripIntoListTakesEntry_data();
     void dragFromStripIntoListTakesEntry();
     void pressOutsideClosesList();
     void focusLossClosesList();
@@ -566,6 +567,8 @@ void tst_ZAVGridInplaceEdit::pickListKeys_data()
     QTest::addRow("Alt+Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << false << true;
     QTest::addRow("Alt+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << true << false;
     QTest::addRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << true << false;
+    QTest::addRow("Tab stays with the list") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << true << false;
+    QTest::addRow("Page Down stays with the list") << int(Qt::Key_PageDown) << Qt::KeyboardModifiers() << true << false;
 }
 
 void tst_ZAVGridInplaceEdit::pickListKeys()
@@ -590,6 +593,7 @@ void tst_ZAVGridInplaceEdit::pickListKeys()
     QCOMPARE(ed->text(), expected);
     QCOMPARE(grid->Cells(1, 1), expected);
     QCOMPARE(ed->isModified(), taken);
+    QCOMPARE(grid->Col(), 1);
     QCOMPARE(grid->Row(), 1);
     QVERIFY(ed->isVisible());
 }
@@ -645,8 +649,16 @@ void tst_ZAVGridInplaceEdit::clickInListTakesEntry()
     QVERIFY(ed->isModified());
 }
 
+void tst_ZAVGridInplaceEdit::dragFromStripIntoListTakesEntry_data()
+{
+    QTest::addColumn<bool>("releaseInList");
+    QTest::addRow("released over an entry") << true;
+    QTest::addRow("dragged out again and released outside") << false;
+}
+
 void tst_ZAVGridInplaceEdit::dragFromStripIntoListTakesEntry()
 {
+    QFETCH(bool, releaseInList);
     cellStyle = isPickList;
     pickList = ThreeFruits;
     TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
@@ -659,10 +671,14 @@ void tst_ZAVGridInplaceEdit::dragFromStripIntoListTakesEntry()
     QVERIFY(!ed->Tracking());
     QVERIFY(!ed->Pressed());
     QCOMPARE(l->currentRow(), 1);
-    SendMouse(ed, QEvent::MouseButtonRelease, overBirne, Qt::LeftButton, Qt::NoButton);
+    const QPoint release = releaseInList ? overBirne : QPoint(-150, -150);
+    if (!releaseInList)
+        SendMouse(ed, QEvent::MouseMove, release, Qt::NoButton, Qt::LeftButton);
+    SendMouse(ed, QEvent::MouseButtonRelease, release, Qt::LeftButton, Qt::NoButton);
     QVERIFY(!ed->ListVisible());
-    QCOMPARE(ed->text(), QStringLiteral("Birne"));
-    QCOMPARE(grid->Cells(1, 1), QStringLiteral("Birne"));
+    const QString expected = releaseInList ? QStringLiteral("Birne") : QStringLiteral("Apfel");
+    QCOMPARE(ed->text(), expected);
+    QCOMPARE(grid->Cells(1, 1), expected);
 }
 
 void tst_ZAVGridInplaceEdit::pressOutsideClosesList()
