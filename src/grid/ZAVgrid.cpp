@@ -1,7 +1,7 @@
 #include "grid/ZAVgrid.h"
 
 #include "grid/GridTextFile.h"
-#include "grid/InplaceEdit.h"
+#include "grid/ZAVGridInplaceEdit.h"
 #include "grid/ZAVGridInplaceEdit.h"
 #include "store/IniFile.h"
 #include "tools/MessageBox.h"
