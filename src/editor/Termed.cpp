@@ -262,6 +262,8 @@ void TDiziraDditForm::SetupGrid(TZAVStringGrid* grid, int textColumnWidth)
     grid->SetColWidths(0, 84);
     grid->SetColWidths(1, textColumnWidth);
     grid->Loaded();
+    // Without a fixed column the cursor starts on the date cell.
+    grid->FocusCell(0, 1);
 }
 
 void TDiziraDditForm::Timer1Timer()
