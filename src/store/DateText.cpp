@@ -4,6 +4,7 @@
 #include "tools/ZavExceptions.h"
 
 #include <cstdio>
+#include <utility>
 
 using namespace std::chrono;
 
@@ -64,17 +65,18 @@ year_month_day StrToDate(std::string_view text)
 {
     DateScanner scan(text);
     int d = 0, m = 0, y = 0, digits = 0;
-    int currentYear = static_cast<int>(Today().year());
+    // The clock only where the text needs it: a full date is read without it.
+    auto currentYear = [] { return static_cast<int>(Today().year()); };
     if (!scan.Number(d, digits) || !scan.Take('.') || !scan.Number(m, digits))
         NotADate(text);
     scan.SkipBlanks();
     if (scan.AtEnd()) {
-        y = currentYear;
+        y = currentYear();
     } else {
         if (!scan.Take('.') || !scan.Number(y, digits))
             NotADate(text);
         if (digits <= 2)
-            y = WindowedYear(y, currentYear);
+            y = WindowedYear(y, currentYear());
         scan.Take('.');
         scan.SkipBlanks();
         if (!scan.AtEnd())
@@ -100,7 +102,9 @@ void StrKuerzenBlanks(std::string& s)
     s = s.substr(begin, end - begin);
 }
 
-bool DateBeforeToday(std::string s)
+bool DateBeforeToday(std::string s) { return DateBeforeToday(std::move(s), Today()); }
+
+bool DateBeforeToday(std::string s, year_month_day today)
 {
     std::size_t firstDot = s.find('.');
     if (firstDot == std::string::npos)
@@ -113,7 +117,6 @@ bool DateBeforeToday(std::string s)
     std::string monthPart = rest.substr(0, secondDot);
     std::string yearPart = rest.substr(secondDot + 1);
     StrKuerzenBlanks(yearPart);
-    year_month_day today = Today();
     if (yearPart.empty())
         yearPart = std::to_string(static_cast<int>(today.year()));
     return today > StrToDate(dayPart + "." + monthPart + "." + yearPart);

@@ -17,6 +17,8 @@ void StrKuerzenBlanks(std::string& s);
 // Whether the date text lies before today; false for a text with fewer than two dots.
 // Throws EConvertError for an unreadable text with two dots.
 bool DateBeforeToday(std::string s);
+// The same against a today the caller read once, for a caller that tests many texts.
+bool DateBeforeToday(std::string s, std::chrono::year_month_day today);
 
 // "dd.mm.yyyy"
 std::string FormatDate(std::chrono::year_month_day date);
