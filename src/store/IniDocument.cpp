@@ -69,6 +69,20 @@ template <typename Fold> void ForEachFoldedByte(std::string_view s, Fold&& fold)
     }
 }
 
+// Calls onLine(lineText) for each line of `text`; lines end in CR LF, LF or CR.
+template <typename OnLine>
+void ForEachLine(std::string_view text, OnLine&& onLine)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        onLine(text.substr(start, end - start));
+        start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
+}
+
 constexpr std::size_t StorageBlock = 1 << 16;
 } // namespace
 
@@ -78,7 +92,7 @@ std::string_view TrimIniBlanks(std::string_view s)
     return s.substr(begin, TrimEnd(s, begin, s.size()) - begin);
 }
 
-std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const noexcept
+std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const
 {
     std::size_t hash = 14695981039346656037ULL; // FNV-1a
     ForEachFoldedByte(name, [&](unsigned char c) { hash = (hash ^ c) * 1099511628211ULL; });
@@ -141,6 +155,18 @@ IniDocument::Line IniDocument::ParseLine(std::string_view text)
     return line;
 }
 
+bool IniDocument::HeaderLine(std::string_view line, std::string_view& name) { return SectionHeaderName(line, name); }
+
+bool IniDocument::KeyLine(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    Line parsed = ParseLine(line);
+    if (!parsed.IsKey())
+        return false;
+    key = parsed.Key();
+    value = WithoutEnclosingQuotes(parsed.Value());
+    return true;
+}
+
 void IniDocument::AddLine(Section& section, Line line)
 {
     if (line.IsKey())
@@ -153,23 +179,30 @@ IniDocument IniDocument::FromBytes(std::string_view bytes)
     IniDocument doc;
     doc.storage_.push_back(std::make_unique<std::string>(DecodeFileText(bytes)));
     std::string_view text = *doc.storage_.back();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        std::string_view lineText = text.substr(start, end - start);
-        std::string_view name;
-        if (SectionHeaderName(lineText, name)) {
+    // A first pass counts each section's lines, so that the second fills containers of the
+    // right size instead of growing them line by line.
+    std::vector<std::size_t> lineCounts{0};
+    std::string_view name;
+    ForEachLine(text, [&](std::string_view line) {
+        if (SectionHeaderName(line, name))
+            lineCounts.push_back(0);
+        ++lineCounts.back();
+    });
+    doc.sections_.reserve(lineCounts.size());
+    doc.sections_.front().lines.reserve(lineCounts.front());
+    ForEachLine(text, [&](std::string_view line) {
+        if (SectionHeaderName(line, name)) {
             Section& section = doc.sections_.emplace_back();
             section.hasHeader = true;
             section.name = name;
-            section.lines.push_back(Line{lineText});
+            std::size_t count = lineCounts[doc.sections_.size() - 1];
+            section.lines.reserve(count);
+            section.keyIndex.reserve(count);
+            section.lines.push_back(Line{line});
         } else {
-            AddLine(doc.sections_.back(), ParseLine(lineText));
+            AddLine(doc.sections_.back(), ParseLine(line));
         }
-        start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
-    }
+    });
     doc.RebuildSectionIndex();
     return doc;
 }

@@ -33,13 +33,19 @@ public:
     // surrounding blanks and one pair of enclosing quotes; false when there is none.
     bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
 
+    // The line rules on their own, for readers that go through a file line by line without
+    // building a document. A section header "[name]" gives its trimmed name; a key line gives
+    // its trimmed name and the value as reads return it.
+    static bool HeaderLine(std::string_view line, std::string_view& name);
+    static bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value);
+
     // Callers check names and values first (they must not break a line).
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
     void EraseSection(std::string_view section);
 
 private:
     struct FoldedHash {
-        std::size_t operator()(std::string_view name) const noexcept;
+        std::size_t operator()(std::string_view name) const;
     };
     struct FoldedEqual {
         bool operator()(std::string_view a, std::string_view b) const noexcept;

@@ -1,0 +1,246 @@
+#include "IniScan.h"
+
+#include "IniDocument.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace {
+constexpr std::size_t ChunkSize = 1 << 16;
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+constexpr std::size_t None = std::string_view::npos;
+
+bool IsAscii(std::string_view s)
+{
+    return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+char FoldedAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// For names of which one is ASCII this is the store's own comparison: a byte of a letter
+// outside ASCII never equals an ASCII byte.
+bool EqualFolded(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedAscii(x) == FoldedAscii(y); });
+}
+
+// The ASCII key names of one section that reads have met. The program's own names "Row<n>"
+// cost a bit each; any other name is kept folded.
+class SeenKeys {
+public:
+    // False when a key of that name came before.
+    bool Insert(std::string_view name)
+    {
+        if (std::size_t row; RowNumber(name, row)) {
+            if (rows_.size() <= row / 64)
+                rows_.resize(row / 64 + 1);
+            std::uint64_t bit = std::uint64_t(1) << (row % 64);
+            bool fresh = (rows_[row / 64] & bit) == 0;
+            rows_[row / 64] |= bit;
+            return fresh;
+        }
+        std::string folded(name);
+        std::transform(folded.begin(), folded.end(), folded.begin(), FoldedAscii);
+        return others_.insert(std::move(folded)).second;
+    }
+
+private:
+    // "Row" in any case and a number below a million written without leading zeros.
+    static bool RowNumber(std::string_view name, std::size_t& row)
+    {
+        if (name.size() < 4 || name.size() > 9 || !EqualFolded(name.substr(0, 3), "row"))
+            return false;
+        std::string_view digits = name.substr(3);
+        if (digits.size() > 1 && digits.front() == '0')
+            return false;
+        row = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            row = row * 10 + std::size_t(c - '0');
+        }
+        return true;
+    }
+
+    std::vector<std::uint64_t> rows_;
+    std::unordered_set<std::string> others_;
+};
+
+class Scanner {
+public:
+    Scanner(const std::vector<std::string_view>& sections, const IniScanVisitor& visit)
+        : sections_(sections)
+        , visit_(visit)
+        , entered_(sections.size(), false)
+    {
+    }
+
+    // False when the scan cannot go on.
+    bool Line(std::string_view line)
+    {
+        std::string_view name;
+        if (IniDocument::HeaderLine(line, name)) {
+            EnterSection(name);
+            return true;
+        }
+        std::string_view key, value;
+        if (current_ == None || !IniDocument::KeyLine(line, key, value))
+            return true;
+        if (!IsAscii(key))
+            return false;
+        return !keys_.Insert(key) || visit_(current_, key, value);
+    }
+
+private:
+    // Reads see only the first section of a name.
+    void EnterSection(std::string_view name)
+    {
+        current_ = None;
+        for (std::size_t i = 0; i < sections_.size(); ++i) {
+            if (EqualFolded(name, sections_[i])) {
+                if (!entered_[i]) {
+                    entered_[i] = true;
+                    current_ = i;
+                    keys_ = SeenKeys();
+                }
+                return;
+            }
+        }
+    }
+
+    const std::vector<std::string_view>& sections_;
+    const IniScanVisitor& visit_;
+    std::vector<bool> entered_;
+    std::size_t current_ = None;
+    SeenKeys keys_;
+};
+
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The file's bytes in pieces, cut into lines as the store cuts them (CR LF, LF or CR).
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd), buffer_(ChunkSize, '\0') {}
+
+    // Calls line(text) for every line; false when reading failed or line() returned false.
+    template <typename OnLine> bool ForEachLine(OnLine&& line)
+    {
+        for (;;) {
+            if (!Fill())
+                return false;
+            if (!atFileStart_ || SkipByteOrderMark()) {
+                std::string_view text;
+                while (NextLine(text))
+                    if (!line(text))
+                        return false;
+            }
+            if (eof_)
+                return begin_ == end_ || line(std::string_view(buffer_).substr(begin_, end_ - begin_));
+        }
+    }
+
+private:
+    bool Fill()
+    {
+        if (begin_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (end_ == buffer_.size()) // a line longer than the buffer
+            buffer_.resize(buffer_.size() * 2);
+        ssize_t n;
+        do
+            n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return false;
+        eof_ = n == 0;
+        end_ += std::size_t(n);
+        nextCr_ = nextLf_ = None;
+        return true;
+    }
+
+    // A leading byte-order mark is not part of the text. False until three bytes are there.
+    bool SkipByteOrderMark()
+    {
+        std::string_view head = std::string_view(buffer_).substr(0, end_);
+        if (head.size() < Utf8Bom.size() && !eof_ && Utf8Bom.starts_with(head))
+            return false;
+        if (head.starts_with(Utf8Bom))
+            begin_ = Utf8Bom.size();
+        atFileStart_ = false;
+        return true;
+    }
+
+    // The next position of c at or after from, remembered so that a file of lone CRs or lone
+    // LFs is not searched again for the other character at every line.
+    std::size_t Find(char c, std::size_t& cached)
+    {
+        if (cached == None || cached < begin_) {
+            const void* at = std::memchr(buffer_.data() + begin_, c, end_ - begin_);
+            cached = at ? std::size_t(static_cast<const char*>(at) - buffer_.data()) : end_;
+        }
+        return cached;
+    }
+
+    // A complete line; a CR at the end of the data waits for a possible LF.
+    bool NextLine(std::string_view& text)
+    {
+        std::size_t lineEnd = std::min(Find('\r', nextCr_), Find('\n', nextLf_));
+        if (lineEnd == end_ || (buffer_[lineEnd] == '\r' && lineEnd + 1 == end_ && !eof_))
+            return false;
+        std::size_t next = lineEnd + 1;
+        if (buffer_[lineEnd] == '\r' && next < end_ && buffer_[next] == '\n')
+            ++next;
+        text = std::string_view(buffer_).substr(begin_, lineEnd - begin_);
+        begin_ = next;
+        return true;
+    }
+
+    int fd_;
+    std::string buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    std::size_t nextCr_ = None, nextLf_ = None;
+    bool eof_ = false;
+    bool atFileStart_ = true;
+};
+} // namespace
+
+IniScanResult ScanIniSections(const std::string& fileName, const std::vector<std::string_view>& sections,
+                              const IniScanVisitor& visit)
+{
+    // Opened as the store opens it: anything but a regular file is no data file, and a pipe
+    // never blocks.
+    FileHandle fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return errno == ENOENT ? IniScanResult::Missing : IniScanResult::Unsure;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return IniScanResult::Unsure;
+    Scanner scanner(sections, visit);
+    LineReader reader(fd.get());
+    bool done = reader.ForEachLine([&](std::string_view line) { return scanner.Line(line); });
+    return done ? IniScanResult::Done : IniScanResult::Unsure;
+}

@@ -1,0 +1,145 @@
+// The one-pass scan must see exactly what TIniFile's reads see.
+#include "store/IniFile.h"
+#include "store/IniScan.h"
+#include "store/TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const std::vector<std::string_view> Sections{"Regular", "Once", "Information"};
+
+QString Entry(std::string_view section, std::string_view key, std::string_view value)
+{
+    return QString::fromUtf8(std::string(section) + "|" + std::string(key) + "=" + std::string(value));
+}
+
+// What the reads see, section by section; the scan's raw bytes decoded the same way.
+QStringList ReadByIniFile(const std::string& fileName)
+{
+    TIniFile file(fileName);
+    QStringList entries;
+    for (std::string_view section : Sections)
+        for (const std::string& key : file.ReadSection(section))
+            entries << Entry(section, key, file.ReadString(section, key, "<none>"));
+    return entries;
+}
+
+IniScanResult Scan(const std::string& fileName, QStringList& entries)
+{
+    std::vector<QStringList> bySection(Sections.size());
+    IniScanResult result = ScanIniSections(fileName, Sections, [&](std::size_t s, std::string_view k, std::string_view v) {
+        bySection[s] << Entry(Sections[s], DecodeFileText(k), DecodeFileText(v));
+        return true;
+    });
+    entries.clear();
+    for (const QStringList& list : bySection)
+        entries << list;
+    return result;
+}
+
+QByteArray ManyLines(int count)
+{
+    const char* endings[] = {"\r\n", "\n", "\r"};
+    QByteArray bytes = "[Regular]\r\n";
+    for (int i = 1; i <= count; ++i)
+        bytes += "Row" + QByteArray::number(i) + "=" + QByteArray::number(i % 28 + 1) + ".03.,Termin " +
+                 QByteArray::number(i) + endings[i % 3];
+    return bytes;
+}
+
+// A CR as the last byte of the first 64 KiB piece and its LF as the first of the next.
+QByteArray LineBreakAcrossPieces()
+{
+    QByteArray head = "[Regular]\r\nRow1=01.01.,Anfang\r\n;";
+    QByteArray bytes = head + QByteArray(65535 - head.size(), 'x') + "\r\nRow2=02.01.,Mitte\r\n";
+    Q_ASSERT(bytes.indexOf("\r\nRow2") == 65535);
+    return bytes;
+}
+} // namespace
+
+class TestIniScan : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(dir_.isValid()); }
+
+    void seesWhatReadsSee_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("CR LF") << QByteArray("[Information]\r\nBeforeDate=3\r\n[Regular]\r\nRow1=24.12.,Heiligabend\r\n"
+                                             "[Once]\r\nRow1=15.03.2030,Zahnarzt, 10 Uhr\r\n");
+        QTest::addRow("LF, CR and mixed")
+            << QByteArray("[Regular]\nRow1=01.01.,a\rRow2=02.01.,b\r\nRow3=03.01.,c\n\r[Once]\rRow1=01.01.2030,d");
+        QTest::addRow("blanks and quotes") << QByteArray("  [ Regular ]  \r\n  Row1  =  \"24.12.,Heiligabend\"  \r\n"
+                                                         "Row2=' 25.12.,x '\r\nRow3=\"unpaired\r\nRow4=\r\n");
+        QTest::addRow("names in any case, first one wins")
+            << QByteArray("[regular]\r\nrow1=01.01.,erster\r\nROW1=02.01.,zweiter\r\nEintrag=01.05.,Maifeier\r\n"
+                          "eintrag=x\r\nRow01=03.01.,führende Null\r\nRow0=04.01.,null\r\n[REGULAR]\r\nRow9=05.01.,versteckt\r\n");
+        QTest::addRow("lines before the first header")
+            << QByteArray("Row1=01.01.,ohne Abschnitt\r\n[Once]\r\nRow1=01.01.2030,mit\r\n");
+        QTest::addRow("garbage lines")
+            << QByteArray("[Regular]\r\n;Row1=kommentar\r\n=ohne Namen\r\n[kaputt\r\nnur Text\r\n \t \r\nRow2 = 02.02.,gut\r\n");
+        QTest::addRow("header with text after it")
+            << QByteArray("[Regular] ; Kommentar\r\nRow1=01.01.,a\r\n[Reg]ular]\r\nRow2=x\r\n");
+        QTest::addRow("Windows-1252 text") << QByteArray("[Regular]\r\nRow1=01.01.,M\xFCller \xC4rger\r\n");
+        QTest::addRow("UTF-8 with byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=01.01.,M\xC3\xBCller\r\n");
+        QTest::addRow("NUL in a value") << QByteArray("[Regular]\r\nRow1=01.01.,a\0b\r\n", 24);
+        QTest::addRow("empty file") << QByteArray();
+        QTest::addRow("key outside ASCII in another section")
+            << QByteArray("[Andere]\r\nSch\xFCssel=1\r\n[Regular]\r\nRow1=01.01.,a\r\n");
+        QTest::addRow("many lines over several pieces") << ManyLines(6000);
+        QTest::addRow("CR LF across two pieces") << LineBreakAcrossPieces();
+        QTest::addRow("a line longer than a piece")
+            << QByteArray("[Regular]\r\nRow1=01.01.," + QByteArray(200000, 'y') + "\r\nRow2=02.01.,kurz\r\n");
+    }
+    void seesWhatReadsSee()
+    {
+        QFETCH(QByteArray, bytes);
+        std::string fileName = Write(bytes);
+        QStringList scanned;
+        QCOMPARE(Scan(fileName, scanned), IniScanResult::Done);
+        QCOMPARE(scanned, ReadByIniFile(fileName));
+    }
+
+    // Folding outside ASCII depends on the file's encoding, which one pass cannot know early.
+    void keyOutsideAsciiIsUnsure()
+    {
+        std::string fileName = Write("[Regular]\r\nSch\xFCssel=01.01.,a\r\n");
+        QStringList scanned;
+        QCOMPARE(Scan(fileName, scanned), IniScanResult::Unsure);
+    }
+
+    void missingFileAndFolder()
+    {
+        QStringList scanned;
+        QCOMPARE(Scan(dir_.filePath("fehlt.ini").toStdString(), scanned), IniScanResult::Missing);
+        QCOMPARE(Scan(dir_.path().toStdString(), scanned), IniScanResult::Unsure);
+    }
+
+    void visitorStopsTheScan()
+    {
+        std::string fileName = Write("[Regular]\r\nRow1=a\r\nRow2=b\r\n");
+        int seen = 0;
+        auto stop = [&](std::size_t, std::string_view, std::string_view) { return ++seen < 1; };
+        QCOMPARE(ScanIniSections(fileName, Sections, stop), IniScanResult::Unsure);
+        QCOMPARE(seen, 1);
+    }
+
+private:
+    std::string Write(const QByteArray& bytes)
+    {
+        QString name = dir_.filePath(QStringLiteral("scan.ini"));
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return name.toStdString();
+    }
+
+    QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(TestIniScan)
+#include "tst_IniScan.moc"
