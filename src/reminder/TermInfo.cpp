@@ -1,12 +1,14 @@
 #include "TermInfo.h"
 
 #include "store/DateText.h"
+#include "store/IniScan.h"
 #include "store/ZAVDataIniFile.h"
 #include "tools/Clock.h"
 #include "tools/ZavExceptions.h"
 #include "tools/uZavTools.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +41,24 @@ std::vector<Entry> ReadEntries(const TIniFile& file, std::string_view section)
     return entries;
 }
 
+bool IsAsciiText(std::string_view s)
+{
+    return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return folded(x) == folded(y); });
+}
+
+long ReadIniInteger(std::string_view text, long defaultValue)
+{
+    long value = 0;
+    return ParseIniInteger(text, value) ? value : defaultValue;
+}
+
 std::string YearText(year y) { return std::to_string(int(y)); }
 
 // A date without year falls on its next occurrence, today or later, so that appointments
@@ -63,16 +83,24 @@ std::string CompleteRecurringDate(const std::string& dateText, year_month_day to
     return dateText + YearText(today.year()); // unreachable: next year's date always lies ahead
 }
 
+// Days from today to the entry's date; a recurring date text is completed in place.
+// Raises the conversion error for a date that cannot be read.
+long DaysAhead(std::string& dateText, year_month_day today)
+{
+    if (dateText.back() == '.')
+        dateText = CompleteRecurringDate(dateText, today);
+    return (sys_days(StrToDate(dateText)) - sys_days(today)).count();
+}
+
+bool IsDue(long daysAhead, long beforeDays) { return daysAhead >= 0 && daysAhead <= beforeDays; }
+
 void ShowDueReminders(CheckContext& check, const std::vector<Entry>& entries)
 {
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         DateAndText data = ExtractData(entry->value);
         if (data.date.empty())
             continue;
-        if (data.date.back() == '.')
-            data.date = CompleteRecurringDate(data.date, check.today);
-        long days = (sys_days(StrToDate(data.date)) - sys_days(check.today)).count();
-        if (days >= 0 && days <= check.beforeDays)
+        if (IsDue(DaysAhead(data.date, check.today), check.beforeDays))
             check.windows.ShowReminder(data.date, data.text);
     }
 }
@@ -94,6 +122,44 @@ void CleanPassedEntries(CheckContext& check, std::string_view section, std::vect
     for (const Entry& entry : entries)
         check.dataFile.WriteString(section, entry.key, entry.value);
     check.dataFile.UpdateFile();
+}
+
+// Whether the check would show something or change the file, found in one pass over the file
+// without holding it: most logins have nothing to show, and then the check ends here, before
+// any list is built. Anything the pass cannot decide for sure (an unreadable date, a file it
+// cannot read, a key name outside ASCII) counts as something to show, and the full check runs.
+bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today)
+{
+    enum Section : std::size_t { Information, Regular, Once };
+    const std::vector<std::string_view> sections{"Information", SectionRegular, SectionOnce};
+    std::string beforeDate = "1";
+    long nearest = LONG_MAX; // days to the nearest date today or later
+    auto visit = [&](std::size_t section, std::string_view key, std::string_view value) {
+        if (section == Information) {
+            if (EqualsIgnoringAsciiCase(key, "BeforeDate"))
+                beforeDate = value;
+            return true;
+        }
+        DateAndText data = ExtractData(value);
+        if (data.date.empty())
+            return true;
+        if (!IsAsciiText(data.date))
+            return false; // not a date: the check reports it
+        try {
+            if (section == Once && caller == CheckCaller::Login && DateBeforeToday(data.date, today))
+                return false;
+            long days = DaysAhead(data.date, today);
+            if (days >= 0)
+                nearest = std::min(nearest, days);
+            return true;
+        } catch (const EConvertError&) {
+            return false;
+        }
+    };
+    IniScanResult result = ScanIniSections(fileName, sections, visit);
+    if (result == IniScanResult::Missing)
+        return false;
+    return result != IniScanResult::Done || IsDue(nearest, ReadIniInteger(beforeDate, 1));
 }
 
 void ReadIniData(CheckContext& check, std::string_view section)
@@ -118,8 +184,11 @@ DateAndText ExtractData(std::string_view value)
 
 void CheckDates(AppWindows& windows, CheckCaller caller)
 {
-    TZAVDataIniFile dataFile(DataFileName);
-    CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), Today()};
+    year_month_day today = Today();
+    TZAVDataIniFile dataFile(DataFileName); // reads nothing yet
+    if (!MayShowSomething(caller, dataFile.FileName(), today))
+        return;
+    CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), today};
     ReadIniData(check, SectionRegular);
     ReadIniData(check, SectionOnce);
 }

@@ -1,0 +1,95 @@
+// Most logins have nothing to show, and the check then decides so in one pass over the file
+// without building its lists. That pass must never hide what the full check would show.
+#include "DataHome.h"
+#include "reminder/TermInfo.h"
+#include "tools/Clock.h"
+#include "tools/ZavExceptions.h"
+
+#include <QTest>
+
+using namespace std::chrono;
+
+namespace {
+class RecordingWindows : public AppWindows {
+public:
+    QStringList shown;
+    void ShowReminder(const std::string& date, const std::string& text) override
+    {
+        shown << QString::fromStdString(date + ": " + text);
+    }
+    void ShowInformation(const std::string& text) override { shown << QString::fromStdString(text); }
+    void ShowApplicationError(const std::string& text) override { shown << QString::fromStdString(text); }
+    void RunEditor() override {}
+};
+} // namespace
+
+class TestCheckQuickPass : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Clock::setLocalNowForTesting(LocalDateTime{2026y / June / 10d, hh_mm_ss<seconds>(hours(9))});
+    }
+    void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
+
+    void showsWhatTheFullCheckShows_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addRow("nothing due, nothing passed")
+            << QByteArray("[Regular]\r\nRow1=01.01.,Neujahr\r\n[Once]\r\nRow1=01.01.2030,Später\r\n") << QStringList{};
+        QTest::addRow("the first of two equal key names counts")
+            << QByteArray("[Regular]\r\nRow1=01.01.,Neujahr\r\nROW1=10.06.,versteckt\r\n") << QStringList{};
+        QTest::addRow("only the first section of a name counts")
+            << QByteArray("[Regular]\r\nRow1=01.01.,a\r\n[regular]\r\nRow2=10.06.,versteckt\r\n") << QStringList{};
+        QTest::addRow("warning days after the lists, quoted")
+            << QByteArray("[Regular]\r\nRow1=13.06.,Fest\r\n[Information]\r\nBeforeDate=\"3\"\r\n")
+            << QStringList{"13.06.2026: Fest"};
+        QTest::addRow("the first warning days count")
+            << QByteArray("[Information]\r\nBeforeDate=0\r\nbeforedate=5\r\n[Regular]\r\nRow1=12.06.,Fest\r\n")
+            << QStringList{};
+        QTest::addRow("a key name outside ASCII")
+            << QByteArray("[Once]\r\nSchl\xFCssel=10.06.2026,M\xFCller\r\n") << QStringList{"10.06.2026: Müller"};
+        QTest::addRow("a quoted value") << QByteArray("[Regular]\r\nRow1=\"11.06.,Sommerfest\"\r\n")
+                                        << QStringList{"11.06.2026: Sommerfest"};
+        QTest::addRow("CR-only lines") << QByteArray("[Regular]\rRow1=01.01.,a\rRow2=10.06.,heute\r")
+                                       << QStringList{"10.06.2026: heute"};
+        QTest::addRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=10.06.,Gr\xC3\xBC\xC3\x9F" "e\r\n")
+                                         << QStringList{"10.06.2026: Grüße"};
+        QTest::addRow("a passed date with blanks")
+            << QByteArray("[Once]\r\nRow1= 5.6.2026 ,Friseur\r\n")
+            << QStringList{"Termin am 5.6.2026  verstrichen: 5.6.2026 ,Friseur"};
+        QTest::addRow("a one-time date without year reads in this year")
+            << QByteArray("[Once]\r\nRow1=01.01.,Neujahr\r\n")
+            << QStringList{"Termin am 01.01. verstrichen: 01.01.,Neujahr"};
+    }
+    void showsWhatTheFullCheckShows()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, shown);
+        DataHome home;
+        home.writeDataFile(bytes);
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, shown);
+        if (shown.isEmpty())
+            QCOMPARE(home.readDataFile(), bytes);
+    }
+
+    void dateOutsideAsciiStopsTheCheck()
+    {
+        DataHome home;
+        home.writeDataFile("[Regular]\r\nRow1=1\xFC.06.,Fest\r\n");
+        RecordingWindows windows;
+        QString message;
+        try {
+            CheckDates(windows, CheckCaller::Login);
+        } catch (const EConvertError& e) {
+            message = QString::fromStdString(e.what());
+        }
+        QCOMPARE(message, QStringLiteral("'1ü.06.2026' is not a valid date"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckQuickPass)
+#include "tst_CheckQuickPass.moc"
