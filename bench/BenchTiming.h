@@ -7,29 +7,57 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace bench {
 
-// Runs `step` `runs` times (after one warm-up run) and returns the median wall time in ms.
-template <typename Step>
-double MedianMs(int runs, Step&& step)
+// Medians of wall time and of the process's CPU time. On a busy machine the wall time carries
+// the other processes' load; the CPU time shows the step's own cost.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+inline double CpuMsNow()
 {
-    step();
-    std::vector<double> times;
-    times.reserve(std::size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
-    return times[std::size_t(runs / 2)];
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-inline void PrintRow(const std::string& what, double ms) { std::printf("  %-52s %10.3f ms\n", what.c_str(), ms); }
-
-inline void PrintRatio(const std::string& what, double ratio, const std::string& target)
+inline double Median(std::vector<double> values)
 {
-    std::printf("  %-52s %10.2f   (target %s)\n", what.c_str(), ratio, target.c_str());
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs `step` `runs` times after one warm-up run.
+template <typename Step>
+Timing Measure(int runs, Step&& step)
+{
+    step();
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        double cpuStart = CpuMsNow();
+        step();
+        cpu.push_back(CpuMsNow() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return {Median(wall), Median(cpu)};
+}
+
+inline void PrintHeader() { std::printf("  %-52s %12s %12s\n", "", "wall median", "cpu median"); }
+
+inline void PrintRow(const std::string& what, Timing t)
+{
+    std::printf("  %-52s %9.3f ms %9.3f ms\n", what.c_str(), t.wallMs, t.cpuMs);
+}
+
+inline void PrintRatio(const std::string& what, Timing large, Timing small, const std::string& target)
+{
+    std::printf("  %-52s %12.2f %12.2f   (target %s)\n", what.c_str(), large.wallMs / small.wallMs,
+                large.cpuMs / small.cpuMs, target.c_str());
 }
 
 } // namespace bench

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +39,7 @@ Section ReadList(const TIniFile& file, const char* section)
 
 struct Figures {
     std::size_t entries = 0;
-    double readBytes = 0, read = 0, check = 0, save = 0;
+    bench::Timing readBytes, read, check, save;
 };
 
 Figures Measure(const char* dataHome, int runs)
@@ -48,25 +47,26 @@ Figures Measure(const char* dataHome, int runs)
     setenv("XDG_DATA_HOME", dataHome, 1);
     Figures f;
     std::string fileName = TZAVDataIniFile::FullName(DataFileName);
-    f.readBytes = bench::MedianMs(runs, [&] {
-        std::ifstream in(fileName, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.empty())
+    f.readBytes = bench::Measure(runs, [&] {
+        std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+        std::string bytes(std::size_t(in.tellg()), '\0');
+        in.seekg(0);
+        if (!in.read(bytes.data(), std::streamsize(bytes.size())))
             std::abort();
     });
     Section regular, once;
-    f.read = bench::MedianMs(runs, [&] {
+    f.read = bench::Measure(runs, [&] {
         TZAVDataIniFile file(DataFileName);
         regular = ReadList(file, "Regular");
         once = ReadList(file, "Once");
     });
     f.entries = regular.size() + once.size();
     SilentWindows windows;
-    f.check = bench::MedianMs(runs, [&] { CheckDates(windows, CheckCaller::Login); });
+    f.check = bench::Measure(runs, [&] { CheckDates(windows, CheckCaller::Login); });
     if (windows.shown != 0)
         std::fprintf(stderr, "warning: the check showed %ld windows\n", windows.shown);
     // What the editor's save asks of the store: both lists erased and written anew, one commit.
-    f.save = bench::MedianMs(runs, [&] {
+    f.save = bench::Measure(runs, [&] {
         TZAVDataIniFile file(DataFileName);
         file.EraseSection("Regular");
         for (const auto& [key, value] : regular)
@@ -82,6 +82,7 @@ Figures Measure(const char* dataHome, int runs)
 void Print(const char* label, const Figures& f)
 {
     std::printf("%s: %zu appointments\n", label, f.entries);
+    bench::PrintHeader();
     bench::PrintRow("read the file's bytes", f.readBytes);
     bench::PrintRow("read both lists (TZAVDataIniFile)", f.read);
     bench::PrintRow("CheckDates, nothing to show", f.check);
@@ -100,8 +101,8 @@ int main(int argc, char** argv)
     Print("small", small);
     Print("large", large);
     std::printf("ratios large/small (%.0f times the appointments):\n", double(large.entries) / double(small.entries));
-    bench::PrintRatio("read", large.read / small.read, "<= 11");
-    bench::PrintRatio("check", large.check / small.check, "<= 11");
-    bench::PrintRatio("save", large.save / small.save, "<= 11");
+    bench::PrintRatio("read", large.read, small.read, "<= 11");
+    bench::PrintRatio("check", large.check, small.check, "<= 11");
+    bench::PrintRatio("save", large.save, small.save, "<= 11");
     return 0;
 }
