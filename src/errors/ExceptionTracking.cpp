@@ -5,6 +5,7 @@
 #include <boost/stacktrace/frame.hpp>
 #include <boost/stacktrace/safe_dump_to.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cinttypes>

@@ -10,15 +10,14 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QQueue>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
 #include <QSysInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 // Posted to the dialog so that the report is built once the dialog is on the screen.
@@ -119,7 +118,8 @@ void TExceptionDialog::ShowException(const CaughtException& e)
     dialog->SetMessage(e.message);
     dialog->UpdateTextLabelScrollbars();
     dialog->AddDetail(QStringLiteral("Exception class: %1").arg(QString::fromStdString(e.className)));
-    dialog->AddDetail(QStringLiteral("Exception address: %1").arg(QString::fromStdString(FormatCodeAddress(e.address))));
+    dialog->AddDetail(
+        QStringLiteral("Exception address: %1").arg(QString::fromStdString(FormatCodeAddress(e.address))));
     dialog->NextDetailBlock();
     dialog->stack_ = e.record;
 

@@ -61,9 +61,9 @@ private slots:
         QVERIFY(lines[8].startsWith(QStringLiteral("Stack list, generated ")));
         QVERIFY(lines[9].startsWith(QStringLiteral("[%1]").arg(lines[6].mid(19))));
         // The handler that raised it, named with its source line.
-        QVERIFY2(lines.indexOf(QRegularExpression(
-                     QStringLiteral("^\\[[0-9A-F]+\\] TDiziraDditForm::CloseBtnClick\\(\\) \\(Line \\d+, \"Termed.cpp\"\\)$"))) > 8,
-                 qPrintable(lines.join('\n')));
+        const QRegularExpression handlerFrame(
+            QStringLiteral("^\\[[0-9A-F]+\\] TDiziraDditForm::CloseBtnClick\\(\\) \\(Line \\d+, \"Termed.cpp\"\\)$"));
+        QVERIFY2(lines.indexOf(handlerFrame) > 8, qPrintable(lines.join('\n')));
         QVERIFY(lines.indexOf(QRegularExpression(QStringLiteral("System   : .*"))) > 9);
         qsizetype controls = lines.indexOf(QStringLiteral("Active Controls hiearchy:"));
         QVERIFY2(controls > 9, qPrintable(lines.join('\n')));

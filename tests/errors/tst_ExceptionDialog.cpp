@@ -147,18 +147,22 @@ private slots:
         QCOMPARE(lines[0], QString("'31.02.' is not a valid date."));
         QCOMPARE(lines[1], QString());
         QCOMPARE(lines[2], QString("Exception class: EConvertError"));
-        QVERIFY2(QRegularExpression("^Exception address: [0-9A-F]{8,16}$").match(lines[3]).hasMatch(), qPrintable(lines[3]));
+        QVERIFY2(QRegularExpression("^Exception address: [0-9A-F]{8,16}$").match(lines[3]).hasMatch(),
+                 qPrintable(lines[3]));
         QVERIFY(!lines[3].endsWith("00000000"));
         QCOMPARE(lines[4], delimiter);
         QCOMPARE(lines[5], QString("Stack list, generated 14.03.2005 09:41:07"));
         // The first frame is the throwing function, named with its source line.
         QVERIFY2(lines[6].contains("ThrowingEdit::keyPressEvent(QKeyEvent*)"), qPrintable(lines[6]));
-        QVERIFY2(lines[6].endsWith(QString("(Line %1, \"tst_ExceptionDialog.cpp\")").arg(throwLine)), qPrintable(lines[6]));
+        QVERIFY2(lines[6].endsWith(QString("(Line %1, \"tst_ExceptionDialog.cpp\")").arg(throwLine)),
+                 qPrintable(lines[6]));
         QVERIFY2(lines[6].startsWith("[" + lines[3].mid(19) + "]"), qPrintable(lines[6]));
-        qsizetype system = lines.indexOf(QRegularExpression("^System   : .+, Version: \\d+\\.\\d+, Build: [0-9A-F]+, \".*\"$"));
+        qsizetype system =
+            lines.indexOf(QRegularExpression("^System   : .+, Version: \\d+\\.\\d+, Build: [0-9A-F]+, \".*\"$"));
         QVERIFY2(system > 6, qPrintable(report));
         QCOMPARE(lines[system - 1], delimiter);
-        QVERIFY2(QRegularExpression("^Processor: .*, .*, \\d+ MHz (MMX)?( \\[FDIV Bug\\])?$").match(lines[system + 1]).hasMatch(),
+        const QRegularExpression processor("^Processor: .*, .*, \\d+ MHz (MMX)?( \\[FDIV Bug\\])?$");
+        QVERIFY2(processor.match(lines[system + 1]).hasMatch(),
                  qPrintable(lines[system + 1]));
         QVERIFY2(QRegularExpression("^Display  : \\d+x\\d+ pixels, \\d+ bpp$").match(lines[system + 2]).hasMatch(),
                  qPrintable(lines[system + 2]));

@@ -66,7 +66,8 @@ private slots:
         QTest::addRow("first entry in an empty file") << QByteArray() << QStringList{"stamp 100", "write Boom."}
                                                       << head(100) + "Boom.\r\n";
         QTest::addRow("later entry begins with an empty line")
-            << QByteArray("old\r\n") << QStringList{"stamp 100", "write Boom."} << "old\r\n\r\n" + head(100) + "Boom.\r\n";
+            << QByteArray("old\r\n") << QStringList{"stamp 100", "write Boom."}
+            << "old\r\n\r\n" + head(100) + "Boom.\r\n";
         QTest::addRow("two entries in one file")
             << QByteArray() << QStringList{"stamp 100", "write A", "close", "stamp 100", "write B", "close"}
             << head(100) + "A\r\n\r\n" + head(100) + "B\r\n";
@@ -76,7 +77,8 @@ private slots:
         QTest::addRow("WriteStamp(30)") << QByteArray() << QStringList{"stamp 30"} << head(30);
         QTest::addRow("trailing blanks and tabs dropped")
             << QByteArray() << QStringList{"open", "write a \t \nb\t\x01"} << QByteArray("a\r\nb\r\n");
-        QTest::addRow("leading blanks kept") << QByteArray() << QStringList{"open", "write   x"} << QByteArray("  x\r\n");
+        QTest::addRow("leading blanks kept")
+            << QByteArray() << QStringList{"open", "write   x"} << QByteArray("  x\r\n");
         QTest::addRow("lone CR and lone LF become CR LF")
             << QByteArray() << QStringList{"open", "write a\rb\nc\r\nd"} << QByteArray("a\r\nb\r\nc\r\nd\r\n");
         QTest::addRow("LF CR is two breaks") << QByteArray() << QStringList{"open", "write a\n\rb"}
