@@ -445,6 +445,24 @@ private slots:
         QCOMPARE(again.ReadString("A", "j", ""), std::string("Pfeil → hier"));
     }
 
+    // Windows-1252 bytes of such text would read back as UTF-8, that is as other text.
+    void textLookingLikeUtf8InWindows1252KeptAsWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addRow("mojibake") << "Ã¤";
+        QTest::addRow("byte-order mark characters") << "ï»¿x";
+    }
+    void textLookingLikeUtf8InWindows1252KeptAsWritten()
+    {
+        QFETCH(QString, value);
+        TIniFile ini(name_);
+        ini.WriteString("A", "k", s(value));
+        ini.UpdateFile();
+        QVERIFY(readBytes(path_).startsWith("\xEF\xBB\xBF[A]"));
+        TIniFile again(name_);
+        QCOMPARE(q(again.ReadString("A", "k", "")), value);
+    }
+
     void everyByteRoundTrips()
     {
         QByteArray line = "k=";
