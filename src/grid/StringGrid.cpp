@@ -598,6 +598,8 @@ void TStringGrid::resizeEvent(QResizeEvent* event)
 
 void TStringGrid::InvalidateCell(int col, int row)
 {
+    if (!viewport()->isVisible())
+        return; // the first paint after showing draws everything anyway
     const QRect rect = CellRect(col, row);
     if (!rect.isEmpty())
         viewport()->update(rect.adjusted(0, 0, gridLineWidth_, gridLineWidth_));
