@@ -6,7 +6,23 @@ set -euo pipefail
 
 build=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# An X server of our own on the first free display. Xvfb reports the number it took once it
+# accepts connections, so parallel tests never race for a display and nobody polls.
+start_xvfb() {
+    mkfifo "$scratch/displayfd"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" >"$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local number
+    number=$(timeout 30 head -n1 "$scratch/displayfd") && [ -n "$number" ] || { cat "$scratch/xvfb.log"; echo "FAIL: Xvfb"; exit 1; }
+    export DISPLAY=":$number"
+}
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -117,13 +133,46 @@ wait "$pid" || rc=$?
 exit "$rc"
 INNER
 rc=0
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/answer.sh" "$root/usr/bin/ruduroz" \
+start_xvfb
+timeout 120 bash "$scratch/answer.sh" "$root/usr/bin/ruduroz" \
     "$scratch/check.log" || rc=$?
 cat "$scratch/check.log"
 check "passed appointment: exit code 0 after Enter (got $rc)" test "$rc" -eq 0
 check "passed appointment: entry gone from the data file" bash -c "! grep -q '01.01.2000' \"\$1\"" _ "$ini"
 check "passed appointment: the future entry kept under its key" grep -q $'^Row2=31.12.2099,Zukunft\r$' "$ini"
 check "passed appointment: the yearly list untouched" grep -q $'^Row1='"$later"$',Geburtstag Anna\r$' "$ini"
+
+# F1 in the installed editor opens the help page beside the program. The desktop's handler is
+# replaced by one that hands the URL back through a FIFO, so the test waits without polling.
+mkdir -p "$scratch/handler"
+mkfifo "$scratch/opened"
+cat >"$scratch/handler/xdg-open" <<'HANDLER'
+#!/bin/sh
+printf '%s\n' "$1" >"$ZAV_OPENED"
+HANDLER
+chmod +x "$scratch/handler/xdg-open"
+cat >"$scratch/help.sh" <<'INNER'
+set -u
+"$1" >"$2" 2>&1 &
+pid=$!
+win=$(timeout 60 xdotool search --sync --name '^ZAV Ruduroz 1.4$' | head -n1)
+if [ -n "$win" ]; then
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    xdotool key F1
+    timeout 30 head -n1 "$ZAV_OPENED" >"$3"
+else
+    echo "no editor window appeared" >>"$2"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit 0
+INNER
+ZAV_OPENED="$scratch/opened" PATH="$scratch/handler:$PATH" timeout 150 \
+    bash "$scratch/help.sh" "$root/usr/bin/ruduroz" \
+    "$scratch/editor.log" "$scratch/opened.txt" || true
+cat "$scratch/editor.log"
+check "F1 in the installed editor opens the installed help page" \
+    test "$(cat "$scratch/opened.txt" 2>/dev/null)" = "file://$prog/hilfe.html"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
