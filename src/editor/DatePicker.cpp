@@ -49,6 +49,7 @@ TDatePickerDialog::TDatePickerDialog(QWidget* parent, QDate start, const QString
     calendar_->setNavigationBarVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setGridVisible(true);
+    calendar_->setMinimumSize(300, 190);
     QTextCharFormat workday;
     workday.setForeground(palette().color(QPalette::Text));
     calendar_->setWeekdayTextFormat(Qt::Saturday, workday);
