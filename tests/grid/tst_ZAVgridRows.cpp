@@ -33,6 +33,7 @@ private slots:
     void setEditTextKeepsHeaderListsInStep();
     void setEditTextBeyondShortHeaderList();
     void synchroTitles();
+    void editingHeaderColumnCellThroughEditor();
     void keyboardRowCommands_data();
     void keyboardRowCommands();
     void readOnlyEditorShowsEditorWithoutEditing();
@@ -312,6 +313,28 @@ void TestZAVgridRows::synchroTitles()
     grid.SynchroTitles();
     QCOMPARE(grid.HeaderColumn(), QStringList({"r1", "keep", "\t"}));
     QCOMPARE(grid.HeaderRow(), QStringList({"", "Titel", "c2"}));
+}
+
+void TestZAVgridRows::editingHeaderColumnCellThroughEditor()
+{
+    TZAVStringGrid grid;
+    SetUpEditorGrid(grid);
+    grid.SetRowCount(5);
+    grid.resize(300, 200);
+    grid.show();
+    grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    grid.grab(); // the lists at their working sizes
+    grid.FocusCell(0, 3);
+    grid.setFocus();
+    QTest::keyClicks(&grid, QStringLiteral("03.03."));
+    TInplaceEdit* editor = grid.InplaceEditor();
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("03.03."));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(grid.Cells(0, 3), QStringLiteral("03.03."));
+    QCOMPARE(grid.HeaderColumn().at(2), QStringLiteral("03.03."));
+    QCOMPARE(grid.Col(), 1);
 }
 
 void TestZAVgridRows::keyboardRowCommands_data()
