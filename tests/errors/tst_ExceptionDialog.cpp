@@ -297,6 +297,36 @@ private slots:
         QCOMPARE(result, int(QDialog::Accepted));
     }
 
+    // The dialog is on the screen before the report is built: at its Show event it holds
+    // only the class and address lines, and the details button is still disabled.
+    void reportBuiltAfterTheDialogIsShown()
+    {
+        struct ShowWatcher : QObject {
+            int linesAtShow = -1;
+            bool detailsEnabledAtShow = true;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Show && watched->objectName() == "ExceptionDialog") {
+                    auto* dialog = static_cast<QWidget*>(watched);
+                    linesAtShow = child<QPlainTextEdit>(dialog, "DetailsMemo")->document()->blockCount();
+                    detailsEnabledAtShow = child<QPushButton>(dialog, "DetailsBtn")->isEnabled();
+                }
+                return false;
+            }
+        } watcher;
+        qApp->installEventFilter(&watcher);
+        int linesAfter = 0;
+        whileDialogShown([&](TExceptionDialog* dialog) {
+            linesAfter = child<QPlainTextEdit>(dialog, "DetailsMemo")->document()->blockCount();
+        });
+        throwFromEdit();
+        qApp->removeEventFilter(&watcher);
+        QCOMPARE(watcher.linesAtShow, 3);
+        QVERIFY(!watcher.detailsEnabledAtShow);
+        QVERIFY(linesAfter > 10);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void secondExceptionWhileOpenGetsThePlainBox()
     {
         MessageBox::setNextAnswer(QMessageBox::Ok);
