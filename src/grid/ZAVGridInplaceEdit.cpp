@@ -17,14 +17,12 @@
 
 namespace {
 
-bool IsEnterKey(int key)
-{
+bool IsEnterKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 // Letters a to z match in either case; every other character, umlauts included, only exactly.
-QChar UpperAsciiOnly(QChar c)
-{
+QChar UpperAsciiOnly(QChar c) {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 'a' + 'A') : c;
 }
 
@@ -32,32 +30,27 @@ QChar UpperAsciiOnly(QChar c)
 
 TZAVGridInplaceEdit::TZAVGridInplaceEdit(TZAVStringGrid* grid)
     : TInplaceEdit(grid)
-    , FButtonWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this))
-{
+    , FButtonWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)) {
     // The cursor follows the pointer over the button strip.
     setMouseTracking(true);
 }
 
-TZAVGridInplaceEdit::~TZAVGridInplaceEdit()
-{
+TZAVGridInplaceEdit::~TZAVGridInplaceEdit() {
     if (FListVisible)
         qApp->removeEventFilter(this);
 }
 
-TZAVStringGrid* TZAVGridInplaceEdit::ZAVGrid() const
-{
+TZAVStringGrid* TZAVGridInplaceEdit::ZAVGrid() const {
     return qobject_cast<TZAVStringGrid*>(Grid());
 }
 
-QRect TZAVGridInplaceEdit::ButtonRect() const
-{
+QRect TZAVGridInplaceEdit::ButtonRect() const {
     if (FInplaceStyle == isPlain)
         return {};
     return {width() - FButtonWidth, 0, FButtonWidth, height()};
 }
 
-void TZAVGridInplaceEdit::UpdateContents()
-{
+void TZAVGridInplaceEdit::UpdateContents() {
     TInplaceStyle style = isPlain;
     TZAVStringGrid* grid = ZAVGrid();
     if (grid)
@@ -76,8 +69,7 @@ void TZAVGridInplaceEdit::UpdateContents()
     TInplaceEdit::UpdateContents();
 }
 
-void TZAVGridInplaceEdit::SetInPlaceStyle(TInplaceStyle style)
-{
+void TZAVGridInplaceEdit::SetInPlaceStyle(TInplaceStyle style) {
     FInplaceStyle = style;
     if (style == isPickList) {
         if (!FPickListBox) {
@@ -94,8 +86,7 @@ void TZAVGridInplaceEdit::SetInPlaceStyle(TInplaceStyle style)
     update();
 }
 
-void TZAVGridInplaceEdit::BoundsChanged()
-{
+void TZAVGridInplaceEdit::BoundsChanged() {
     TInplaceEdit::BoundsChanged();
     if (FInplaceStyle == isPlain)
         return;
@@ -105,8 +96,7 @@ void TZAVGridInplaceEdit::BoundsChanged()
     setTextMargins(margins);
 }
 
-bool TZAVGridInplaceEdit::OwnsWidget(const QWidget* widget) const
-{
+bool TZAVGridInplaceEdit::OwnsWidget(const QWidget* widget) const {
     if (FPickListBox && widget && (widget == FPickListBox || FPickListBox->isAncestorOf(widget)))
         return true;
     return TInplaceEdit::OwnsWidget(widget);
@@ -114,8 +104,7 @@ bool TZAVGridInplaceEdit::OwnsWidget(const QWidget* widget) const
 
 // --- Painting -------------------------------------------------------------------------------
 
-void TZAVGridInplaceEdit::paintEvent(QPaintEvent* event)
-{
+void TZAVGridInplaceEdit::paintEvent(QPaintEvent* event) {
     TInplaceEdit::paintEvent(event);
     if (FInplaceStyle == isPlain)
         return;
@@ -127,8 +116,7 @@ void TZAVGridInplaceEdit::paintEvent(QPaintEvent* event)
         PaintButton(painter, r);
 }
 
-void TZAVGridInplaceEdit::PaintButton(QPainter& painter, const QRect& r)
-{
+void TZAVGridInplaceEdit::PaintButton(QPainter& painter, const QRect& r) {
     QStyleOptionButton option;
     option.initFrom(this);
     option.rect = r;
@@ -143,8 +131,7 @@ void TZAVGridInplaceEdit::PaintButton(QPainter& painter, const QRect& r)
         painter.fillRect(QRect(left, top, s, s), Qt::black);
 }
 
-void TZAVGridInplaceEdit::PaintComboArrow(QPainter& painter, const QRect& r)
-{
+void TZAVGridInplaceEdit::PaintComboArrow(QPainter& painter, const QRect& r) {
     QStyleOptionButton option;
     option.initFrom(this);
     option.rect = r;
@@ -161,16 +148,14 @@ void TZAVGridInplaceEdit::PaintComboArrow(QPainter& painter, const QRect& r)
     style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
 }
 
-void TZAVGridInplaceEdit::UpdateCursor(const QPoint& pos)
-{
+void TZAVGridInplaceEdit::UpdateCursor(const QPoint& pos) {
     const bool overButton = ButtonRect().contains(pos);
     setCursor(overButton || isReadOnly() ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 
 // --- Mouse ----------------------------------------------------------------------------------
 
-void TZAVGridInplaceEdit::mousePressEvent(QMouseEvent* event)
-{
+void TZAVGridInplaceEdit::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && ButtonRect().contains(pos)) {
         // A press on the strip is the button's alone: the text's caret and selection stay.
@@ -181,8 +166,7 @@ void TZAVGridInplaceEdit::mousePressEvent(QMouseEvent* event)
     TInplaceEdit::mousePressEvent(event);
 }
 
-void TZAVGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void TZAVGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     // A double click on the button does not press it a second time.
     if (ButtonRect().contains(pos)) {
@@ -198,8 +182,7 @@ void TZAVGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event)
     TInplaceEdit::mouseDoubleClickEvent(event);
 }
 
-void TZAVGridInplaceEdit::ButtonPress(const QPoint& pos)
-{
+void TZAVGridInplaceEdit::ButtonPress(const QPoint& pos) {
     if (FInplaceStyle == isButton) {
         ClickButtonPressed();
     } else if (FInplaceStyle == isPickList) {
@@ -215,8 +198,7 @@ void TZAVGridInplaceEdit::ButtonPress(const QPoint& pos)
 }
 
 // The button shows pressed while the grid's handler runs.
-void TZAVGridInplaceEdit::ClickButtonPressed()
-{
+void TZAVGridInplaceEdit::ClickButtonPressed() {
     TZAVStringGrid* grid = ZAVGrid();
     if (!grid)
         return;
@@ -230,8 +212,7 @@ void TZAVGridInplaceEdit::ClickButtonPressed()
     repaint();
 }
 
-void TZAVGridInplaceEdit::mouseMoveEvent(QMouseEvent* event)
-{
+void TZAVGridInplaceEdit::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     UpdateCursor(pos);
     if (FListTracking) {
@@ -254,8 +235,7 @@ void TZAVGridInplaceEdit::mouseMoveEvent(QMouseEvent* event)
     TInplaceEdit::mouseMoveEvent(event);
 }
 
-void TZAVGridInplaceEdit::TrackList(const QPoint& globalPos)
-{
+void TZAVGridInplaceEdit::TrackList(const QPoint& globalPos) {
     if (!FListVisible)
         return;
     QWidget* listArea = FActiveList->viewport();
@@ -263,8 +243,7 @@ void TZAVGridInplaceEdit::TrackList(const QPoint& globalPos)
         FActiveList->setCurrentItem(item);
 }
 
-void TZAVGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event)
-{
+void TZAVGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event) {
     if (FListTracking) {
         // The release belongs to the list the pointer was dragged into.
         FListTracking = false;
@@ -288,8 +267,7 @@ void TZAVGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event)
     TInplaceEdit::mouseReleaseEvent(event);
 }
 
-void TZAVGridInplaceEdit::TrackButton(const QPoint& pos)
-{
+void TZAVGridInplaceEdit::TrackButton(const QPoint& pos) {
     const QRect r(width() - FButtonWidth, 0, FButtonWidth, height());
     const bool pressed = r.contains(pos);
     if (pressed != FPressed) {
@@ -298,24 +276,21 @@ void TZAVGridInplaceEdit::TrackButton(const QPoint& pos)
     }
 }
 
-void TZAVGridInplaceEdit::StopTracking()
-{
+void TZAVGridInplaceEdit::StopTracking() {
     if (!FTracking)
         return;
     TrackButton(QPoint(-1, -1));
     FTracking = false;
 }
 
-void TZAVGridInplaceEdit::ListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos)
-{
+void TZAVGridInplaceEdit::ListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
     if (button == Qt::LeftButton && FActiveList)
         CloseUp(FActiveList->rect().contains(pos));
 }
 
 // --- The list -------------------------------------------------------------------------------
 
-void TZAVGridInplaceEdit::DropDown()
-{
+void TZAVGridInplaceEdit::DropDown() {
     if (FListVisible || !FActiveList)
         return;
     TZAVPopupListbox* list = FActiveList;
@@ -353,8 +328,7 @@ void TZAVGridInplaceEdit::DropDown()
     setFocus();
 }
 
-void TZAVGridInplaceEdit::CloseUp(bool accept)
-{
+void TZAVGridInplaceEdit::CloseUp(bool accept) {
     if (!FListVisible)
         return;
     StopTracking();
@@ -379,8 +353,7 @@ void TZAVGridInplaceEdit::CloseUp(bool accept)
 
 // A press anywhere outside the editor and its list closes the list, as a click on another
 // control would on the desktop this grid comes from.
-bool TZAVGridInplaceEdit::eventFilter(QObject* watched, QEvent* event)
-{
+bool TZAVGridInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
     if (FListVisible && watched->isWidgetType() &&
         (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
@@ -392,14 +365,12 @@ bool TZAVGridInplaceEdit::eventFilter(QObject* watched, QEvent* event)
     return TInplaceEdit::eventFilter(watched, event);
 }
 
-void TZAVGridInplaceEdit::focusOutEvent(QFocusEvent* event)
-{
+void TZAVGridInplaceEdit::focusOutEvent(QFocusEvent* event) {
     TInplaceEdit::focusOutEvent(event);
     CloseUp(false);
 }
 
-void TZAVGridInplaceEdit::hideEvent(QHideEvent* event)
-{
+void TZAVGridInplaceEdit::hideEvent(QHideEvent* event) {
     CloseUp(false);
     StopTracking();
     TInplaceEdit::hideEvent(event);
@@ -407,8 +378,7 @@ void TZAVGridInplaceEdit::hideEvent(QHideEvent* event)
 
 // --- Keys -----------------------------------------------------------------------------------
 
-void TZAVGridInplaceEdit::keyPressEvent(QKeyEvent* event)
-{
+void TZAVGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
     if (FInplaceStyle == isPickList) {
         int key = event->key();
         DoDropDownKeys(key, event->modifiers());
@@ -436,8 +406,7 @@ void TZAVGridInplaceEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
 }
 
-void TZAVGridInplaceEdit::DoDropDownKeys(int& key, Qt::KeyboardModifiers shift)
-{
+void TZAVGridInplaceEdit::DoDropDownKeys(int& key, Qt::KeyboardModifiers shift) {
     const bool alt = shift & Qt::AltModifier;
     if ((IsEnterKey(key) || key == Qt::Key_Escape) && FListVisible && !alt) {
         CloseUp(IsEnterKey(key));
@@ -451,8 +420,7 @@ void TZAVGridInplaceEdit::DoDropDownKeys(int& key, Qt::KeyboardModifiers shift)
     }
 }
 
-void TZAVGridInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift)
-{
+void TZAVGridInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     const Qt::KeyboardModifiers mods = shift & ~Qt::KeypadModifier;
     if (FInplaceStyle == isButton && IsEnterKey(key) && mods == Qt::ControlModifier) {
         // Consumed here, the key never reaches KeyPress: its character is not processed.
@@ -464,8 +432,7 @@ void TZAVGridInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift)
     TInplaceEdit::KeyDown(key, shift);
 }
 
-void TZAVGridInplaceEdit::KeyPress(QChar& key)
-{
+void TZAVGridInplaceEdit::KeyPress(QChar& key) {
     // The grid sees the key first; refused keys are dropped (with a beep), Tab and Esc swallowed.
     TInplaceEdit::KeyPress(key);
     if (key.isNull())
@@ -479,8 +446,7 @@ void TZAVGridInplaceEdit::KeyPress(QChar& key)
         key = QChar(0);
 }
 
-void TZAVGridInplaceEdit::ToggleSelectAll()
-{
+void TZAVGridInplaceEdit::ToggleSelectAll() {
     const bool allSelected = hasSelectedText() && selectionStart() == 0 && selectionEnd() == text().size();
     if (allSelected)
         deselect();
@@ -489,8 +455,7 @@ void TZAVGridInplaceEdit::ToggleSelectAll()
 }
 
 // A read-only pick list takes the first entry that begins with the typed letter.
-bool TZAVGridInplaceEdit::FirstLetterChoice(QChar key)
-{
+bool TZAVGridInplaceEdit::FirstLetterChoice(QChar key) {
     if (FInplaceStyle != isPickList || !isReadOnly() || FListVisible || !FActiveList)
         return false;
     const QChar wanted = UpperAsciiOnly(key);

@@ -10,8 +10,7 @@
 
 namespace {
 
-std::int64_t SteadyMilliseconds()
-{
+std::int64_t SteadyMilliseconds() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -21,12 +20,9 @@ class FixedHeightDelegate : public QStyledItemDelegate {
 public:
     explicit FixedHeightDelegate(TZAVPopupListbox* list)
         : QStyledItemDelegate(list)
-        , FList(list)
-    {
-    }
+        , FList(list) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), FList->ItemHeight()};
     }
 
@@ -37,8 +33,7 @@ private:
 } // namespace
 
 TZAVPopupListbox::TZAVPopupListbox(QWidget* owner)
-    : QListWidget(owner)
-{
+    : QListWidget(owner) {
     // A tool window that bypasses the window manager: top-most, borderless, never activated and
     // never focused, unlike Qt::Popup, which would grab the keyboard away from the editor.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
@@ -58,8 +53,7 @@ TZAVPopupListbox::TZAVPopupListbox(QWidget* owner)
     hide();
 }
 
-void TZAVPopupListbox::ApplyFocusLookToSelection()
-{
+void TZAVPopupListbox::ApplyFocusLookToSelection() {
     // The list's window is never active; its selection should still look like a focused one.
     QPalette pal = palette();
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -67,13 +61,11 @@ void TZAVPopupListbox::ApplyFocusLookToSelection()
     setPalette(pal);
 }
 
-int TZAVPopupListbox::ItemHeight() const
-{
+int TZAVPopupListbox::ItemHeight() const {
     return std::max(11, fontMetrics().height() + 2);
 }
 
-int TZAVPopupListbox::WidestEntryWidth() const
-{
+int TZAVPopupListbox::WidestEntryWidth() const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     int widest = 0;
@@ -84,8 +76,7 @@ int TZAVPopupListbox::WidestEntryWidth() const
     return widest;
 }
 
-bool TZAVPopupListbox::SelectString(const QString& text)
-{
+bool TZAVPopupListbox::SelectString(const QString& text) {
     for (int row = 0; row < count(); ++row) {
         if (item(row)->text().startsWith(text, Qt::CaseInsensitive)) {
             setCurrentRow(row);
@@ -95,8 +86,7 @@ bool TZAVPopupListbox::SelectString(const QString& text)
     return false;
 }
 
-int TZAVPopupListbox::FindStringExact(const QString& text) const
-{
+int TZAVPopupListbox::FindStringExact(const QString& text) const {
     for (int row = 0; row < count(); ++row) {
         if (item(row)->text().compare(text, Qt::CaseInsensitive) == 0)
             return row;
@@ -104,13 +94,11 @@ int TZAVPopupListbox::FindStringExact(const QString& text) const
     return -1;
 }
 
-void TZAVPopupListbox::SetTickSource(TickSource source)
-{
+void TZAVPopupListbox::SetTickSource(TickSource source) {
     FTickSource = std::move(source);
 }
 
-void TZAVPopupListbox::keyPressEvent(QKeyEvent* event)
-{
+void TZAVPopupListbox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape)
         FSearchText.clear();
     const QString text = event->text();
@@ -130,8 +118,7 @@ void TZAVPopupListbox::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void TZAVPopupListbox::mouseReleaseEvent(QMouseEvent* event)
-{
+void TZAVPopupListbox::mouseReleaseEvent(QMouseEvent* event) {
     QListWidget::mouseReleaseEvent(event);
     // Qt delivers the release in the viewport's coordinates; the list's own rectangle decides.
     const QPoint pos = viewport()->mapTo(this, event->position().toPoint());

@@ -27,20 +27,20 @@ class TestGrid : public TZAVStringGrid {
 public:
     using TZAVStringGrid::TZAVStringGrid;
     std::function<bool(QChar)> AcceptKey;
-    bool CanEditAcceptKey(QChar key) override { return AcceptKey ? AcceptKey(key) : TZAVStringGrid::CanEditAcceptKey(key); }
+    bool CanEditAcceptKey(QChar key) override {
+        return AcceptKey ? AcceptKey(key) : TZAVStringGrid::CanEditAcceptKey(key);
+    }
 };
 
 const QStringList ThreeFruits{QStringLiteral("Apfel"), QStringLiteral("Birne"), QStringLiteral("Kirsche")};
 
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
 // Types characters as a keyboard layout would deliver them, umlauts included.
-void TypeText(QWidget* widget, const QString& text)
-{
+void TypeText(QWidget* widget, const QString& text) {
     for (QChar c : text) {
         const QChar upper = c.toUpper();
         const int key = upper.unicode() < 128 ? upper.unicode() : int(Qt::Key_unknown);
@@ -51,8 +51,7 @@ void TypeText(QWidget* widget, const QString& text)
     }
 }
 
-bool IsBlack(QRgb pixel)
-{
+bool IsBlack(QRgb pixel) {
     return qGray(pixel) < 40;
 }
 
@@ -79,8 +78,7 @@ class tst_ZAVGridInplaceEdit : public QObject {
     TZAVPopupListbox* list() const { return editor()->PickListBox(); }
 
     // Shows the editor on cell (1, 1) holding `text`, filled with the style the events give now.
-    TZAVGridInplaceEdit* openEditor(const QString& text = QString())
-    {
+    TZAVGridInplaceEdit* openEditor(const QString& text = QString()) {
         grid->SetCells(1, 1, text);
         grid->setFocus();
         grid->FocusCell(1, 1);
@@ -93,10 +91,7 @@ class tst_ZAVGridInplaceEdit : public QObject {
         return ed;
     }
 
-    void dropDownWithAltDown()
-    {
-        QTest::keyClick(editor(), Qt::Key_Down, Qt::AltModifier);
-    }
+    void dropDownWithAltDown() { QTest::keyClick(editor(), Qt::Key_Down, Qt::AltModifier); }
 
 private slots:
     void init();
@@ -133,6 +128,8 @@ private slots:
     void clickInListTakesEntry();
     void dragFromStripIntoListTakesEntry_data();
     void dragFromStripIntoListTakesEntry();
+    void readOnlyDoubleClickDropsDown();
+    void hidingTheEditorClosesList();
     void pressOutsideClosesList();
     void focusLossClosesList();
     void editorKeepsFocusWhileListIsOpen();
@@ -140,8 +137,7 @@ private slots:
     void listOpensAboveWhenNoRoomBelow();
 };
 
-void tst_ZAVGridInplaceEdit::init()
-{
+void tst_ZAVGridInplaceEdit::init() {
     cellStyle = isPlain;
     pickList.reset();
     pickRows.reset();
@@ -183,21 +179,18 @@ void tst_ZAVGridInplaceEdit::init()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }
 
-void tst_ZAVGridInplaceEdit::cleanup()
-{
+void tst_ZAVGridInplaceEdit::cleanup() {
     window.reset();
     grid = nullptr;
 }
 
-void tst_ZAVGridInplaceEdit::gridCreatesTheStyledEditor()
-{
+void tst_ZAVGridInplaceEdit::gridCreatesTheStyledEditor() {
     QVERIFY(openEditor());
     QVERIFY(editor()->isVisible());
     QCOMPARE(editor()->InplaceStyle(), isPlain);
 }
 
-void tst_ZAVGridInplaceEdit::styleAskedEachTimeTheEditorIsFilled()
-{
+void tst_ZAVGridInplaceEdit::styleAskedEachTimeTheEditorIsFilled() {
     grid->GetInplaceStyle = [this](TZAVStringGrid*, int col, int, TInplaceStyle& style) {
         ++styleCalls;
         QCOMPARE(style, isPlain); // the editor presets the plain style
@@ -228,15 +221,13 @@ void tst_ZAVGridInplaceEdit::styleAskedEachTimeTheEditorIsFilled()
     QCOMPARE(editor()->text(), QStringLiteral("Birne"));
 }
 
-void tst_ZAVGridInplaceEdit::pickListWithoutEntriesLeavesPlainEditor_data()
-{
+void tst_ZAVGridInplaceEdit::pickListWithoutEntriesLeavesPlainEditor_data() {
     QTest::addColumn<std::optional<QStringList>>("supplied");
     QTest::addRow("no list") << std::optional<QStringList>();
     QTest::addRow("empty list") << std::optional<QStringList>(QStringList());
 }
 
-void tst_ZAVGridInplaceEdit::pickListWithoutEntriesLeavesPlainEditor()
-{
+void tst_ZAVGridInplaceEdit::pickListWithoutEntriesLeavesPlainEditor() {
     QFETCH(std::optional<QStringList>, supplied);
     cellStyle = isPickList;
     pickList = supplied;
@@ -253,15 +244,13 @@ void tst_ZAVGridInplaceEdit::pickListWithoutEntriesLeavesPlainEditor()
     QVERIFY(!ed->ListVisible());
 }
 
-void tst_ZAVGridInplaceEdit::buttonStripKeepsTypedTextClear_data()
-{
+void tst_ZAVGridInplaceEdit::buttonStripKeepsTypedTextClear_data() {
     QTest::addColumn<TInplaceStyle>("style");
     QTest::addRow("button") << isButton;
     QTest::addRow("pick list") << isPickList;
 }
 
-void tst_ZAVGridInplaceEdit::buttonStripKeepsTypedTextClear()
-{
+void tst_ZAVGridInplaceEdit::buttonStripKeepsTypedTextClear() {
     QFETCH(TInplaceStyle, style);
     cellStyle = style;
     pickList = ThreeFruits;
@@ -276,19 +265,18 @@ void tst_ZAVGridInplaceEdit::buttonStripKeepsTypedTextClear()
     QCOMPARE(ed->text().size(), 80);
     ed->repaint(); // the line edit scrolls its text while it paints
     const QRect caret = ed->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    QVERIFY2(caret.center().x() < ed->ButtonRect().left(),
-             qPrintable(QStringLiteral("caret at %1, strip from %2").arg(caret.center().x()).arg(ed->ButtonRect().left())));
+    QVERIFY2(
+        caret.center().x() < ed->ButtonRect().left(),
+        qPrintable(QStringLiteral("caret at %1, strip from %2").arg(caret.center().x()).arg(ed->ButtonRect().left())));
 }
 
-void tst_ZAVGridInplaceEdit::buttonPressFiresOnceDrawnPressed_data()
-{
+void tst_ZAVGridInplaceEdit::buttonPressFiresOnceDrawnPressed_data() {
     QTest::addColumn<bool>("doubleClick");
     QTest::addRow("single click") << false;
     QTest::addRow("double click") << true;
 }
 
-void tst_ZAVGridInplaceEdit::buttonPressFiresOnceDrawnPressed()
-{
+void tst_ZAVGridInplaceEdit::buttonPressFiresOnceDrawnPressed() {
     QFETCH(bool, doubleClick);
     cellStyle = isButton;
     TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("12.03.2004"));
@@ -311,8 +299,7 @@ void tst_ZAVGridInplaceEdit::buttonPressFiresOnceDrawnPressed()
     QCOMPARE(ed->text(), QStringLiteral("12.03.2004"));
 }
 
-void tst_ZAVGridInplaceEdit::buttonShowsThreeSquares()
-{
+void tst_ZAVGridInplaceEdit::buttonShowsThreeSquares() {
     cellStyle = isButton;
     TZAVGridInplaceEdit* ed = openEditor();
     QVERIFY(ed);
@@ -328,8 +315,7 @@ void tst_ZAVGridInplaceEdit::buttonShowsThreeSquares()
     QVERIFY(!IsBlack(image.pixel(r.left() + d + s, top - 1)));
 }
 
-void tst_ZAVGridInplaceEdit::buttonKeys_data()
-{
+void tst_ZAVGridInplaceEdit::buttonKeys_data() {
     QTest::addColumn<TInplaceStyle>("style");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -345,7 +331,8 @@ void tst_ZAVGridInplaceEdit::buttonKeys_data()
                                       << 0 << false << true;
     QTest::addRow("Ctrl+Alt+Enter") << isButton << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::AltModifier) << 0
                                     << false << true;
-    QTest::addRow("Alt+Down") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 1 << true << false;
+    QTest::addRow("Alt+Down") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 1 << true
+                              << false;
     QTest::addRow("Down alone") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers() << 0 << false << false;
     QTest::addRow("Ctrl+Enter in a plain editor")
         << isPlain << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << false << true;
@@ -353,8 +340,7 @@ void tst_ZAVGridInplaceEdit::buttonKeys_data()
         << isPlain << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << false << false;
 }
 
-void tst_ZAVGridInplaceEdit::buttonKeys()
-{
+void tst_ZAVGridInplaceEdit::buttonKeys() {
     QFETCH(TInplaceStyle, style);
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -373,8 +359,7 @@ void tst_ZAVGridInplaceEdit::buttonKeys()
         QCOMPARE(ed->text(), QStringLiteral("12.03.2004"));
 }
 
-void tst_ZAVGridInplaceEdit::enterTogglesSelectAll()
-{
+void tst_ZAVGridInplaceEdit::enterTogglesSelectAll() {
     TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Termin"));
     QVERIFY(ed);
     ed->setCursorPosition(2);
@@ -386,8 +371,7 @@ void tst_ZAVGridInplaceEdit::enterTogglesSelectAll()
     QVERIFY(ed->isVisible());
 }
 
-void tst_ZAVGridInplaceEdit::refusedCharacterIsDropped()
-{
+void tst_ZAVGridInplaceEdit::refusedCharacterIsDropped() {
     grid->AcceptKey = [](QChar key) { return !key.isDigit(); };
     TZAVGridInplaceEdit* ed = openEditor();
     QVERIFY(ed);
@@ -399,8 +383,7 @@ void tst_ZAVGridInplaceEdit::refusedCharacterIsDropped()
     QVERIFY(!ed->text().contains(QChar(27)));
 }
 
-void tst_ZAVGridInplaceEdit::cursorIsArrowOverStrip()
-{
+void tst_ZAVGridInplaceEdit::cursorIsArrowOverStrip() {
     cellStyle = isButton;
     TZAVGridInplaceEdit* ed = openEditor();
     QVERIFY(ed);
@@ -410,21 +393,22 @@ void tst_ZAVGridInplaceEdit::cursorIsArrowOverStrip()
     QCOMPARE(ed->cursor().shape(), Qt::IBeamCursor);
 }
 
-void tst_ZAVGridInplaceEdit::readOnlyPickListFirstLetter_data()
-{
+void tst_ZAVGridInplaceEdit::readOnlyPickListFirstLetter_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
     const QString start = QStringLiteral("Zitrone");
-    QTest::addRow("lower case letter") << "b" << "birne";
-    QTest::addRow("upper case letter") << "B" << "birne";
-    QTest::addRow("first match wins") << "a" << "Apfel";
+    QTest::addRow("lower case letter") << "b"
+                                       << "birne";
+    QTest::addRow("upper case letter") << "B"
+                                       << "birne";
+    QTest::addRow("first match wins") << "a"
+                                      << "Apfel";
     QTest::addRow("umlaut in other case") << QStringLiteral("ä") << start;
     QTest::addRow("umlaut in same case") << QStringLiteral("Ä") << QStringLiteral("Äpfel");
     QTest::addRow("no match") << "x" << start;
 }
 
-void tst_ZAVGridInplaceEdit::readOnlyPickListFirstLetter()
-{
+void tst_ZAVGridInplaceEdit::readOnlyPickListFirstLetter() {
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     cellStyle = isPickList;
@@ -440,8 +424,7 @@ void tst_ZAVGridInplaceEdit::readOnlyPickListFirstLetter()
     QVERIFY(!ed->ListVisible());
 }
 
-void tst_ZAVGridInplaceEdit::dropDownRows_data()
-{
+void tst_ZAVGridInplaceEdit::dropDownRows_data() {
     QTest::addColumn<int>("dropDownRows");
     QTest::addColumn<int>("shownRows");
     QTest::addRow("0 means all") << 0 << 3;
@@ -450,8 +433,7 @@ void tst_ZAVGridInplaceEdit::dropDownRows_data()
     QTest::addRow("negative means all") << -1 << 3;
 }
 
-void tst_ZAVGridInplaceEdit::dropDownRows()
-{
+void tst_ZAVGridInplaceEdit::dropDownRows() {
     QFETCH(int, dropDownRows);
     QFETCH(int, shownRows);
     cellStyle = isPickList;
@@ -468,8 +450,7 @@ void tst_ZAVGridInplaceEdit::dropDownRows()
     QVERIFY(l->width() >= editor()->width());
 }
 
-void tst_ZAVGridInplaceEdit::dropDownSelectsEditorText_data()
-{
+void tst_ZAVGridInplaceEdit::dropDownSelectsEditorText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("selectedRow");
     QTest::addRow("exact") << "Kirsche" << 2;
@@ -478,8 +459,7 @@ void tst_ZAVGridInplaceEdit::dropDownSelectsEditorText_data()
     QTest::addRow("prefix only") << "Kirsch" << 0;
 }
 
-void tst_ZAVGridInplaceEdit::dropDownSelectsEditorText()
-{
+void tst_ZAVGridInplaceEdit::dropDownSelectsEditorText() {
     QFETCH(QString, text);
     QFETCH(int, selectedRow);
     cellStyle = isPickList;
@@ -491,8 +471,7 @@ void tst_ZAVGridInplaceEdit::dropDownSelectsEditorText()
     QCOMPARE(list()->selectedItems().first()->text(), ThreeFruits.at(selectedRow));
 }
 
-void tst_ZAVGridInplaceEdit::listIsAtLeastAsWideAsWidestEntry()
-{
+void tst_ZAVGridInplaceEdit::listIsAtLeastAsWideAsWidestEntry() {
     cellStyle = isPickList;
     const QString wide = QStringLiteral("Ein sehr langer Eintrag, der breiter ist als die Spalte des Gitters");
     pickList = QStringList{QStringLiteral("kurz"), wide};
@@ -503,20 +482,23 @@ void tst_ZAVGridInplaceEdit::listIsAtLeastAsWideAsWidestEntry()
     QVERIFY(l->width() > editor()->width());
 }
 
-void tst_ZAVGridInplaceEdit::incrementalSearch_data()
-{
+void tst_ZAVGridInplaceEdit::incrementalSearch_data() {
     QTest::addColumn<qint64>("pause");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("searchText");
-    QTest::addRow("no pause") << qint64(0) << "Beere" << "be";
-    QTest::addRow("short pause") << qint64(500) << "Beere" << "be";
-    QTest::addRow("exactly 2 seconds") << qint64(2000) << "Beere" << "be";
-    QTest::addRow("more than 2 seconds") << qint64(2001) << "Birne" << "e";
-    QTest::addRow("long pause") << qint64(60000) << "Birne" << "e";
+    QTest::addRow("no pause") << qint64(0) << "Beere"
+                              << "be";
+    QTest::addRow("short pause") << qint64(500) << "Beere"
+                                 << "be";
+    QTest::addRow("exactly 2 seconds") << qint64(2000) << "Beere"
+                                       << "be";
+    QTest::addRow("more than 2 seconds") << qint64(2001) << "Birne"
+                                         << "e";
+    QTest::addRow("long pause") << qint64(60000) << "Birne"
+                                << "e";
 }
 
-void tst_ZAVGridInplaceEdit::incrementalSearch()
-{
+void tst_ZAVGridInplaceEdit::incrementalSearch() {
     QFETCH(qint64, pause);
     QFETCH(QString, selected);
     QFETCH(QString, searchText);
@@ -539,8 +521,7 @@ void tst_ZAVGridInplaceEdit::incrementalSearch()
     QCOMPARE(ed->text(), QString()); // the keys went to the list, not into the editor
 }
 
-void tst_ZAVGridInplaceEdit::incrementalSearchKeepsAtMost32Characters()
-{
+void tst_ZAVGridInplaceEdit::incrementalSearchKeepsAtMost32Characters() {
     cellStyle = isPickList;
     pickList = ThreeFruits;
     TZAVGridInplaceEdit* ed = openEditor();
@@ -554,8 +535,7 @@ void tst_ZAVGridInplaceEdit::incrementalSearchKeepsAtMost32Characters()
     QCOMPARE(list()->SearchText(), QString());
 }
 
-void tst_ZAVGridInplaceEdit::pickListKeys_data()
-{
+void tst_ZAVGridInplaceEdit::pickListKeys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("stillOpen");
@@ -571,8 +551,7 @@ void tst_ZAVGridInplaceEdit::pickListKeys_data()
     QTest::addRow("Page Down stays with the list") << int(Qt::Key_PageDown) << Qt::KeyboardModifiers() << true << false;
 }
 
-void tst_ZAVGridInplaceEdit::pickListKeys()
-{
+void tst_ZAVGridInplaceEdit::pickListKeys() {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, stillOpen);
@@ -598,8 +577,7 @@ void tst_ZAVGridInplaceEdit::pickListKeys()
     QVERIFY(ed->isVisible());
 }
 
-void tst_ZAVGridInplaceEdit::pressOnStripTogglesList()
-{
+void tst_ZAVGridInplaceEdit::pressOnStripTogglesList() {
     cellStyle = isPickList;
     pickList = ThreeFruits;
     TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Birne"));
@@ -622,15 +600,13 @@ void tst_ZAVGridInplaceEdit::pressOnStripTogglesList()
     QVERIFY(!ed->isModified());
 }
 
-void tst_ZAVGridInplaceEdit::clickInListTakesEntry_data()
-{
+void tst_ZAVGridInplaceEdit::clickInListTakesEntry_data() {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addRow("left button") << Qt::LeftButton;
     QTest::addRow("right button") << Qt::RightButton;
 }
 
-void tst_ZAVGridInplaceEdit::clickInListTakesEntry()
-{
+void tst_ZAVGridInplaceEdit::clickInListTakesEntry() {
     QFETCH(Qt::MouseButton, button);
     cellStyle = isPickList;
     pickList = ThreeFruits;
@@ -649,15 +625,13 @@ void tst_ZAVGridInplaceEdit::clickInListTakesEntry()
     QVERIFY(ed->isModified());
 }
 
-void tst_ZAVGridInplaceEdit::dragFromStripIntoListTakesEntry_data()
-{
+void tst_ZAVGridInplaceEdit::dragFromStripIntoListTakesEntry_data() {
     QTest::addColumn<bool>("releaseInList");
     QTest::addRow("released over an entry") << true;
     QTest::addRow("dragged out again and released outside") << false;
 }
 
-void tst_ZAVGridInplaceEdit::dragFromStripIntoListTakesEntry()
-{
+void tst_ZAVGridInplaceEdit::dragFromStripIntoListTakesEntry() {
     QFETCH(bool, releaseInList);
     cellStyle = isPickList;
     pickList = ThreeFruits;
@@ -681,8 +655,39 @@ void tst_ZAVGridInplaceEdit::dragFromStripIntoListTakesEntry()
     QCOMPARE(grid->Cells(1, 1), expected);
 }
 
-void tst_ZAVGridInplaceEdit::pressOutsideClosesList()
-{
+void tst_ZAVGridInplaceEdit::readOnlyDoubleClickDropsDown() {
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Birne"));
+    QVERIFY(ed);
+    const QPoint onText(5, ed->height() / 2);
+    SendMouse(ed, QEvent::MouseButtonDblClick, onText, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(ed, QEvent::MouseButtonRelease, onText, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!ed->ListVisible()); // an editable text takes a double click as a word selection
+
+    ed->setReadOnly(true);
+    SendMouse(ed, QEvent::MouseButtonDblClick, onText, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(ed, QEvent::MouseButtonRelease, onText, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(ed->ListVisible());
+    QCOMPARE(list()->currentRow(), 1);
+}
+
+void tst_ZAVGridInplaceEdit::hidingTheEditorClosesList() {
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
+    QVERIFY(ed);
+    dropDownWithAltDown();
+    QVERIFY(list()->isVisible());
+    grid->SetOptions(grid->Options() & ~goAlwaysShowEditor);
+    grid->HideEditor();
+    QVERIFY(!ed->isVisible());
+    QVERIFY(!ed->ListVisible());
+    QVERIFY(!list()->isVisible());
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("Apfel"));
+}
+
+void tst_ZAVGridInplaceEdit::pressOutsideClosesList() {
     cellStyle = isPickList;
     pickList = ThreeFruits;
     TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
@@ -702,8 +707,7 @@ void tst_ZAVGridInplaceEdit::pressOutsideClosesList()
     QCOMPARE(grid->Cells(1, 1), QStringLiteral("Apfel"));
 }
 
-void tst_ZAVGridInplaceEdit::focusLossClosesList()
-{
+void tst_ZAVGridInplaceEdit::focusLossClosesList() {
     cellStyle = isPickList;
     pickList = ThreeFruits;
     TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
@@ -716,8 +720,7 @@ void tst_ZAVGridInplaceEdit::focusLossClosesList()
     QCOMPARE(grid->Cells(1, 1), QStringLiteral("Apfel"));
 }
 
-void tst_ZAVGridInplaceEdit::editorKeepsFocusWhileListIsOpen()
-{
+void tst_ZAVGridInplaceEdit::editorKeepsFocusWhileListIsOpen() {
     cellStyle = isPickList;
     pickList = ThreeFruits;
     TZAVGridInplaceEdit* ed = openEditor();
@@ -733,15 +736,13 @@ void tst_ZAVGridInplaceEdit::editorKeepsFocusWhileListIsOpen()
     QCOMPARE(QApplication::activeWindow(), window.get());
 }
 
-void tst_ZAVGridInplaceEdit::listOpensAboveWhenNoRoomBelow_data()
-{
+void tst_ZAVGridInplaceEdit::listOpensAboveWhenNoRoomBelow_data() {
     QTest::addColumn<bool>("atBottom");
     QTest::addRow("room below") << false;
     QTest::addRow("at the bottom of the screen") << true;
 }
 
-void tst_ZAVGridInplaceEdit::listOpensAboveWhenNoRoomBelow()
-{
+void tst_ZAVGridInplaceEdit::listOpensAboveWhenNoRoomBelow() {
     QFETCH(bool, atBottom);
     const QRect screen = window->screen()->geometry();
     if (atBottom)

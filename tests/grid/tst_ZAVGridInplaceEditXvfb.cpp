@@ -16,8 +16,7 @@
 
 namespace {
 
-QString RunTool(const QString& program, const QStringList& arguments)
-{
+QString RunTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(20000) || process.exitCode() != 0)
@@ -25,14 +24,12 @@ QString RunTool(const QString& program, const QStringList& arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
-QString Xdotool(const QStringList& arguments)
-{
+QString Xdotool(const QStringList& arguments) {
     return RunTool(QStringLiteral("xdotool"), arguments);
 }
 
 // The X server's own idea of where a window's top-left corner lies.
-QPoint ServerPosition(WId window)
-{
+QPoint ServerPosition(WId window) {
     const QString info = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
     const auto x = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(info);
     const auto y = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(info);
@@ -41,8 +38,7 @@ QPoint ServerPosition(WId window)
     return {x.captured(1).toInt(), y.captured(1).toInt()};
 }
 
-WId FocusedWindow()
-{
+WId FocusedWindow() {
     return Xdotool({QStringLiteral("getwindowfocus")}).toULongLong();
 }
 
@@ -56,16 +52,14 @@ private slots:
     void listOpensAboveEditorAndLeavesFocusInEditor();
 };
 
-void tst_ZAVGridInplaceEditXvfb::initTestCase()
-{
+void tst_ZAVGridInplaceEditXvfb::initTestCase() {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         QSKIP("needs an X server (run through xvfb-run)");
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QFAIL("xdotool is missing");
 }
 
-void tst_ZAVGridInplaceEditXvfb::listOpensAboveEditorAndLeavesFocusInEditor()
-{
+void tst_ZAVGridInplaceEditXvfb::listOpensAboveEditorAndLeavesFocusInEditor() {
     QWidget window;
     window.setObjectName(QStringLiteral("DiziraDditForm"));
     auto* grid = new TZAVStringGrid(&window);
