@@ -214,11 +214,12 @@ void TDiziraDditForm::CreateComponents()
 
     CBAutostart = new QCheckBox(QStringLiteral("Bei jedem &Start prüfen"), Panel1);
     CBAutostart->setObjectName(QStringLiteral("CBAutostart"));
-    CBAutostart->setToolTip(QStringLiteral("Auswählen, ob die Ruduroz bei jedem Windows-Start überprüft\r\nwerden soll."));
+    CBAutostart->setToolTip(
+        QStringLiteral("Auswählen, ob die Ruduroz bei jedem Windows-Start überprüft\nwerden soll."));
     CBAutostart->setGeometry(248, 8, 130, 17);
 
-    InfoBtn = makeButton(this, "InfoBtn", QStringLiteral("&Info"), QStringLiteral("Info über ZAV Ruduroz 1.1 anzeigen."),
-                         {296, 280, 81, 25});
+    InfoBtn = makeButton(this, "InfoBtn", QStringLiteral("&Info"),
+                         QStringLiteral("Info über ZAV Ruduroz 1.1 anzeigen."), {296, 280, 81, 25});
 
     connect(CancelBtn, &QPushButton::clicked, this, &TDiziraDditForm::CancelBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TDiziraDditForm::CloseBtnClick);

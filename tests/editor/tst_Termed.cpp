@@ -143,7 +143,7 @@ private slots:
         QTest::addRow("InfoBtn") << "InfoBtn" << "&Info" << "Info über ZAV Ruduroz 1.1 anzeigen."
                                  << QRect(296, 280, 81, 25);
         QTest::addRow("CBAutostart") << "CBAutostart" << "Bei jedem &Start prüfen"
-                                     << "Auswählen, ob die Ruduroz bei jedem Windows-Start überprüft\r\nwerden soll."
+                                     << "Auswählen, ob die Ruduroz bei jedem Windows-Start überprüft\nwerden soll."
                                      << QRect(248, 8, 130, 17);
     }
     void components()
@@ -192,7 +192,8 @@ private slots:
         QCOMPARE(form.Grid2->ColWidths(1), 172);
         // The status bar shows today's date and the time at once.
         QCOMPARE(form.StatusPanel0->text(), QLocale().toString(QDate(2026, 6, 15), QLocale::ShortFormat));
-        QVERIFY2(form.StatusPanel1->text().startsWith(QStringLiteral("10:11:12")), qPrintable(form.StatusPanel1->text()));
+        const QString time = form.StatusPanel1->text();
+        QVERIFY2(time.startsWith(QStringLiteral("10:11:12")), qPrintable(time));
     }
 
     void missingSections_openWithOneEmptyRowEach()
@@ -307,8 +308,9 @@ private slots:
         form.SpinEdit1->setValue(2);
         form.CloseBtnClick();
         QCOMPARE(linesOf(readFile(dataFile())),
-                 (QStringList{"[Other]", "Key=kept", "[Regular]", "Row1=16.06.,Geburtstag", "Row2=24.12.2003,Heiligabend",
-                              "[Once]", "Row1=05.01.2027,Zahnarzt", "[Information]", "BeforeDate=2", "AutoCheck=0"}));
+                 (QStringList{"[Other]", "Key=kept", "[Regular]", "Row1=16.06.,Geburtstag",
+                              "Row2=24.12.2003,Heiligabend", "[Once]", "Row1=05.01.2027,Zahnarzt", "[Information]",
+                              "BeforeDate=2", "AutoCheck=0"}));
         QCOMPARE(windows.reminders, QStringList{"16.06.2026 Geburtstag"});
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
