@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <climits>
+#include <optional>
 
 struct TIniFile::Change {
     bool erase = false;
@@ -68,8 +69,11 @@ IniDocument& TIniFile::Document() const
 {
     if (!document_) {
         std::string bytes;
-        bool ok = ReadWholeFile(fileName_, bytes) == FileReadResult::Ok;
+        FileReadResult read = ReadWholeFile(fileName_, bytes);
+        bool ok = read == FileReadResult::Ok;
         document_ = std::make_unique<IniDocument>(ok ? IniDocument::FromBytes(bytes) : IniDocument());
+        readBytesKnown_ = read != FileReadResult::Failed;
+        readBytes_ = ok ? std::move(bytes) : std::string();
     }
     return *document_;
 }
@@ -138,18 +142,25 @@ void TIniFile::UpdateFile()
     // Writing over a file that could not be read would lose it.
     if (read == FileReadResult::Failed)
         throw EIniFileException("Unable to write to " + fileName_);
-    IniDocument current = read == FileReadResult::Ok ? IniDocument::FromBytes(bytes) : IniDocument();
-    for (const Change& change : changes_) {
-        if (change.erase)
-            current.EraseSection(change.section);
-        else
-            current.SetValue(change.section, change.key, change.value);
+    // A file as it was read: the document already is that file with the changes applied.
+    std::optional<IniDocument> replayed;
+    if (!readBytesKnown_ || bytes != readBytes_ || (read == FileReadResult::Missing) != readBytes_.empty()) {
+        replayed.emplace(read == FileReadResult::Ok ? IniDocument::FromBytes(bytes) : IniDocument());
+        for (const Change& change : changes_) {
+            if (change.erase)
+                replayed->EraseSection(change.section);
+            else
+                replayed->SetValue(change.section, change.key, change.value);
+        }
     }
-    std::string newBytes = current.ToBytes();
+    std::string newBytes = (replayed ? *replayed : *document_).ToBytes();
     // Rewriting the same bytes would change nothing but the file's time stamp.
     bool unchanged = read == FileReadResult::Ok && newBytes == bytes;
     if (!unchanged && !ReplaceFileAtomically(fileName_, newBytes))
         throw EIniFileException("Unable to write to " + fileName_);
-    *document_ = std::move(current);
+    if (replayed)
+        *document_ = std::move(*replayed);
+    readBytesKnown_ = false;
+    readBytes_.clear();
     changes_.clear();
 }

@@ -63,4 +63,9 @@ private:
     std::string fileName_;
     mutable std::unique_ptr<IniDocument> document_;
     std::vector<Change> changes_;
+    // The bytes the document was read from, until the first commit. A commit that finds the
+    // file unchanged writes the document as it is, without parsing the file and replaying the
+    // changes a second time.
+    mutable bool readBytesKnown_ = false;
+    mutable std::string readBytes_;
 };
