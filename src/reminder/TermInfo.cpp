@@ -140,15 +140,15 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
                 beforeDate = value;
             return true;
         }
-        DateAndText data = ExtractData(value);
-        if (data.date.empty())
+        std::string date = ExtractWord(1, value, ","); // the date of ExtractData, without copying the text
+        if (date.empty())
             return true;
-        if (!IsAsciiText(data.date))
+        if (!IsAsciiText(date))
             return false; // not a date: the check reports it
         try {
-            if (section == Once && caller == CheckCaller::Login && DateBeforeToday(data.date, today))
+            if (section == Once && caller == CheckCaller::Login && DateBeforeToday(date, today))
                 return false;
-            long days = DaysAhead(data.date, today);
+            long days = DaysAhead(date, today);
             if (days >= 0)
                 nearest = std::min(nearest, days);
             return true;

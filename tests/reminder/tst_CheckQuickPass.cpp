@@ -76,6 +76,21 @@ private slots:
             QCOMPARE(home.readDataFile(), bytes);
     }
 
+    // The date is the first word: leading commas are skipped, so the text becomes the date.
+    void emptyDatePartStopsTheCheck()
+    {
+        DataHome home;
+        home.writeDataFile("[Regular]\r\nRow1=,Geburtstag\r\n");
+        RecordingWindows windows;
+        QString message;
+        try {
+            CheckDates(windows, CheckCaller::Login);
+        } catch (const EConvertError& e) {
+            message = QString::fromStdString(e.what());
+        }
+        QCOMPARE(message, QStringLiteral("'Geburtstag' is not a valid date"));
+    }
+
     void dateOutsideAsciiStopsTheCheck()
     {
         DataHome home;
