@@ -96,8 +96,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s SMALL-DATA-HOME LARGE-DATA-HOME\n", argv[0]);
         return 2;
     }
-    Figures small = Measure(argv[1], 41);
-    Figures large = Measure(argv[2], 11);
+    // ZAV_BENCH_RUNS=1 gives one timed run of each step, for a profiler.
+    const char* runs = std::getenv("ZAV_BENCH_RUNS");
+    Figures small = Measure(argv[1], runs ? std::atoi(runs) : 41);
+    Figures large = Measure(argv[2], runs ? std::atoi(runs) : 11);
     Print("small", small);
     Print("large", large);
     std::printf("ratios large/small (%.0f times the appointments):\n", double(large.entries) / double(small.entries));
