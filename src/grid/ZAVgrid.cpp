@@ -385,6 +385,7 @@ void TZAVStringGrid::Load()
 
 void TZAVStringGrid::SaveToFile(const QString& fileName)
 {
+    CommitEditor(); // what the editor shows is the cell's text
     const int rows = RowCount();
     const int cols = ColCount();
     const int defaultHeight = DefaultRowHeight();
@@ -499,6 +500,7 @@ void TZAVStringGrid::SaveToIni(TIniFile* iniFile, const QString& section, bool i
 {
     if (!iniFile)
         return;
+    CommitEditor(); // what the editor shows is the cell's text
     const std::string name = section.toStdString();
     const int first = includeFixedRows ? 0 : FixedRows();
     if (eraseFirst)

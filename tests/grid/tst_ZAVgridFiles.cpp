@@ -2,6 +2,7 @@
 #include "GridTestUtil.h"
 
 #include "grid/GridTextFile.h"
+#include "grid/InplaceEdit.h"
 #include "store/IniFile.h"
 #include "tools/MessageBox.h"
 #include "tools/ZavExceptions.h"
@@ -118,6 +119,7 @@ private slots:
     void saveDoesNotWriteTheFile();
     void nulDelimiterBecomesComma();
     void garbageSectionsNeverCrash();
+    void saveTakesTheEditorsText();
 
 private:
     QString Path(const QString& name) const { return dir_->filePath(name); }
@@ -661,6 +663,29 @@ void TestZAVgridFiles::garbageSectionsNeverCrash()
     QCOMPARE(grid.Cells(1, 2), QString(99999, QLatin1Char(','))); // the rest of the value, whole
     grid.grab();
     grid.SaveToIni(&ini, QStringLiteral("Once"), false, true);
+}
+
+// Text typed into the shown editor belongs to its cell, also when a save comes before any
+// focus change.
+void TestZAVgridFiles::saveTakesTheEditorsText()
+{
+    TZAVStringGrid grid;
+    SetUpEditorGrid(grid);
+    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+    grid.resize(300, 200);
+    grid.show();
+    grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    grid.FocusCell(0, 1);
+    TInplaceEdit* editor = grid.InplaceEditor();
+    QVERIFY(editor && editor->isVisible());
+    editor->setText(QStringLiteral("24.12."));
+    TIniFile ini(Path("e.ini").toStdString());
+    grid.SaveToIni(&ini, QStringLiteral("Regular"), false, true);
+    QCOMPARE(ini.ReadString("Regular", "Row1", ""), std::string("24.12.,"));
+    editor->setText(QStringLiteral("25.12."));
+    grid.SaveToFile(Path("e.txt"));
+    QVERIFY(ReadAll(Path("e.txt")).contains("0,1,25.12.\r\n"));
 }
 
 QTEST_MAIN(TestZAVgridFiles)
