@@ -2,16 +2,39 @@
 
 #include "grid/StringGrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QValidator>
+
+namespace {
+// The editor is single-line, and a cell is stored as one line of a file: a line break that
+// arrives by paste, drop or code becomes a blank.
+class SingleLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        if (input.contains(QLatin1Char('\r')) || input.contains(QLatin1Char('\n'))) {
+            input.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            input.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            input.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            pos = std::min(pos, static_cast<int>(input.size()));
+        }
+        return Acceptable;
+    }
+};
+} // namespace
 
 TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), grid_(grid)
 {
     setObjectName(QStringLiteral("InplaceEdit"));
     setFrame(false);
     setFocusPolicy(Qt::StrongFocus);
+    setValidator(new SingleLineValidator(this));
 }
 
 TInplaceEdit::~TInplaceEdit() = default;
