@@ -59,7 +59,52 @@ long ReadIniInteger(std::string_view text, long defaultValue)
     return ParseIniInteger(text, value) ? value : defaultValue;
 }
 
+// Word 1 of the value with the comma as delimiter, as ExtractWord gives it: leading commas
+// are skipped.
+std::string_view DateWord(std::string_view value)
+{
+    std::size_t begin = value.find_first_not_of(',');
+    if (begin == std::string_view::npos)
+        return {};
+    return value.substr(begin, value.find(',', begin) - begin);
+}
+
+// The two forms the editor stores, "dd.mm." (read in the leap year 2000, so that every day
+// and month exists) and "dd.mm.yyyy", read without the general date reader, which they
+// pass with the same result. False for any other text, and for a date that does not exist.
+bool ReadStoredForm(std::string_view text, year_month_day& date)
+{
+    auto number = [&](std::size_t at, std::size_t digits, int& value) {
+        value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            value = value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int d = 0, m = 0, y = 2000;
+    if ((text.size() != 6 && text.size() != 10) || text[2] != '.' || text[5] != '.' || !number(0, 2, d) ||
+        !number(3, 2, m) || (text.size() == 10 && !number(6, 4, y)) || y < 1)
+        return false;
+    date = year(y) / month(unsigned(m)) / day(unsigned(d));
+    return date.ok();
+}
+
 std::string YearText(year y) { return std::to_string(int(y)); }
+
+// The day and month in this year, or in the next when they have passed; 29 February falls on
+// the 28th in a common year.
+year_month_day NextOccurrence(month_day dayAndMonth, year_month_day today)
+{
+    year_month_day date = today.year() / dayAndMonth;
+    if (!date.ok())
+        date = today.year() / February / 28d;
+    if (sys_days(date) >= sys_days(today))
+        return date;
+    date = (today.year() + years(1)) / dayAndMonth;
+    return date.ok() ? date : (today.year() + years(1)) / February / 28d;
+}
 
 // A date without year falls on its next occurrence, today or later, so that appointments
 // early in January are announced in late December. A 29 February falls on the 28th in a
@@ -73,14 +118,8 @@ std::string CompleteRecurringDate(const std::string& dateText, year_month_day to
         StrToDate(dateText + YearText(today.year())); // raises the error for the completed text
         throw;
     }
-    for (year y : {today.year(), today.year() + years(1)}) {
-        year_month_day date = y / dayAndMonth.month() / dayAndMonth.day();
-        if (!date.ok())
-            date = y / February / 28d;
-        if (sys_days(date) >= sys_days(today))
-            return date.day() == dayAndMonth.day() ? dateText + YearText(y) : FormatDate(date);
-    }
-    return dateText + YearText(today.year()); // unreachable: next year's date always lies ahead
+    year_month_day date = NextOccurrence(dayAndMonth.month() / dayAndMonth.day(), today);
+    return date.day() == dayAndMonth.day() ? dateText + YearText(date.year()) : FormatDate(date);
 }
 
 // Days from today to the entry's date; a recurring date text is completed in place.
@@ -140,9 +179,23 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
                 beforeDate = value;
             return true;
         }
-        std::string date = ExtractWord(1, value, ","); // the date of ExtractData, without copying the text
-        if (date.empty())
+        std::string_view word = DateWord(value);
+        if (word.empty())
             return true;
+        // A one-time date without year is left to the general rules below.
+        year_month_day stored;
+        bool recurring = word.size() == 6;
+        if (ReadStoredForm(word, stored) && !(recurring && section == Once)) {
+            if (!recurring && section == Once && caller == CheckCaller::Login && stored < today)
+                return false; // passed
+            if (recurring)
+                stored = NextOccurrence(stored.month() / stored.day(), today);
+            long days = (sys_days(stored) - sys_days(today)).count();
+            if (days >= 0)
+                nearest = std::min(nearest, days);
+            return true;
+        }
+        std::string date(word);
         if (!IsAsciiText(date))
             return false; // not a date: the check reports it
         try {
@@ -176,7 +229,7 @@ void ReadIniData(CheckContext& check, std::string_view section)
 DateAndText ExtractData(std::string_view value)
 {
     DateAndText result;
-    result.date = ExtractWord(1, value, ",");
+    result.date = DateWord(value);
     std::size_t skip = std::min(value.size(), result.date.size() + 1);
     result.text = std::string(value.substr(skip));
     return result;

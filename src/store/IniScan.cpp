@@ -12,7 +12,7 @@
 #include <unordered_set>
 
 namespace {
-constexpr std::size_t ChunkSize = 1 << 16;
+constexpr std::size_t ChunkSize = 1 << 14;
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 constexpr std::size_t None = std::string_view::npos;
 

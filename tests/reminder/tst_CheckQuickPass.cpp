@@ -50,6 +50,9 @@ private slots:
             << QStringList{};
         QTest::addRow("a key name outside ASCII")
             << QByteArray("[Once]\r\nSchl\xFCssel=10.06.2026,M\xFCller\r\n") << QStringList{"10.06.2026: Müller"};
+        QTest::addRow("a full date in the recurring list")
+            << QByteArray("[Regular]\r\nRow1=11.06.2026,einmal\r\nRow2=11.06.2025,vorbei\r\n")
+            << QStringList{"11.06.2026: einmal"};
         QTest::addRow("a quoted value") << QByteArray("[Regular]\r\nRow1=\"11.06.,Sommerfest\"\r\n")
                                         << QStringList{"11.06.2026: Sommerfest"};
         QTest::addRow("CR-only lines") << QByteArray("[Regular]\rRow1=01.01.,a\rRow2=10.06.,heute\r")
@@ -76,33 +79,37 @@ private slots:
             QCOMPARE(home.readDataFile(), bytes);
     }
 
-    // The date is the first word: leading commas are skipped, so the text becomes the date.
-    void emptyDatePartStopsTheCheck()
+    void unreadableDateStopsTheCheck_data()
     {
-        DataHome home;
-        home.writeDataFile("[Regular]\r\nRow1=,Geburtstag\r\n");
-        RecordingWindows windows;
-        QString message;
-        try {
-            CheckDates(windows, CheckCaller::Login);
-        } catch (const EConvertError& e) {
-            message = QString::fromStdString(e.what());
-        }
-        QCOMPARE(message, QStringLiteral("'Geburtstag' is not a valid date"));
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("outside ASCII") << QByteArray("[Regular]\r\nRow1=1\xFC.06.,Fest\r\n")
+                                       << "'1ü.06.2026' is not a valid date";
+        // The date is the first word: leading commas are skipped, so the text becomes the date.
+        QTest::addRow("empty date part") << QByteArray("[Regular]\r\nRow1=,Geburtstag\r\n")
+                                         << "'Geburtstag' is not a valid date";
+        QTest::addRow("stored form, no such day") << QByteArray("[Once]\r\nRow1=31.04.2027,x\r\n")
+                                                  << "'31.04.2027' is not a valid date";
+        QTest::addRow("day zero, recurring") << QByteArray("[Regular]\r\nRow1=00.06.,x\r\n")
+                                             << "'00.06.2026' is not a valid date";
+        QTest::addRow("29 February without year, one-time, common year")
+            << QByteArray("[Once]\r\nRow1=29.02.,x\r\n") << "'29.02.2026' is not a valid date";
     }
-
-    void dateOutsideAsciiStopsTheCheck()
+    void unreadableDateStopsTheCheck()
     {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
         DataHome home;
-        home.writeDataFile("[Regular]\r\nRow1=1\xFC.06.,Fest\r\n");
+        home.writeDataFile(bytes);
         RecordingWindows windows;
-        QString message;
+        QString caught;
         try {
             CheckDates(windows, CheckCaller::Login);
         } catch (const EConvertError& e) {
-            message = QString::fromStdString(e.what());
+            caught = QString::fromStdString(e.what());
         }
-        QCOMPARE(message, QStringLiteral("'1ü.06.2026' is not a valid date"));
+        QCOMPARE(caught, message);
+        QCOMPARE(home.readDataFile(), bytes);
     }
 };
 
