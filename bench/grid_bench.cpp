@@ -16,8 +16,7 @@
 namespace {
 
 // The editor window's grid: two columns, one fixed header row.
-std::unique_ptr<TZAVStringGrid> EditorGrid()
-{
+std::unique_ptr<TZAVStringGrid> EditorGrid() {
     auto grid = std::make_unique<TZAVStringGrid>();
     grid->SetColCount(2);
     grid->SetFixedCols(0);
@@ -33,8 +32,7 @@ std::unique_ptr<TZAVStringGrid> EditorGrid()
 }
 
 // A data file whose "Regular" section holds `rows` appointments, dates spread over the year.
-std::string MakeDataFile(const QTemporaryDir& dir, int rows)
-{
+std::string MakeDataFile(const QTemporaryDir& dir, int rows) {
     const std::string name = dir.filePath(QStringLiteral("grid%1.ini").arg(rows)).toStdString();
     TIniFile ini(name);
     for (int r = 1; r <= rows; ++r) {
@@ -52,8 +50,7 @@ struct Result {
     bench::Timing load, readAndLoad, save, saveAndWrite, paint;
 };
 
-Result Run(const QTemporaryDir& dir, int rows, int runs)
-{
+Result Run(const QTemporaryDir& dir, int rows, int runs) {
     Result result;
     const std::string file = MakeDataFile(dir, rows);
     auto grid = EditorGrid();
@@ -87,8 +84,7 @@ Result Run(const QTemporaryDir& dir, int rows, int runs)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())

@@ -11,13 +11,12 @@ namespace {
 
 // Characters of the bytes 0x80 to 0x9F; 0 marks the five bytes Windows-1252 leaves undefined,
 // which map to the C1 control of the same number.
-constexpr std::array<char16_t, 32> HighTable = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> HighTable = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-char16_t FromByte(unsigned char byte)
-{
+char16_t FromByte(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) {
         const char16_t mapped = HighTable[byte - 0x80];
         return mapped ? mapped : byte;
@@ -26,8 +25,7 @@ char16_t FromByte(unsigned char byte)
 }
 
 // The byte for `ch`, or -1 when Windows-1252 has none.
-int ToByte(char16_t ch)
-{
+int ToByte(char16_t ch) {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
         return ch;
     for (size_t i = 0; i < HighTable.size(); ++i) {
@@ -38,8 +36,7 @@ int ToByte(char16_t ch)
     return -1;
 }
 
-[[noreturn]] void NotAnInteger(const QString& text)
-{
+[[noreturn]] void NotAnInteger(const QString& text) {
     throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
 }
 
@@ -47,8 +44,7 @@ int ToByte(char16_t ch)
 
 namespace GridText {
 
-QByteArray Encode(const QString& text)
-{
+QByteArray Encode(const QString& text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar ch : text) {
@@ -63,8 +59,7 @@ QByteArray Encode(const QString& text)
     return bytes;
 }
 
-QString Decode(const QByteArray& bytes)
-{
+QString Decode(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     bool ascii = true;
@@ -86,8 +81,7 @@ QString Decode(const QByteArray& bytes)
     return text;
 }
 
-QStringList SplitLines(const QString& text)
-{
+QStringList SplitLines(const QString& text) {
     QStringList lines;
     qsizetype end = text.indexOf(QChar(26));
     if (end < 0)
@@ -105,8 +99,7 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-int StrToInt(const QString& text)
-{
+int StrToInt(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text.at(i) == QLatin1Char(' '))
         ++i;
@@ -127,8 +120,8 @@ int StrToInt(const QString& text)
     if (i >= text.size())
         NotAnInteger(text);
     long long value = 0;
-    const long long limit = negative ? -static_cast<long long>(std::numeric_limits<int>::min())
-                                     : std::numeric_limits<int>::max();
+    const long long limit =
+        negative ? -static_cast<long long>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     for (; i < text.size(); ++i) {
         const char16_t ch = text.at(i).unicode();
         int digit = -1;

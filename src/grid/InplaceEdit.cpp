@@ -16,8 +16,7 @@ namespace {
 class SingleLineValidator : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override
-    {
+    State validate(QString& input, int& pos) const override {
         if (input.contains(QLatin1Char('\r')) || input.contains(QLatin1Char('\n'))) {
             input.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             input.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -29,8 +28,9 @@ public:
 };
 } // namespace
 
-TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), grid_(grid)
-{
+TInplaceEdit::TInplaceEdit(TStringGrid* grid)
+    : QLineEdit(grid->viewport())
+    , grid_(grid) {
     setObjectName(QStringLiteral("InplaceEdit"));
     setFrame(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -39,19 +39,21 @@ TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), gri
 
 TInplaceEdit::~TInplaceEdit() = default;
 
-void TInplaceEdit::UpdateContents()
-{
+void TInplaceEdit::UpdateContents() {
     setText(grid_->GetEditText(grid_->Col(), grid_->Row()));
     setModified(false);
     BoundsChanged();
 }
 
-void TInplaceEdit::BoundsChanged() { setTextMargins(0, 0, 0, 0); }
+void TInplaceEdit::BoundsChanged() {
+    setTextMargins(0, 0, 0, 0);
+}
 
-bool TInplaceEdit::OwnsWidget(const QWidget* widget) const { return widget && (widget == this || isAncestorOf(widget)); }
+bool TInplaceEdit::OwnsWidget(const QWidget* widget) const {
+    return widget && (widget == this || isAncestorOf(widget));
+}
 
-QChar TInplaceEdit::KeyChar(const QKeyEvent* event)
-{
+QChar TInplaceEdit::KeyChar(const QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Backspace:
         return QChar(8);
@@ -76,14 +78,15 @@ QChar TInplaceEdit::KeyChar(const QKeyEvent* event)
     return {};
 }
 
-void TInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift)
-{
+void TInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     const bool forwardMovement = grid_->Options() & goAlwaysShowEditor;
     const bool noSelection = !hasSelectedText();
     const int length = static_cast<int>(text().size());
     // At the left edge: the caret at the start, or everything selected.
-    const bool leftSide = (noSelection && cursorPosition() == 0) || (selectionStart() == 0 && selectedText().size() == length);
-    const bool rightSide = (noSelection && cursorPosition() == length) || (selectionStart() == 0 && selectedText().size() == length);
+    const bool leftSide =
+        (noSelection && cursorPosition() == 0) || (selectionStart() == 0 && selectedText().size() == length);
+    const bool rightSide =
+        (noSelection && cursorPosition() == length) || (selectionStart() == 0 && selectedText().size() == length);
     bool toGrid = false;
     switch (key) {
     case Qt::Key_Up:
@@ -124,8 +127,7 @@ void TInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift)
     }
 }
 
-void TInplaceEdit::KeyPress(QChar& key)
-{
+void TInplaceEdit::KeyPress(QChar& key) {
     grid_->KeyPress(key);
     if (key.isNull())
         return;
@@ -143,8 +145,7 @@ void TInplaceEdit::KeyPress(QChar& key)
         key = QChar();
 }
 
-void TInplaceEdit::keyPressEvent(QKeyEvent* event)
-{
+void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
     int key = event->key();
     KeyDown(key, event->modifiers());
     if (key == 0) {
@@ -168,8 +169,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-void TInplaceEdit::focusOutEvent(QFocusEvent* event)
-{
+void TInplaceEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason || OwnsWidget(QApplication::focusWidget()))
         return;
@@ -177,20 +177,17 @@ void TInplaceEdit::focusOutEvent(QFocusEvent* event)
         grid_->EditorFocusLost();
 }
 
-void TInplaceEdit::resizeEvent(QResizeEvent* event)
-{
+void TInplaceEdit::resizeEvent(QResizeEvent* event) {
     QLineEdit::resizeEvent(event);
     BoundsChanged();
 }
 
-void TInplaceEdit::moveEvent(QMoveEvent* event)
-{
+void TInplaceEdit::moveEvent(QMoveEvent* event) {
     QLineEdit::moveEvent(event);
     BoundsChanged();
 }
 
-bool TInplaceEdit::focusNextPrevChild(bool next)
-{
+bool TInplaceEdit::focusNextPrevChild(bool next) {
     // With goTabs, Tab reaches keyPressEvent and so the grid; otherwise the focus leaves the
     // grid as a whole, not just the editor.
     if (grid_->Options() & goTabs)
@@ -198,8 +195,7 @@ bool TInplaceEdit::focusNextPrevChild(bool next)
     return grid_->FocusNeighbour(next);
 }
 
-bool TInplaceEdit::event(QEvent* event)
-{
+bool TInplaceEdit::event(QEvent* event) {
     // Keys the grid handles must not be taken as shortcuts of the window around it.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);

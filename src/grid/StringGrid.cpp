@@ -20,14 +20,21 @@ namespace {
 constexpr int MaxExtent = 32767;
 constexpr int SizingMargin = 3;
 
-[[noreturn]] void IndexOutOfRange() { throw Exception("Grid index out of range"); }
+[[noreturn]] void IndexOutOfRange() {
+    throw Exception("Grid index out of range");
+}
 
-int ClampExtent(int value) { return std::clamp(value, 0, MaxExtent); }
+int ClampExtent(int value) {
+    return std::clamp(value, 0, MaxExtent);
+}
 
 // Keeps a flag set for one scope, also when an exception passes.
 class FlagGuard {
 public:
-    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    explicit FlagGuard(bool& flag)
+        : flag_(flag) {
+        flag_ = true;
+    }
     ~FlagGuard() { flag_ = false; }
     FlagGuard(const FlagGuard&) = delete;
     FlagGuard& operator=(const FlagGuard&) = delete;
@@ -40,14 +47,12 @@ private:
 
 // ---- TCanvas -----------------------------------------------------------------------------
 
-void TCanvas::FillRect(const QRect& rect)
-{
+void TCanvas::FillRect(const QRect& rect) {
     if (painter_ && Brush.style() != Qt::NoBrush)
         painter_->fillRect(rect, Brush);
 }
 
-void TCanvas::TextOut(int x, int y, const QString& text)
-{
+void TCanvas::TextOut(int x, int y, const QString& text) {
     if (!painter_)
         return;
     const QFontMetrics metrics(Font);
@@ -58,8 +63,7 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     painter_->drawText(QPoint(x, y + metrics.ascent()), text);
 }
 
-void TCanvas::TextRect(const QRect& rect, int x, int y, const QString& text)
-{
+void TCanvas::TextRect(const QRect& rect, int x, int y, const QString& text) {
     if (!painter_)
         return;
     FillRect(rect);
@@ -71,14 +75,18 @@ void TCanvas::TextRect(const QRect& rect, int x, int y, const QString& text)
     painter_->restore();
 }
 
-int TCanvas::TextHeight(const QString&) const { return QFontMetrics(Font).height(); }
+int TCanvas::TextHeight(const QString&) const {
+    return QFontMetrics(Font).height();
+}
 
-int TCanvas::TextWidth(const QString& text) const { return QFontMetrics(Font).horizontalAdvance(text); }
+int TCanvas::TextWidth(const QString& text) const {
+    return QFontMetrics(Font).horizontalAdvance(text);
+}
 
 // ---- construction ------------------------------------------------------------------------
 
-TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent)
-{
+TStringGrid::TStringGrid(QWidget* parent)
+    : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("StringGrid"));
     viewport()->setObjectName(QStringLiteral("GridViewport"));
     setFocusPolicy(Qt::StrongFocus);
@@ -90,8 +98,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QAbstractScrollArea(parent)
     UpdateScrollBars();
 }
 
-TStringGrid::~TStringGrid()
-{
+TStringGrid::~TStringGrid() {
     // The editor goes first, while the grid is still whole: it must not report a focus-out
     // into a grid that is half destroyed.
     TInplaceEdit* editor = editor_;
@@ -102,8 +109,7 @@ TStringGrid::~TStringGrid()
 
 // ---- cells -------------------------------------------------------------------------------
 
-QString TStringGrid::Cells(int col, int row) const
-{
+QString TStringGrid::Cells(int col, int row) const {
     if (row < 0 || col < 0 || static_cast<size_t>(row) >= cells_.size())
         return {};
     const auto& line = cells_[static_cast<size_t>(row)];
@@ -112,8 +118,7 @@ QString TStringGrid::Cells(int col, int row) const
     return line[static_cast<size_t>(col)];
 }
 
-void TStringGrid::EnsureStored(int col, int row)
-{
+void TStringGrid::EnsureStored(int col, int row) {
     if (col < 0 || row < 0 || col >= MaxColCount || row >= MaxRowCount)
         IndexOutOfRange();
     if (static_cast<size_t>(row) >= cells_.size())
@@ -123,8 +128,7 @@ void TStringGrid::EnsureStored(int col, int row)
         line.resize(static_cast<size_t>(col) + 1);
 }
 
-void TStringGrid::SetCells(int col, int row, const QString& text)
-{
+void TStringGrid::SetCells(int col, int row, const QString& text) {
     if (col < 0 || row < 0 || col >= MaxColCount || row >= MaxRowCount)
         IndexOutOfRange();
     if (text.isEmpty() && Cells(col, row).isEmpty())
@@ -137,8 +141,7 @@ void TStringGrid::SetCells(int col, int row, const QString& text)
         InvalidateEditor();
 }
 
-QStringList TStringGrid::Rows(int row) const
-{
+QStringList TStringGrid::Rows(int row) const {
     QStringList result;
     result.reserve(colCount_);
     for (int c = 0; c < colCount_; ++c)
@@ -146,8 +149,7 @@ QStringList TStringGrid::Rows(int row) const
     return result;
 }
 
-void TStringGrid::ClearRow(int row)
-{
+void TStringGrid::ClearRow(int row) {
     if (row < 0 || static_cast<size_t>(row) >= cells_.size())
         return;
     cells_[static_cast<size_t>(row)].clear();
@@ -158,14 +160,12 @@ void TStringGrid::ClearRow(int row)
 
 // ---- size --------------------------------------------------------------------------------
 
-void TStringGrid::CheckSize(int cols, int rows) const
-{
+void TStringGrid::CheckSize(int cols, int rows) const {
     if (cols > MaxColCount || rows > MaxRowCount)
         throw Exception("Grid too large for operation");
 }
 
-void TStringGrid::SetRowCount(int value)
-{
+void TStringGrid::SetRowCount(int value) {
     value = std::max(value, 1);
     if (value == rowCount_)
         return;
@@ -183,8 +183,7 @@ void TStringGrid::SetRowCount(int value)
     UpdateEdit();
 }
 
-void TStringGrid::SetColCount(int value)
-{
+void TStringGrid::SetColCount(int value) {
     value = std::max(value, 1);
     if (value == colCount_)
         return;
@@ -202,8 +201,7 @@ void TStringGrid::SetColCount(int value)
     UpdateEdit();
 }
 
-void TStringGrid::SetFixedRows(int value)
-{
+void TStringGrid::SetFixedRows(int value) {
     if (value < 0 || value >= rowCount_)
         throw Exception("Fixed row count must be less than row count");
     fixedRows_ = value;
@@ -215,8 +213,7 @@ void TStringGrid::SetFixedRows(int value)
     PlaceEditor();
 }
 
-void TStringGrid::SetFixedCols(int value)
-{
+void TStringGrid::SetFixedCols(int value) {
     if (value < 0 || value >= colCount_)
         throw Exception("Fixed column count must be less than column count");
     fixedCols_ = value;
@@ -230,27 +227,23 @@ void TStringGrid::SetFixedCols(int value)
 
 // ---- current cell ------------------------------------------------------------------------
 
-void TStringGrid::SetCol(int col)
-{
+void TStringGrid::SetCol(int col) {
     if (col != col_)
         FocusCell(col, row_);
 }
 
-void TStringGrid::SetRow(int row)
-{
+void TStringGrid::SetRow(int row) {
     if (row != row_)
         FocusCell(col_, row);
 }
 
-void TStringGrid::FocusCell(int col, int row)
-{
+void TStringGrid::FocusCell(int col, int row) {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
         IndexOutOfRange();
     MoveCurrent(std::max(col, fixedCols_), std::max(row, fixedRows_), true);
 }
 
-void TStringGrid::MoveCurrent(int col, int row, bool scrollIntoView)
-{
+void TStringGrid::MoveCurrent(int col, int row, bool scrollIntoView) {
     col = std::clamp(col, fixedCols_, colCount_ - 1);
     row = std::clamp(row, fixedRows_, rowCount_ - 1);
     if (col != col_ || row != row_) {
@@ -275,8 +268,7 @@ void TStringGrid::MoveCurrent(int col, int row, bool scrollIntoView)
 
 // ---- options and extents -----------------------------------------------------------------
 
-void TStringGrid::SetOptions(TGridOptions options)
-{
+void TStringGrid::SetOptions(TGridOptions options) {
     if (options == options_)
         return;
     options_ = options;
@@ -288,8 +280,7 @@ void TStringGrid::SetOptions(TGridOptions options)
     UpdateEdit();
 }
 
-void TStringGrid::SetDefaultRowHeight(int value)
-{
+void TStringGrid::SetDefaultRowHeight(int value) {
     defaultRowHeight_ = ClampExtent(value);
     rowHeights_.clear();
     topRow_ = std::clamp(topRow_, fixedRows_, LastFullTopRow());
@@ -298,8 +289,7 @@ void TStringGrid::SetDefaultRowHeight(int value)
     PlaceEditor();
 }
 
-void TStringGrid::SetDefaultColWidth(int value)
-{
+void TStringGrid::SetDefaultColWidth(int value) {
     defaultColWidth_ = ClampExtent(value);
     colWidths_.clear();
     leftCol_ = std::clamp(leftCol_, fixedCols_, LastFullLeftCol());
@@ -308,15 +298,13 @@ void TStringGrid::SetDefaultColWidth(int value)
     PlaceEditor();
 }
 
-int TStringGrid::RowHeights(int row) const
-{
+int TStringGrid::RowHeights(int row) const {
     if (row >= 0 && static_cast<size_t>(row) < rowHeights_.size())
         return rowHeights_[static_cast<size_t>(row)];
     return defaultRowHeight_;
 }
 
-void TStringGrid::SetRowHeights(int row, int height)
-{
+void TStringGrid::SetRowHeights(int row, int height) {
     if (row < 0 || row >= rowCount_)
         IndexOutOfRange();
     if (rowHeights_.empty())
@@ -327,15 +315,13 @@ void TStringGrid::SetRowHeights(int row, int height)
     PlaceEditor();
 }
 
-int TStringGrid::ColWidths(int col) const
-{
+int TStringGrid::ColWidths(int col) const {
     if (col >= 0 && static_cast<size_t>(col) < colWidths_.size())
         return colWidths_[static_cast<size_t>(col)];
     return defaultColWidth_;
 }
 
-void TStringGrid::SetColWidths(int col, int width)
-{
+void TStringGrid::SetColWidths(int col, int width) {
     if (col < 0 || col >= colCount_)
         IndexOutOfRange();
     if (colWidths_.empty())
@@ -346,22 +332,19 @@ void TStringGrid::SetColWidths(int col, int width)
     PlaceEditor();
 }
 
-void TStringGrid::SetGridLineWidth(int value)
-{
+void TStringGrid::SetGridLineWidth(int value) {
     gridLineWidth_ = std::clamp(value, 0, 100);
     UpdateScrollBars();
     InvalidateGrid();
     PlaceEditor();
 }
 
-void TStringGrid::SetDefaultDrawing(bool value)
-{
+void TStringGrid::SetDefaultDrawing(bool value) {
     defaultDrawing_ = value;
     InvalidateGrid();
 }
 
-void TStringGrid::SetFixedColor(const QColor& color)
-{
+void TStringGrid::SetFixedColor(const QColor& color) {
     fixedColor_ = color;
     InvalidateGrid();
 }
@@ -369,8 +352,7 @@ void TStringGrid::SetFixedColor(const QColor& color)
 // ---- geometry ----------------------------------------------------------------------------
 // Positions are summed over the rows and columns on screen only, never over the whole grid.
 
-int TStringGrid::FixedHeight() const
-{
+int TStringGrid::FixedHeight() const {
     const int limit = viewport()->height();
     int y = 0;
     for (int r = 0; r < fixedRows_ && y <= limit; ++r)
@@ -378,8 +360,7 @@ int TStringGrid::FixedHeight() const
     return y;
 }
 
-int TStringGrid::FixedWidth() const
-{
+int TStringGrid::FixedWidth() const {
     const int limit = viewport()->width();
     int x = 0;
     for (int c = 0; c < fixedCols_ && x <= limit; ++c)
@@ -387,8 +368,7 @@ int TStringGrid::FixedWidth() const
     return x;
 }
 
-int TStringGrid::LastFullTopRow() const
-{
+int TStringGrid::LastFullTopRow() const {
     const int room = viewport()->height() - FixedHeight();
     int top = rowCount_ - 1;
     int used = RowHeights(top) + gridLineWidth_;
@@ -399,8 +379,7 @@ int TStringGrid::LastFullTopRow() const
     return std::max(top, fixedRows_);
 }
 
-int TStringGrid::LastFullLeftCol() const
-{
+int TStringGrid::LastFullLeftCol() const {
     const int room = viewport()->width() - FixedWidth();
     int left = colCount_ - 1;
     int used = ColWidths(left) + gridLineWidth_;
@@ -411,8 +390,7 @@ int TStringGrid::LastFullLeftCol() const
     return std::max(left, fixedCols_);
 }
 
-int TStringGrid::VisibleRowCount() const
-{
+int TStringGrid::VisibleRowCount() const {
     const int room = viewport()->height() - FixedHeight();
     int count = 0;
     int used = 0;
@@ -425,8 +403,7 @@ int TStringGrid::VisibleRowCount() const
     return count;
 }
 
-int TStringGrid::VisibleColCount() const
-{
+int TStringGrid::VisibleColCount() const {
     const int room = viewport()->width() - FixedWidth();
     int count = 0;
     int used = 0;
@@ -439,8 +416,7 @@ int TStringGrid::VisibleColCount() const
     return count;
 }
 
-QRect TStringGrid::CellRect(int col, int row) const
-{
+QRect TStringGrid::CellRect(int col, int row) const {
     if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
         return {};
     const int width = viewport()->width();
@@ -472,8 +448,7 @@ QRect TStringGrid::CellRect(int col, int row) const
     return QRect(x, y, ColWidths(col), RowHeights(row));
 }
 
-bool TStringGrid::MouseToCell(const QPoint& pos, int& col, int& row) const
-{
+bool TStringGrid::MouseToCell(const QPoint& pos, int& col, int& row) const {
     col = row = -1;
     if (pos.x() < 0 || pos.y() < 0)
         return false;
@@ -508,8 +483,7 @@ bool TStringGrid::MouseToCell(const QPoint& pos, int& col, int& row) const
 
 // ---- scrolling ---------------------------------------------------------------------------
 
-void TStringGrid::UpdateScrollBars()
-{
+void TStringGrid::UpdateScrollBars() {
     QScrollBar* vertical = verticalScrollBar();
     const QSignalBlocker blockVertical(vertical);
     vertical->setRange(fixedRows_, LastFullTopRow());
@@ -522,8 +496,7 @@ void TStringGrid::UpdateScrollBars()
     horizontal->setValue(leftCol_);
 }
 
-void TStringGrid::SetTopRow(int row)
-{
+void TStringGrid::SetTopRow(int row) {
     row = std::clamp(row, fixedRows_, LastFullTopRow());
     if (row == topRow_)
         return;
@@ -533,8 +506,7 @@ void TStringGrid::SetTopRow(int row)
     PlaceEditor();
 }
 
-void TStringGrid::SetLeftCol(int col)
-{
+void TStringGrid::SetLeftCol(int col) {
     col = std::clamp(col, fixedCols_, LastFullLeftCol());
     if (col == leftCol_)
         return;
@@ -544,16 +516,14 @@ void TStringGrid::SetLeftCol(int col)
     PlaceEditor();
 }
 
-void TStringGrid::scrollContentsBy(int, int)
-{
+void TStringGrid::scrollContentsBy(int, int) {
     topRow_ = std::clamp(verticalScrollBar()->value(), fixedRows_, LastFullTopRow());
     leftCol_ = std::clamp(horizontalScrollBar()->value(), fixedCols_, LastFullLeftCol());
     InvalidateGrid();
     PlaceEditor();
 }
 
-void TStringGrid::ScrollIntoView(int col, int row)
-{
+void TStringGrid::ScrollIntoView(int col, int row) {
     if (row >= fixedRows_) {
         if (row < topRow_) {
             SetTopRow(row);
@@ -587,8 +557,7 @@ void TStringGrid::ScrollIntoView(int col, int row)
     }
 }
 
-void TStringGrid::resizeEvent(QResizeEvent* event)
-{
+void TStringGrid::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     topRow_ = std::clamp(topRow_, fixedRows_, LastFullTopRow());
     leftCol_ = std::clamp(leftCol_, fixedCols_, LastFullLeftCol());
@@ -596,8 +565,7 @@ void TStringGrid::resizeEvent(QResizeEvent* event)
     PlaceEditor();
 }
 
-void TStringGrid::InvalidateCell(int col, int row)
-{
+void TStringGrid::InvalidateCell(int col, int row) {
     if (!viewport()->isVisible())
         return; // the first paint after showing draws everything anyway
     const QRect rect = CellRect(col, row);
@@ -605,12 +573,13 @@ void TStringGrid::InvalidateCell(int col, int row)
         viewport()->update(rect.adjusted(0, 0, gridLineWidth_, gridLineWidth_));
 }
 
-void TStringGrid::InvalidateGrid() { viewport()->update(); }
+void TStringGrid::InvalidateGrid() {
+    viewport()->update();
+}
 
 // ---- moving rows and columns -------------------------------------------------------------
 
-void TStringGrid::RowMoved(int fromIndex, int toIndex)
-{
+void TStringGrid::RowMoved(int fromIndex, int toIndex) {
     if (fromIndex < 0 || toIndex < 0 || fromIndex >= MaxRowCount || toIndex >= MaxRowCount)
         IndexOutOfRange();
     if (fromIndex != toIndex) {
@@ -632,8 +601,7 @@ void TStringGrid::RowMoved(int fromIndex, int toIndex)
     InvalidateEditor();
 }
 
-void TStringGrid::ColumnMoved(int fromIndex, int toIndex)
-{
+void TStringGrid::ColumnMoved(int fromIndex, int toIndex) {
     if (fromIndex < 0 || toIndex < 0 || fromIndex >= MaxColCount || toIndex >= MaxColCount)
         IndexOutOfRange();
     if (fromIndex != toIndex) {
@@ -659,8 +627,7 @@ void TStringGrid::ColumnMoved(int fromIndex, int toIndex)
 }
 
 namespace {
-void MoveExtent(std::vector<int>& extents, int count, int fallback, int fromIndex, int toIndex)
-{
+void MoveExtent(std::vector<int>& extents, int count, int fallback, int fromIndex, int toIndex) {
     if (extents.empty())
         return;
     extents.resize(static_cast<size_t>(count), fallback);
@@ -672,8 +639,7 @@ void MoveExtent(std::vector<int>& extents, int count, int fallback, int fromInde
         std::rotate(to, from, from + 1);
 }
 
-int FollowMove(int index, int fromIndex, int toIndex)
-{
+int FollowMove(int index, int fromIndex, int toIndex) {
     if (index == fromIndex)
         return toIndex;
     if (fromIndex < toIndex && index > fromIndex && index <= toIndex)
@@ -684,8 +650,7 @@ int FollowMove(int index, int fromIndex, int toIndex)
 }
 } // namespace
 
-void TStringGrid::MoveRow(int fromIndex, int toIndex)
-{
+void TStringGrid::MoveRow(int fromIndex, int toIndex) {
     if (fromIndex < 0 || toIndex < 0 || fromIndex >= rowCount_ || toIndex >= rowCount_)
         IndexOutOfRange();
     CommitEditor();
@@ -695,8 +660,7 @@ void TStringGrid::MoveRow(int fromIndex, int toIndex)
     UpdateScrollBars();
 }
 
-void TStringGrid::MoveColumn(int fromIndex, int toIndex)
-{
+void TStringGrid::MoveColumn(int fromIndex, int toIndex) {
     if (fromIndex < 0 || toIndex < 0 || fromIndex >= colCount_ || toIndex >= colCount_)
         IndexOutOfRange();
     CommitEditor();
@@ -708,8 +672,7 @@ void TStringGrid::MoveColumn(int fromIndex, int toIndex)
 
 // ---- painting ----------------------------------------------------------------------------
 
-void TStringGrid::paintEvent(QPaintEvent*)
-{
+void TStringGrid::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     canvas_.painter_ = &painter;
     try {
@@ -721,8 +684,7 @@ void TStringGrid::paintEvent(QPaintEvent*)
     canvas_.painter_ = nullptr;
 }
 
-void TStringGrid::DrawGridLines(QPainter& painter, const QRect& cell, bool fixed)
-{
+void TStringGrid::DrawGridLines(QPainter& painter, const QRect& cell, bool fixed) {
     if (gridLineWidth_ <= 0)
         return;
     const bool vertical = options_ & (fixed ? goFixedVertLine : goVertLine);
@@ -734,8 +696,7 @@ void TStringGrid::DrawGridLines(QPainter& painter, const QRect& cell, bool fixed
         painter.fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width() + gridLineWidth_, gridLineWidth_), color);
 }
 
-void TStringGrid::Paint()
-{
+void TStringGrid::Paint() {
     QPainter& painter = *canvas_.painter_;
     const QColor background = palette().color(QPalette::Base);
     painter.fillRect(viewport()->rect(), background);
@@ -823,37 +784,46 @@ void TStringGrid::Paint()
     }
 }
 
-void TStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawState state)
-{
+void TStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawState state) {
     if (defaultDrawing_)
         canvas_.TextRect(rect, rect.left() + 2, rect.top() + 2, Cells(col, row));
     if (OnDrawCell)
         OnDrawCell(this, col, row, rect, state);
 }
 
-bool TStringGrid::viewportEvent(QEvent* event) { return QAbstractScrollArea::viewportEvent(event); }
+bool TStringGrid::viewportEvent(QEvent* event) {
+    return QAbstractScrollArea::viewportEvent(event);
+}
 
 // ---- the in-place editor -----------------------------------------------------------------
 
-TInplaceEdit* TStringGrid::CreateEditor() { return new TInplaceEdit(this); }
+TInplaceEdit* TStringGrid::CreateEditor() {
+    return new TInplaceEdit(this);
+}
 
-bool TStringGrid::EditorVisible() const { return editor_ && inplaceCol_ >= 0 && editor_->isVisible(); }
+bool TStringGrid::EditorVisible() const {
+    return editor_ && inplaceCol_ >= 0 && editor_->isVisible();
+}
 
-bool TStringGrid::CanEditShow()
-{
+bool TStringGrid::CanEditShow() {
     const bool active = hasFocus() || (editor_ && editor_->hasFocus());
     return (options_ & (goRowSelect | goEditing)) == goEditing && editorMode_ &&
            ((options_ & goAlwaysShowEditor) || active);
 }
 
-bool TStringGrid::CanEditAcceptKey(QChar) { return true; }
+bool TStringGrid::CanEditAcceptKey(QChar) {
+    return true;
+}
 
-bool TStringGrid::CanEditModify() { return true; }
+bool TStringGrid::CanEditModify() {
+    return true;
+}
 
-QString TStringGrid::GetEditText(int col, int row) { return Cells(col, row); }
+QString TStringGrid::GetEditText(int col, int row) {
+    return Cells(col, row);
+}
 
-void TStringGrid::SetEditText(int col, int row, const QString& value)
-{
+void TStringGrid::SetEditText(int col, int row, const QString& value) {
     ++editUpdateLock_;
     try {
         if (value != Cells(col, row))
@@ -867,22 +837,19 @@ void TStringGrid::SetEditText(int col, int row, const QString& value)
         OnSetEditText(this, col, row, value);
 }
 
-void TStringGrid::SetEditorMode(bool value)
-{
+void TStringGrid::SetEditorMode(bool value) {
     if (value)
         ShowEditor();
     else
         HideEditor();
 }
 
-void TStringGrid::ShowEditor()
-{
+void TStringGrid::ShowEditor() {
     editorMode_ = true;
     UpdateEdit();
 }
 
-void TStringGrid::HideEditor()
-{
+void TStringGrid::HideEditor() {
     editorMode_ = (options_ & goAlwaysShowEditor) != 0;
     if (!editor_ || inplaceCol_ < 0)
         return;
@@ -894,24 +861,21 @@ void TStringGrid::HideEditor()
     InvalidateGrid();
 }
 
-void TStringGrid::CommitEditor()
-{
+void TStringGrid::CommitEditor() {
     if (!editor_ || inplaceCol_ < 0 || committing_)
         return;
     const FlagGuard guard(committing_);
     SetEditText(inplaceCol_, inplaceRow_, editor_->text());
 }
 
-void TStringGrid::RevertEditor()
-{
+void TStringGrid::RevertEditor() {
     if (!editor_ || inplaceCol_ < 0)
         return;
     editor_->UpdateContents();
     editor_->selectAll();
 }
 
-void TStringGrid::EditorFocusLost()
-{
+void TStringGrid::EditorFocusLost() {
     if (!editor_ || inplaceCol_ < 0 || committing_)
         return;
     CommitEditor();
@@ -924,8 +888,7 @@ void TStringGrid::EditorFocusLost()
     }
 }
 
-void TStringGrid::UpdateEdit()
-{
+void TStringGrid::UpdateEdit() {
     if (!CanEditShow())
         return;
     if (!editor_) {
@@ -941,8 +904,7 @@ void TStringGrid::UpdateEdit()
     PlaceEditor();
 }
 
-void TStringGrid::InvalidateEditor()
-{
+void TStringGrid::InvalidateEditor() {
     if (inplaceCol_ < 0 || editUpdateLock_ > 0 || !editor_)
         return;
     inplaceCol_ = inplaceRow_ = -1;
@@ -955,8 +917,7 @@ void TStringGrid::InvalidateEditor()
     editor_->hide();
 }
 
-void TStringGrid::PlaceEditor()
-{
+void TStringGrid::PlaceEditor() {
     if (!editor_ || inplaceCol_ < 0)
         return;
     const QRect rect = CellRect(inplaceCol_, inplaceRow_);
@@ -976,8 +937,7 @@ void TStringGrid::PlaceEditor()
         editor_->setFocus(Qt::OtherFocusReason);
 }
 
-void TStringGrid::showEvent(QShowEvent* event)
-{
+void TStringGrid::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
     UpdateScrollBars();
     UpdateEdit();
@@ -985,8 +945,7 @@ void TStringGrid::showEvent(QShowEvent* event)
 
 // ---- focus -------------------------------------------------------------------------------
 
-void TStringGrid::focusInEvent(QFocusEvent* event)
-{
+void TStringGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     InvalidateCell(col_, row_);
     UpdateEdit();
@@ -994,14 +953,12 @@ void TStringGrid::focusInEvent(QFocusEvent* event)
         editor_->setFocus(event->reason());
 }
 
-void TStringGrid::focusOutEvent(QFocusEvent* event)
-{
+void TStringGrid::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     InvalidateCell(col_, row_);
 }
 
-bool TStringGrid::FocusNeighbour(bool next)
-{
+bool TStringGrid::FocusNeighbour(bool next) {
     QWidget* w = this;
     for (;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
@@ -1016,8 +973,7 @@ bool TStringGrid::FocusNeighbour(bool next)
     }
 }
 
-bool TStringGrid::focusNextPrevChild(bool next)
-{
+bool TStringGrid::focusNextPrevChild(bool next) {
     // With goTabs the grid keeps Tab for moving between its cells.
     if (options_ & goTabs)
         return false;
@@ -1026,8 +982,7 @@ bool TStringGrid::focusNextPrevChild(bool next)
 
 // ---- keyboard ----------------------------------------------------------------------------
 
-void TStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
-{
+void TStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     const bool ctrl = shift & Qt::ControlModifier;
     int col = col_;
     int row = row_;
@@ -1105,8 +1060,7 @@ void TStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
     key = 0;
 }
 
-void TStringGrid::KeyPress(QChar& key)
-{
+void TStringGrid::KeyPress(QChar& key) {
     if (OnKeyPress)
         OnKeyPress(this, key);
     if (!(options_ & goAlwaysShowEditor) && key == QChar(13)) {
@@ -1118,8 +1072,7 @@ void TStringGrid::KeyPress(QChar& key)
     }
 }
 
-void TStringGrid::keyPressEvent(QKeyEvent* event)
-{
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
     int key = event->key();
     KeyDown(key, event->modifiers());
     if (key == 0) {
@@ -1149,8 +1102,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event)
 
 // ---- mouse -------------------------------------------------------------------------------
 
-bool TStringGrid::HitSizingLine(const QPoint& pos, Drag& kind, int& index) const
-{
+bool TStringGrid::HitSizingLine(const QPoint& pos, Drag& kind, int& index) const {
     if ((options_ & goColSizing) && pos.y() < FixedHeight()) {
         int x = 0;
         auto test = [&](int c) {
@@ -1194,8 +1146,7 @@ bool TStringGrid::HitSizingLine(const QPoint& pos, Drag& kind, int& index) const
     return false;
 }
 
-void TStringGrid::mousePressEvent(QMouseEvent* event)
-{
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -1235,8 +1186,7 @@ void TStringGrid::mousePressEvent(QMouseEvent* event)
         ShowEditor();
 }
 
-void TStringGrid::mouseMoveEvent(QMouseEvent* event)
-{
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     switch (drag_) {
     case Drag::ColSize:
@@ -1274,8 +1224,7 @@ void TStringGrid::mouseMoveEvent(QMouseEvent* event)
         viewport()->unsetCursor();
 }
 
-void TStringGrid::mouseReleaseEvent(QMouseEvent* event)
-{
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     const Drag drag = drag_;
     drag_ = Drag::None;
     if (event->button() != Qt::LeftButton)
@@ -1286,17 +1235,15 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* event)
         MoveRow(dragIndex_, dragTarget_);
 }
 
-void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     int col = -1;
     int row = -1;
-    if (event->button() == Qt::LeftButton && MouseToCell(event->position().toPoint(), col, row) &&
-        col >= fixedCols_ && row >= fixedRows_ && (options_ & goEditing))
+    if (event->button() == Qt::LeftButton && MouseToCell(event->position().toPoint(), col, row) && col >= fixedCols_ &&
+        row >= fixedRows_ && (options_ & goEditing))
         ShowEditor();
 }
 
-void TStringGrid::DeleteRowsAtOnce(const std::vector<int>& rows)
-{
+void TStringGrid::DeleteRowsAtOnce(const std::vector<int>& rows) {
     if (rows.empty())
         return;
     const int count = rowCount_;

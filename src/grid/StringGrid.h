@@ -48,7 +48,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
 class TFont : public QFont {
 public:
     TFont() = default;
-    TFont(const QFont& font, const QColor& color) : QFont(font), Color(color) {}
+    TFont(const QFont& font, const QColor& color)
+        : QFont(font)
+        , Color(color) {}
     QColor Color = Qt::black;
 };
 

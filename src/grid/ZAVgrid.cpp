@@ -2,7 +2,6 @@
 
 #include "grid/GridTextFile.h"
 #include "grid/ZAVGridInplaceEdit.h"
-#include "grid/ZAVGridInplaceEdit.h"
 #include "store/IniFile.h"
 #include "tools/MessageBox.h"
 #include "tools/ZavExceptions.h"
@@ -18,8 +17,7 @@
 namespace {
 
 // Blanks as the grid has always trimmed them: every character up to the space.
-QString TrimBlanks(const QString& text)
-{
+QString TrimBlanks(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && text.at(start).unicode() <= 32)
@@ -29,11 +27,12 @@ QString TrimBlanks(const QString& text)
     return text.mid(start, end - start);
 }
 
-bool IsBlank(const QString& text) { return TrimBlanks(text).isEmpty(); }
+bool IsBlank(const QString& text) {
+    return TrimBlanks(text).isEmpty();
+}
 
 // The lines of a multi-line cell: the words between the limiters, empty lines dropped.
-QStringList CellLines(const QString& text, QChar limiter)
-{
+QStringList CellLines(const QString& text, QChar limiter) {
     if (limiter.unicode() >= 0x80)
         return text.split(limiter, Qt::SkipEmptyParts);
     const std::string utf8 = text.toStdString();
@@ -47,8 +46,7 @@ QStringList CellLines(const QString& text, QChar limiter)
 
 // A number between two fixed texts of a line: empty when the bounds do not fit, which then
 // reads as a conversion error like any other bad number.
-QString Slice(const QString& line, qsizetype start, qsizetype length)
-{
+QString Slice(const QString& line, qsizetype start, qsizetype length) {
     if (start < 0 || length < 0 || start > line.size())
         return {};
     return line.mid(start, length);
@@ -56,8 +54,8 @@ QString Slice(const QString& line, qsizetype start, qsizetype length)
 
 } // namespace
 
-TZAVStringGrid::TZAVStringGrid(QWidget* parent) : TStringGrid(parent)
-{
+TZAVStringGrid::TZAVStringGrid(QWidget* parent)
+    : TStringGrid(parent) {
     setObjectName(QStringLiteral("ZAVStringGrid"));
     SetOptions(Options() | goRowMoving | goColMoving | goEditing | goTabs);
     SetOptions(Options() | goRowSizing | goColSizing);
@@ -65,8 +63,7 @@ TZAVStringGrid::TZAVStringGrid(QWidget* parent) : TStringGrid(parent)
     SetColWidths(0, 16);
 }
 
-TZAVStringGrid::~TZAVStringGrid()
-{
+TZAVStringGrid::~TZAVStringGrid() {
     if (functions_ & AutoSave) {
         // A destructor cannot pass the error on; the file stays as the failed save left it.
         try {
@@ -76,8 +73,7 @@ TZAVStringGrid::~TZAVStringGrid()
     }
 }
 
-void TZAVStringGrid::Loaded()
-{
+void TZAVStringGrid::Loaded() {
     InitHeaderRow();
     InitHeaderColumn();
     if (!fileName_.isEmpty())
@@ -86,44 +82,38 @@ void TZAVStringGrid::Loaded()
 
 // ---- properties --------------------------------------------------------------------------
 
-void TZAVStringGrid::SetFileName(const QString& value)
-{
+void TZAVStringGrid::SetFileName(const QString& value) {
     fileName_ = value;
     Load();
 }
 
-void TZAVStringGrid::SetMultiLineCells(bool value)
-{
+void TZAVStringGrid::SetMultiLineCells(bool value) {
     if (value == multiLineCells_)
         return;
     multiLineCells_ = value;
     InvalidateGrid();
 }
 
-void TZAVStringGrid::SetLineLimiter(QChar value)
-{
+void TZAVStringGrid::SetLineLimiter(QChar value) {
     if (value == lineLimiter_)
         return;
     lineLimiter_ = value;
     InvalidateGrid();
 }
 
-void TZAVStringGrid::SetHeaderRow(const QStringList& value)
-{
+void TZAVStringGrid::SetHeaderRow(const QStringList& value) {
     headerRow_ = value;
     InitHeaderRow();
     InvalidateGrid();
 }
 
-void TZAVStringGrid::SetHeaderColumn(const QStringList& value)
-{
+void TZAVStringGrid::SetHeaderColumn(const QStringList& value) {
     headerColumn_ = value;
     InitHeaderColumn();
     InvalidateGrid();
 }
 
-void TZAVStringGrid::SetReadOnlyEditor(bool value)
-{
+void TZAVStringGrid::SetReadOnlyEditor(bool value) {
     readOnlyEditor_ = value;
     if (value)
         SetOptions(Options() | goAlwaysShowEditor);
@@ -131,28 +121,24 @@ void TZAVStringGrid::SetReadOnlyEditor(bool value)
 
 // ---- header lists ------------------------------------------------------------------------
 
-void TZAVStringGrid::InitHeaderRow()
-{
+void TZAVStringGrid::InitHeaderRow() {
     const qsizetype count = std::min<qsizetype>(headerRow_.size(), ColCount());
     for (qsizetype c = 0; c < count; ++c)
         SetCells(static_cast<int>(c), 0, headerRow_.at(c));
 }
 
-void TZAVStringGrid::InitHeaderColumn()
-{
+void TZAVStringGrid::InitHeaderColumn() {
     const qsizetype count = std::min<qsizetype>(headerColumn_.size(), RowCount() - 1);
     for (qsizetype i = 0; i < count; ++i)
         SetCells(0, static_cast<int>(i) + 1, headerColumn_.at(i));
 }
 
-void TZAVStringGrid::UpdateTitles()
-{
+void TZAVStringGrid::UpdateTitles() {
     InitHeaderColumn();
     InitHeaderRow();
 }
 
-void TZAVStringGrid::SynchroTitles()
-{
+void TZAVStringGrid::SynchroTitles() {
     const qsizetype rows = std::min<qsizetype>(RowCount() - 1, headerColumn_.size());
     for (qsizetype i = 0; i < rows; ++i)
         if (IsBlank(headerColumn_.at(i)))
@@ -163,8 +149,7 @@ void TZAVStringGrid::SynchroTitles()
             headerRow_[c] = Cells(static_cast<int>(c), 0);
 }
 
-void TZAVStringGrid::AdjustHeaderLists()
-{
+void TZAVStringGrid::AdjustHeaderLists() {
     const qsizetype columnEntries = qsizetype(RowCount()) + 1;
     if (headerColumn_.size() < columnEntries) {
         headerColumn_.reserve(columnEntries);
@@ -180,8 +165,7 @@ void TZAVStringGrid::AdjustHeaderLists()
         headerRow_.resize(ColCount());
 }
 
-void TZAVStringGrid::SetEditText(int col, int row, const QString& value)
-{
+void TZAVStringGrid::SetEditText(int col, int row, const QString& value) {
     // A list shorter than the cell it stands for (possible between a size change and the next
     // paint) is first brought to its working size, so the edit is never lost.
     if ((col == 0 && row > 0 && row - 1 >= headerColumn_.size()) || (row == 0 && col >= headerRow_.size()))
@@ -201,15 +185,13 @@ void TZAVStringGrid::SetEditText(int col, int row, const QString& value)
 
 // ---- row operations ----------------------------------------------------------------------
 
-void TZAVStringGrid::InsertRow(int ARow)
-{
+void TZAVStringGrid::InsertRow(int ARow) {
     HideEditor();
     SetRowCount(RowCount() + 1);
     RowMoved(RowCount(), ARow);
 }
 
-void TZAVStringGrid::DeleteRow(int ARow)
-{
+void TZAVStringGrid::DeleteRow(int ARow) {
     HideEditor();
     if (FixedRows() + 1 < RowCount()) {
         RowMoved(ARow, RowCount());
@@ -221,8 +203,7 @@ void TZAVStringGrid::DeleteRow(int ARow)
     }
 }
 
-void TZAVStringGrid::Clear()
-{
+void TZAVStringGrid::Clear() {
     for (QString& entry : headerColumn_)
         entry.clear();
     for (QString& entry : headerRow_)
@@ -231,15 +212,13 @@ void TZAVStringGrid::Clear()
     ClearNotFixed();
 }
 
-void TZAVStringGrid::ClearNotFixed()
-{
+void TZAVStringGrid::ClearNotFixed() {
     for (int r = FixedRows(); r < RowCount(); ++r)
         for (int c = FixedCols(); c < ColCount(); ++c)
             SetCells(c, r, QString());
 }
 
-void TZAVStringGrid::ClearEmptyRows()
-{
+void TZAVStringGrid::ClearEmptyRows() {
     if (OnRowMoved) {
         // Whoever watches row moves sees each deletion, one by one from the bottom.
         for (int r = RowCount() - 1; r >= FixedRows(); --r)
@@ -267,14 +246,12 @@ void TZAVStringGrid::ClearEmptyRows()
 
 // ---- keys and the editor -----------------------------------------------------------------
 
-void TZAVStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
-{
+void TZAVStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     if (key == Qt::Key_Down && (functions_ & AutoAdd) && Row() == RowCount() - 1) {
         SetRowCount(RowCount() + 1);
     } else if (key == Qt::Key_Insert && (functions_ & AutoInsert)) {
         InsertRow(Row());
-    } else if (key == Qt::Key_Delete && (functions_ & AutoDelete) && (shift & Qt::ControlModifier) &&
-               RowCount() >= 2) {
+    } else if (key == Qt::Key_Delete && (functions_ & AutoDelete) && (shift & Qt::ControlModifier) && RowCount() >= 2) {
         if (MessageBox::show(this, QMessageBox::Question, QStringLiteral("Bestätigen"),
                              QStringLiteral("Wollen Sie diese Zeile wirklich löschen?"),
                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok)
@@ -283,8 +260,7 @@ void TZAVStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift)
     TStringGrid::KeyDown(key, shift);
 }
 
-bool TZAVStringGrid::CanEditShow()
-{
+bool TZAVStringGrid::CanEditShow() {
     if (readOnlyEditor_ && !(Options() & goEditing)) {
         const TGridOptions saved = Options();
         OptionsRaw() = saved | goEditing;
@@ -295,38 +271,35 @@ bool TZAVStringGrid::CanEditShow()
     return TStringGrid::CanEditShow();
 }
 
-TInplaceEdit* TZAVStringGrid::CreateEditor() { return new TZAVGridInplaceEdit(this); }
+TInplaceEdit* TZAVStringGrid::CreateEditor() {
+    return new TZAVGridInplaceEdit(this);
+}
 
-void TZAVStringGrid::DoGetInplaceStyle(TInplaceStyle& style)
-{
+void TZAVStringGrid::DoGetInplaceStyle(TInplaceStyle& style) {
     if (GetInplaceStyle)
         GetInplaceStyle(this, Col(), Row(), style);
 }
 
-void TZAVStringGrid::DoGetPickList(std::optional<QStringList>& pickList, int& dropDownRows)
-{
+void TZAVStringGrid::DoGetPickList(std::optional<QStringList>& pickList, int& dropDownRows) {
     dropDownRows = 0;
     if (GetPickList)
         GetPickList(this, Col(), Row(), pickList, dropDownRows);
 }
 
-void TZAVStringGrid::DoEditButtonClick()
-{
+void TZAVStringGrid::DoEditButtonClick() {
     if (OnEditButtonClick)
         OnEditButtonClick(this, Col(), Row());
 }
 
 // ---- painting ----------------------------------------------------------------------------
 
-void TZAVStringGrid::Paint()
-{
+void TZAVStringGrid::Paint() {
     AdjustHeaderLists();
     synchronized_ = false;
     TStringGrid::Paint();
 }
 
-void TZAVStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawState state)
-{
+void TZAVStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawState state) {
     // The titles depend on the cells only, which a paint does not change: once per paint
     // gives what every cell's call would, at a cost independent of the number of rows drawn.
     if ((functions_ & SynchroHeaders) && !synchronized_) {
@@ -341,8 +314,7 @@ void TZAVStringGrid::DrawCell(int col, int row, const QRect& rect, TGridDrawStat
         OnDrawCell(this, col, row, rect, state);
 }
 
-void TZAVStringGrid::SetDrawText(int col, int row, const QRect& rect)
-{
+void TZAVStringGrid::SetDrawText(int col, int row, const QRect& rect) {
     const QString text = Cells(col, row);
     if (!multiLineCells_) {
         DrawCellText(rect, text);
@@ -364,27 +336,23 @@ void TZAVStringGrid::SetDrawText(int col, int row, const QRect& rect)
     }
 }
 
-void TZAVStringGrid::DrawCellText(const QRect& rect, const QString& text)
-{
+void TZAVStringGrid::DrawCellText(const QRect& rect, const QString& text) {
     Canvas().TextRect(rect, rect.left() + 2, rect.top() + 2, text);
 }
 
 // ---- text file ---------------------------------------------------------------------------
 
-void TZAVStringGrid::Save()
-{
+void TZAVStringGrid::Save() {
     if (!fileName_.isEmpty())
         SaveToFile(fileName_);
 }
 
-void TZAVStringGrid::Load()
-{
+void TZAVStringGrid::Load() {
     if (!fileName_.isEmpty())
         LoadFromFile(fileName_);
 }
 
-void TZAVStringGrid::SaveToFile(const QString& fileName)
-{
+void TZAVStringGrid::SaveToFile(const QString& fileName) {
     CommitEditor(); // what the editor shows is the cell's text
     const int rows = RowCount();
     const int cols = ColCount();
@@ -428,8 +396,7 @@ void TZAVStringGrid::SaveToFile(const QString& fileName)
         throw Exception("Unable to write to " + fileName.toStdString());
 }
 
-void TZAVStringGrid::LoadFromFile(const QString& fileName)
-{
+void TZAVStringGrid::LoadFromFile(const QString& fileName) {
     const QFileInfo info(fileName);
     if (fileName.isEmpty() || !info.exists())
         return;
@@ -445,8 +412,7 @@ void TZAVStringGrid::LoadFromFile(const QString& fileName)
         ReadTextFileLine(static_cast<int>(i) + 1, lines.at(i));
 }
 
-void TZAVStringGrid::ReadTextFileLine(int number, const QString& line)
-{
+void TZAVStringGrid::ReadTextFileLine(int number, const QString& line) {
     using GridText::StrToInt;
     switch (number) {
     case 1:
@@ -496,8 +462,7 @@ void TZAVStringGrid::ReadTextFileLine(int number, const QString& line)
 
 // ---- ini section -------------------------------------------------------------------------
 
-void TZAVStringGrid::SaveToIni(TIniFile* iniFile, const QString& section, bool includeFixedRows, bool eraseFirst)
-{
+void TZAVStringGrid::SaveToIni(TIniFile* iniFile, const QString& section, bool includeFixedRows, bool eraseFirst) {
     if (!iniFile)
         return;
     CommitEditor(); // what the editor shows is the cell's text
@@ -517,8 +482,7 @@ void TZAVStringGrid::SaveToIni(TIniFile* iniFile, const QString& section, bool i
     }
 }
 
-void TZAVStringGrid::LoadFromIni(TIniFile* iniFile, const QString& section, bool includeFixedRows)
-{
+void TZAVStringGrid::LoadFromIni(TIniFile* iniFile, const QString& section, bool includeFixedRows) {
     if (!iniFile)
         return;
     const std::string name = section.toStdString();

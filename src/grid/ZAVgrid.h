@@ -51,8 +51,8 @@ enum TInplaceStyle : quint8 { isPlain = 0, isButton = 1, isPickList = 2 };
 class TZAVStringGrid;
 
 // Note that the row comes before the column.
-using TColorEvent = std::function<void(TZAVStringGrid* sender, int ARow, int ACol, TGridDrawState state,
-                                       QBrush& brush, TFont& font)>;
+using TColorEvent =
+    std::function<void(TZAVStringGrid* sender, int ARow, int ACol, TGridDrawState state, QBrush& brush, TFont& font)>;
 using TGetInplaceStyle = std::function<void(TZAVStringGrid* sender, int col, int row, TInplaceStyle& style)>;
 using TOnEditButtonClick = std::function<void(TZAVStringGrid* sender, int col, int row)>;
 // pickList: std::nullopt means "no list".

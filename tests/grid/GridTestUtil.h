@@ -10,8 +10,7 @@
 using Rows = QList<QStringList>;
 
 // Two columns, one fixed header row, no fixed column, as the editor window has them.
-inline void SetUpEditorGrid(TZAVStringGrid& grid)
-{
+inline void SetUpEditorGrid(TZAVStringGrid& grid) {
     grid.SetColCount(2);
     grid.SetFixedCols(0);
     grid.SetRowCount(2);
@@ -24,8 +23,7 @@ inline void SetUpEditorGrid(TZAVStringGrid& grid)
 }
 
 // Data rows from row `first` on: RowCount becomes first + rows.
-inline void FillRows(TStringGrid& grid, const Rows& rows, int first = 1)
-{
+inline void FillRows(TStringGrid& grid, const Rows& rows, int first = 1) {
     grid.SetRowCount(first + static_cast<int>(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows.at(r).size(); ++c)
@@ -33,12 +31,13 @@ inline void FillRows(TStringGrid& grid, const Rows& rows, int first = 1)
 }
 
 // The texts of rows first .. last (inclusive), ColCount columns each.
-inline Rows RowsOf(const TStringGrid& grid, int first, int last)
-{
+inline Rows RowsOf(const TStringGrid& grid, int first, int last) {
     Rows result;
     for (int r = first; r <= last; ++r)
         result.append(grid.Rows(r));
     return result;
 }
 
-inline Rows DataRows(const TStringGrid& grid) { return RowsOf(grid, grid.FixedRows(), grid.RowCount() - 1); }
+inline Rows DataRows(const TStringGrid& grid) {
+    return RowsOf(grid, grid.FixedRows(), grid.RowCount() - 1);
+}

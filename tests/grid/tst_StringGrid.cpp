@@ -21,8 +21,7 @@ struct Window {
     TStringGrid* grid = new TStringGrid;
     QLineEdit* other = new QLineEdit;
 
-    explicit Window(TGridOptions extra = {})
-    {
+    explicit Window(TGridOptions extra = {}) {
         auto* layout = new QVBoxLayout(&widget);
         layout->addWidget(grid);
         layout->addWidget(other);
@@ -32,8 +31,7 @@ struct Window {
         widget.resize(400, 300);
     }
 
-    bool Show()
-    {
+    bool Show() {
         widget.show();
         widget.activateWindow();
         grid->setFocus();
@@ -71,8 +69,7 @@ private slots:
     void tabLeavesGridWithoutGoTabs();
 };
 
-void TestStringGrid::defaultsAndObjectNames()
-{
+void TestStringGrid::defaultsAndObjectNames() {
     TStringGrid grid;
     QCOMPARE(grid.RowCount(), 5);
     QCOMPARE(grid.ColCount(), 5);
@@ -89,8 +86,7 @@ void TestStringGrid::defaultsAndObjectNames()
     QCOMPARE(zav.objectName(), QStringLiteral("ZAVStringGrid"));
 }
 
-void TestStringGrid::cutRowsAndColumnsKeepTheirTexts()
-{
+void TestStringGrid::cutRowsAndColumnsKeepTheirTexts() {
     TStringGrid grid;
     grid.SetCells(4, 4, QStringLiteral("Ecke"));
     grid.SetRowCount(2);
@@ -103,8 +99,7 @@ void TestStringGrid::cutRowsAndColumnsKeepTheirTexts()
     QCOMPARE(grid.Cells(4, 4), QString());
 }
 
-void TestStringGrid::rowMovedAndColumnMoved_data()
-{
+void TestStringGrid::rowMovedAndColumnMoved_data() {
     QTest::addColumn<bool>("columns");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
@@ -116,8 +111,7 @@ void TestStringGrid::rowMovedAndColumnMoved_data()
     QTest::addRow("column left") << true << 4 << 2 << QStringList{"0", "1", "4", "2", "3"};
 }
 
-void TestStringGrid::rowMovedAndColumnMoved()
-{
+void TestStringGrid::rowMovedAndColumnMoved() {
     QFETCH(bool, columns);
     QFETCH(int, from);
     QFETCH(int, to);
@@ -139,8 +133,7 @@ void TestStringGrid::rowMovedAndColumnMoved()
     QCOMPARE(event, QList<int>({columns ? 1 : 0, from, to}));
 }
 
-void TestStringGrid::heights()
-{
+void TestStringGrid::heights() {
     TStringGrid grid;
     grid.SetRowHeights(2, 40);
     grid.SetColWidths(3, 10);
@@ -160,8 +153,7 @@ void TestStringGrid::heights()
     QVERIFY_THROWS_EXCEPTION(Exception, grid.SetColWidths(-1, 10));
 }
 
-void TestStringGrid::navigationKeys_data()
-{
+void TestStringGrid::navigationKeys_data() {
     QTest::addColumn<int>("startCol");
     QTest::addColumn<int>("startRow");
     QTest::addColumn<int>("key");
@@ -187,8 +179,7 @@ void TestStringGrid::navigationKeys_data()
     QTest::addRow("Shift+Tab wraps back") << 1 << 5 << int(Qt::Key_Backtab) << shift << true << 4 << 4;
 }
 
-void TestStringGrid::navigationKeys()
-{
+void TestStringGrid::navigationKeys() {
     QFETCH(int, startCol);
     QFETCH(int, startRow);
     QFETCH(int, key);
@@ -211,8 +202,7 @@ void TestStringGrid::navigationKeys()
     QVERIFY(!grid.CellRect(grid.Col(), grid.Row()).isEmpty()); // scrolled into view
 }
 
-void TestStringGrid::mouseSelectsCell()
-{
+void TestStringGrid::mouseSelectsCell() {
     TStringGrid grid;
     grid.resize(400, 300);
     grid.show();
@@ -225,8 +215,7 @@ void TestStringGrid::mouseSelectsCell()
     QCOMPARE(grid.Row(), 2);
 }
 
-void TestStringGrid::columnSizingByDrag()
-{
+void TestStringGrid::columnSizingByDrag() {
     TStringGrid grid;
     grid.resize(400, 300);
     grid.SetOptions(grid.Options() | goColSizing);
@@ -241,8 +230,7 @@ void TestStringGrid::columnSizingByDrag()
     QCOMPARE(grid.ColWidths(2), 64);
 }
 
-void TestStringGrid::rowMovingByDrag()
-{
+void TestStringGrid::rowMovingByDrag() {
     TStringGrid grid;
     grid.resize(400, 300);
     grid.SetOptions(grid.Options() | goRowMoving);
@@ -262,8 +250,7 @@ void TestStringGrid::rowMovingByDrag()
     QCOMPARE(grid.Rows(1).at(1), QStringLiteral("2"));
 }
 
-void TestStringGrid::cellRectAndMouseToCellAgree()
-{
+void TestStringGrid::cellRectAndMouseToCellAgree() {
     TStringGrid grid;
     grid.resize(400, 300);
     grid.SetRowCount(50);
@@ -287,8 +274,7 @@ void TestStringGrid::cellRectAndMouseToCellAgree()
 
 // ---- the in-place editor -----------------------------------------------------------------
 
-void TestStringGrid::typingStartsEditingAndTabCommits()
-{
+void TestStringGrid::typingStartsEditingAndTabCommits() {
     Window window(goTabs);
     window.grid->SetCells(1, 1, QStringLiteral("alt"));
     QVERIFY(window.Show());
@@ -305,8 +291,7 @@ void TestStringGrid::typingStartsEditingAndTabCommits()
     QCOMPARE(window.grid->InplaceCol(), 2);
 }
 
-void TestStringGrid::escapeReverts()
-{
+void TestStringGrid::escapeReverts() {
     Window window;
     window.grid->SetCells(1, 1, QStringLiteral("alt"));
     QVERIFY(window.Show());
@@ -321,8 +306,7 @@ void TestStringGrid::escapeReverts()
     QVERIFY(window.grid->hasFocus());
 }
 
-void TestStringGrid::enterTogglesEditor()
-{
+void TestStringGrid::enterTogglesEditor() {
     Window window;
     QVERIFY(window.Show());
     QTest::keyClick(window.grid, Qt::Key_Return);
@@ -334,8 +318,7 @@ void TestStringGrid::enterTogglesEditor()
     QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("Text"));
 }
 
-void TestStringGrid::focusOutCommits()
-{
+void TestStringGrid::focusOutCommits() {
     Window window;
     QVERIFY(window.Show());
     QTest::keyClicks(window.grid, QStringLiteral("getippt"));
@@ -345,8 +328,7 @@ void TestStringGrid::focusOutCommits()
     QVERIFY(!window.grid->InplaceEditor()->isVisible());
 }
 
-void TestStringGrid::focusMovingWithinEditorIsNoFocusOut()
-{
+void TestStringGrid::focusMovingWithinEditorIsNoFocusOut() {
     Window window;
     QVERIFY(window.Show());
     QTest::keyClicks(window.grid, QStringLiteral("halb"));
@@ -361,8 +343,7 @@ void TestStringGrid::focusMovingWithinEditorIsNoFocusOut()
 
 // A modal window opening over the editor ends the edit: its text is in the cell while the
 // window is open.
-void TestStringGrid::modalWindowFinishesTheEdit()
-{
+void TestStringGrid::modalWindowFinishesTheEdit() {
     Window window(goAlwaysShowEditor);
     QVERIFY(window.Show());
     TInplaceEdit* editor = window.grid->InplaceEditor();
@@ -385,8 +366,7 @@ void TestStringGrid::modalWindowFinishesTheEdit()
     QVERIFY(editor->isVisible()); // always shown
 }
 
-void TestStringGrid::commitIsNeverReentrant()
-{
+void TestStringGrid::commitIsNeverReentrant() {
     Window window;
     QVERIFY(window.Show());
     QTest::keyClicks(window.grid, QStringLiteral("einmal"));
@@ -400,8 +380,7 @@ void TestStringGrid::commitIsNeverReentrant()
     QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("einmal"));
 }
 
-void TestStringGrid::cellChangedFromOutsideRefillsEditor()
-{
+void TestStringGrid::cellChangedFromOutsideRefillsEditor() {
     Window window(goAlwaysShowEditor);
     QVERIFY(window.Show());
     TInplaceEdit* editor = window.grid->InplaceEditor();
@@ -412,8 +391,7 @@ void TestStringGrid::cellChangedFromOutsideRefillsEditor()
     QCOMPARE(editor->text(), QStringLiteral("von außen"));
 }
 
-void TestStringGrid::alwaysShownEditorFollowsCurrentCell()
-{
+void TestStringGrid::alwaysShownEditorFollowsCurrentCell() {
     Window window(goAlwaysShowEditor);
     window.grid->SetCells(2, 3, QStringLiteral("Ziel"));
     QVERIFY(window.Show());
@@ -425,8 +403,7 @@ void TestStringGrid::alwaysShownEditorFollowsCurrentCell()
     QVERIFY(editor->isVisible());
 }
 
-void TestStringGrid::tabLeavesGridWithoutGoTabs()
-{
+void TestStringGrid::tabLeavesGridWithoutGoTabs() {
     Window window(goAlwaysShowEditor);
     QVERIFY(window.Show());
     TInplaceEdit* editor = window.grid->InplaceEditor();

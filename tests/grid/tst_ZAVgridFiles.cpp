@@ -16,24 +16,21 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
+QByteArray ReadAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return "<missing>";
     return file.readAll();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
+void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // The grid of the text file's example: 3 rows, 2 columns, row height 18, one text.
-void SetUpExample(TZAVStringGrid& grid)
-{
+void SetUpExample(TZAVStringGrid& grid) {
     grid.SetRowCount(3);
     grid.SetColCount(2);
     grid.SetDefaultRowHeight(18);
@@ -42,9 +39,7 @@ void SetUpExample(TZAVStringGrid& grid)
 }
 
 // Bytes of a literal that may hold NUL characters.
-template <std::size_t N>
-QByteArray Bytes(const char (&literal)[N])
-{
+template <std::size_t N> QByteArray Bytes(const char (&literal)[N]) {
     return QByteArray(literal, N - 1);
 }
 
@@ -53,8 +48,7 @@ const QByteArray ExampleBytes = "|\r\n3|2\r\n18\r\n\r\n\r\nTop\r\n1|2|Zahnarzt\r
 // Refuses writes beyond `bytes` for the life of the object (root ignores file modes).
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
+    explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit = saved_;
@@ -75,8 +69,7 @@ class TestZAVgridFiles : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
+    void init() {
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
     }
@@ -128,16 +121,14 @@ private:
 
 // ---- text file ---------------------------------------------------------------------------
 
-void TestZAVgridFiles::exampleBytes()
-{
+void TestZAVgridFiles::exampleBytes() {
     TZAVStringGrid grid;
     SetUpExample(grid);
     grid.SaveToFile(Path("liste.txt"));
     QCOMPARE(ReadAll(Path("liste.txt")), ExampleBytes);
 }
 
-void TestZAVgridFiles::heightsWidthsCaptionsAndRoundTrip()
-{
+void TestZAVgridFiles::heightsWidthsCaptionsAndRoundTrip() {
     TZAVStringGrid grid;
     SetUpExample(grid);
     grid.SetRowHeights(0, 30);
@@ -148,7 +139,7 @@ void TestZAVgridFiles::heightsWidthsCaptionsAndRoundTrip()
     grid.SetCells(0, 0, QStringLiteral("Kopf"));
     grid.SaveToFile(Path("liste.txt"));
     QCOMPARE(ReadAll(Path("liste.txt")), QByteArray("|\r\n3|2\r\n18\r\nListe\r\nUnten\r\nBottom\r\nRow 0 Height: 30\r\n"
-                                                     "Column 0 Width: 84\r\n0|0|Kopf\r\n1|2|Zahnarzt\r\n\r\n"));
+                                                    "Column 0 Width: 84\r\n0|0|Kopf\r\n1|2|Zahnarzt\r\n\r\n"));
     TZAVStringGrid loaded;
     loaded.LoadFromFile(Path("liste.txt"));
     QCOMPARE(loaded.RowCount(), 3);
@@ -164,8 +155,7 @@ void TestZAVgridFiles::heightsWidthsCaptionsAndRoundTrip()
     QCOMPARE(loaded.Cells(1, 2), QStringLiteral("Zahnarzt"));
 }
 
-void TestZAVgridFiles::cellTextHoldingDelimiterRoundTrips()
-{
+void TestZAVgridFiles::cellTextHoldingDelimiterRoundTrips() {
     TZAVStringGrid grid;
     SetUpExample(grid);
     grid.SetCells(1, 1, QStringLiteral("a|b"));
@@ -177,8 +167,7 @@ void TestZAVgridFiles::cellTextHoldingDelimiterRoundTrips()
     QCOMPARE(loaded.Cells(0, 2), QStringLiteral("|x||"));
 }
 
-void TestZAVgridFiles::placementLine_data()
-{
+void TestZAVgridFiles::placementLine_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<int>("expected");
     QTest::addRow("Top") << QByteArray("Top") << int(cpTop);
@@ -188,8 +177,7 @@ void TestZAVgridFiles::placementLine_data()
     QTest::addRow("empty") << QByteArray("") << int(cpBottom);
 }
 
-void TestZAVgridFiles::placementLine()
-{
+void TestZAVgridFiles::placementLine() {
     QFETCH(QByteArray, line);
     QFETCH(int, expected);
     WriteAll(Path("p.txt"), "|\r\n3|2\r\n18\r\n\r\n\r\n" + line + "\r\n\r\n");
@@ -199,8 +187,7 @@ void TestZAVgridFiles::placementLine()
     QCOMPARE(int(grid.Caption2Placement()), expected);
 }
 
-void TestZAVgridFiles::loadKeepsCellsNotInFile()
-{
+void TestZAVgridFiles::loadKeepsCellsNotInFile() {
     WriteAll(Path("l.txt"), ExampleBytes);
     TZAVStringGrid grid;
     grid.SetCells(0, 1, QStringLiteral("bleibt"));
@@ -210,8 +197,7 @@ void TestZAVgridFiles::loadKeepsCellsNotInFile()
     QCOMPARE(grid.Cells(1, 2), QStringLiteral("Zahnarzt"));
 }
 
-void TestZAVgridFiles::autoBackupTwice()
-{
+void TestZAVgridFiles::autoBackupTwice() {
     const QString name = Path("liste.txt");
     WriteAll(name, "frueher\r\n");
     TZAVStringGrid grid;
@@ -227,8 +213,7 @@ void TestZAVgridFiles::autoBackupTwice()
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files).size(), 2); // nothing else left behind
 }
 
-void TestZAVgridFiles::emptyFileNameDoesNothing()
-{
+void TestZAVgridFiles::emptyFileNameDoesNothing() {
     TZAVStringGrid grid;
     SetUpExample(grid);
     QVERIFY(grid.FileName().isEmpty());
@@ -239,8 +224,7 @@ void TestZAVgridFiles::emptyFileNameDoesNothing()
     QVERIFY(MessageBox::shownBoxes().isEmpty());
 }
 
-void TestZAVgridFiles::fileNameSetterLoadsAndAutoSaveOnDestruction()
-{
+void TestZAVgridFiles::fileNameSetterLoadsAndAutoSaveOnDestruction() {
     const QString name = Path("auto.txt");
     WriteAll(name, ExampleBytes);
     {
@@ -255,16 +239,14 @@ void TestZAVgridFiles::fileNameSetterLoadsAndAutoSaveOnDestruction()
              QByteArray("|\r\n3|2\r\n18\r\n\r\n\r\nTop\r\nColumn 0 Width: 16\r\n1|1|Neu\r\n1|2|Zahnarzt\r\n\r\n"));
 }
 
-void TestZAVgridFiles::invalidFileNameShowsMessage_data()
-{
+void TestZAVgridFiles::invalidFileNameShowsMessage_data() {
     QTest::addColumn<QString>("name");
     QTest::addRow("missing folder") << QStringLiteral("fehlt/liste.txt");
     QTest::addRow("folder in the file's place") << QStringLiteral("ordner");
     QTest::addRow("plain file in the folder's place") << QStringLiteral("datei/liste.txt");
 }
 
-void TestZAVgridFiles::invalidFileNameShowsMessage()
-{
+void TestZAVgridFiles::invalidFileNameShowsMessage() {
     QFETCH(QString, name);
     QDir(dir_->path()).mkdir(QStringLiteral("ordner"));
     WriteAll(Path("datei"), "x");
@@ -281,8 +263,7 @@ void TestZAVgridFiles::invalidFileNameShowsMessage()
 }
 
 // A save that fails half-way must leave the previous file whole.
-void TestZAVgridFiles::failedWriteLeavesPreviousFile()
-{
+void TestZAVgridFiles::failedWriteLeavesPreviousFile() {
     const QString name = Path("gross.txt");
     WriteAll(name, ExampleBytes);
     TZAVStringGrid grid;
@@ -303,8 +284,7 @@ void TestZAVgridFiles::failedWriteLeavesPreviousFile()
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList({"gross.txt"}));
 }
 
-void TestZAVgridFiles::windows1252Bytes()
-{
+void TestZAVgridFiles::windows1252Bytes() {
     TZAVStringGrid grid;
     SetUpExample(grid);
     grid.SetCells(1, 2, QStringLiteral("Müller 5 € „ß“"));
@@ -316,8 +296,7 @@ void TestZAVgridFiles::windows1252Bytes()
     QCOMPARE(loaded.Cells(1, 2), QStringLiteral("Müller 5 € „ß“"));
 }
 
-void TestZAVgridFiles::characterOutside1252IsNotLost()
-{
+void TestZAVgridFiles::characterOutside1252IsNotLost() {
     TZAVStringGrid grid;
     SetUpExample(grid);
     grid.SetCells(1, 2, QStringLiteral("Łódź ✓"));
@@ -328,10 +307,9 @@ void TestZAVgridFiles::characterOutside1252IsNotLost()
     QCOMPARE(loaded.Cells(1, 2), QStringLiteral("Łódź ✓"));
 }
 
-void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead_data()
-{
+void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("rowCount");    // after the failed load
+    QTest::addColumn<int>("rowCount");   // after the failed load
     QTest::addColumn<QString>("cell11"); // after the failed load
     const QByteArray head = "|\r\n4|3\r\n18\r\n\r\n\r\nTop\r\n1|1|gelesen\r\n";
     QTest::addRow("row count") << QByteArray("|\r\nx|3\r\n") << 5 << QString();
@@ -346,8 +324,7 @@ void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead_data()
     QTest::addRow("number beyond 32 bits") << head + "1|99999999999|x\r\n" << 4 << "gelesen";
 }
 
-void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead()
-{
+void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, rowCount);
     QFETCH(QString, cell11);
@@ -361,13 +338,13 @@ void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead()
     QVERIFY(QFile::remove(Path("b.txt")));
 }
 
-void TestZAVgridFiles::garbageFilesNeverCrash_data()
-{
+void TestZAVgridFiles::garbageFilesNeverCrash_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addRow("huge counts") << QByteArray("|\r\n2000000000|2000000000\r\n");
     QTest::addRow("negative counts") << QByteArray("|\r\n-5|-7\r\n-3\r\n\r\n\r\nTop\r\n");
     QTest::addRow("huge height") << QByteArray("|\r\n3|3\r\n2147483647\r\n\r\n\r\nTop\r\nRow 1 Height: 2147483647\r\n");
-    QTest::addRow("height of a row beyond the count") << QByteArray("|\r\n3|3\r\n18\r\n\r\n\r\nTop\r\nRow 99 Height: 5\r\n");
+    QTest::addRow("height of a row beyond the count")
+        << QByteArray("|\r\n3|3\r\n18\r\n\r\n\r\nTop\r\nRow 99 Height: 5\r\n");
     QTest::addRow("negative cell") << QByteArray("|\r\n3|3\r\n18\r\n\r\n\r\nTop\r\n-1|-1|x\r\n");
     QTest::addRow("cell far away") << QByteArray("|\r\n3|3\r\n18\r\n\r\n\r\nTop\r\n9999|1999999999|x\r\n");
     QTest::addRow("empty first line") << QByteArray("\r\n3|3\r\n18\r\n\r\n\r\nTop\r\n1|1|x\r\n");
@@ -378,8 +355,7 @@ void TestZAVgridFiles::garbageFilesNeverCrash_data()
     QTest::addRow("only a delimiter") << QByteArray("|");
 }
 
-void TestZAVgridFiles::garbageFilesNeverCrash()
-{
+void TestZAVgridFiles::garbageFilesNeverCrash() {
     QFETCH(QByteArray, bytes);
     WriteAll(Path("g.txt"), bytes);
     TZAVStringGrid grid;
@@ -393,8 +369,7 @@ void TestZAVgridFiles::garbageFilesNeverCrash()
 }
 
 // Loads every prefix of a file: each loads or reports an error, never crashes.
-void TestZAVgridFiles::everyPrefixLoadsOrRaises()
-{
+void TestZAVgridFiles::everyPrefixLoadsOrRaises() {
     const QByteArray full = "|\r\n4|3\r\n18\r\nEins\r\nZwei\r\nBottom\r\nRow 1 Height: 30\r\nColumn 2 Width: 40\r\n"
                             "0|0|Kopf\r\n1|1|a|b\r\n2|3|M\xFCller\r\n\r\n";
     for (int n = 0; n <= full.size(); ++n) {
@@ -412,8 +387,7 @@ void TestZAVgridFiles::everyPrefixLoadsOrRaises()
     QCOMPARE(grid.ColWidths(2), 40);
 }
 
-void TestZAVgridFiles::missingFileOrFolderInItsPlace()
-{
+void TestZAVgridFiles::missingFileOrFolderInItsPlace() {
     TZAVStringGrid grid;
     grid.SetCells(1, 1, QStringLiteral("da"));
     grid.LoadFromFile(Path("fehlt.txt"));
@@ -425,8 +399,7 @@ void TestZAVgridFiles::missingFileOrFolderInItsPlace()
     QCOMPARE(grid.Cells(1, 1), QStringLiteral("da"));
 }
 
-void TestZAVgridFiles::lineSplitting_data()
-{
+void TestZAVgridFiles::lineSplitting_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
     QTest::addRow("CR LF") << "a\r\nb\r\n" << QStringList{"a", "b"};
@@ -438,15 +411,13 @@ void TestZAVgridFiles::lineSplitting_data()
     QTest::addRow("nothing") << "" << QStringList{};
 }
 
-void TestZAVgridFiles::lineSplitting()
-{
+void TestZAVgridFiles::lineSplitting() {
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(GridText::SplitLines(text), lines);
 }
 
-void TestZAVgridFiles::strToInt_data()
-{
+void TestZAVgridFiles::strToInt_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
     QTest::addColumn<bool>("valid");
@@ -466,8 +437,7 @@ void TestZAVgridFiles::strToInt_data()
     QTest::addRow("hex without digits") << "$" << 0 << false;
 }
 
-void TestZAVgridFiles::strToInt()
-{
+void TestZAVgridFiles::strToInt() {
     QFETCH(QString, text);
     QFETCH(int, value);
     QFETCH(bool, valid);
@@ -485,8 +455,7 @@ void TestZAVgridFiles::strToInt()
 
 // ---- ini section -------------------------------------------------------------------------
 
-void TestZAVgridFiles::editorSectionsExactly()
-{
+void TestZAVgridFiles::editorSectionsExactly() {
     const QString file = Path("ZAVTerm.ini");
     TZAVStringGrid regular;
     TZAVStringGrid once;
@@ -511,8 +480,7 @@ void TestZAVgridFiles::editorSectionsExactly()
     QCOMPARE(loaded.Rows(0), QStringList({"Datum", "Termin"}));
 }
 
-void TestZAVgridFiles::loneCommaOfAnEmptyList()
-{
+void TestZAVgridFiles::loneCommaOfAnEmptyList() {
     const QString file = Path("leer.ini");
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
@@ -531,8 +499,7 @@ void TestZAVgridFiles::loneCommaOfAnEmptyList()
     QCOMPARE(DataRows(loaded), Rows({{"", ""}}));
 }
 
-void TestZAVgridFiles::includeFixedRows()
-{
+void TestZAVgridFiles::includeFixedRows() {
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
     FillRows(grid, {{"24.12.", "Heiligabend"}});
@@ -550,22 +517,19 @@ void TestZAVgridFiles::includeFixedRows()
     QCOMPARE(RowsOf(loaded, 0, 1), Rows({{"Datum", "Termin"}, {"24.12.", "Heiligabend"}}));
 }
 
-void TestZAVgridFiles::loadFillsRowsInFileOrder()
-{
+void TestZAVgridFiles::loadFillsRowsInFileOrder() {
     WriteAll(Path("o.ini"), "[Once]\r\nRow7=07.07.2030,sieben\r\nrow1=01.01.2030,eins\r\nFoo=03.03.2030,drei\r\n");
     TIniFile ini(Path("o.ini").toStdString());
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
     grid.LoadFromIni(&ini, QStringLiteral("once"), false);
     QCOMPARE(grid.RowCount(), 4);
-    QCOMPARE(DataRows(grid),
-             Rows({{"07.07.2030", "sieben"}, {"01.01.2030", "eins"}, {"03.03.2030", "drei"}}));
+    QCOMPARE(DataRows(grid), Rows({{"07.07.2030", "sieben"}, {"01.01.2030", "eins"}, {"03.03.2030", "drei"}}));
 }
 
 // Regression: the text after the first comma of an appointment used to spill into hidden cells
 // and was dropped by the next save.
-void TestZAVgridFiles::lastColumnTakesRestOfValue()
-{
+void TestZAVgridFiles::lastColumnTakesRestOfValue() {
     WriteAll(Path("z.ini"), "[Once]\r\nRow1=15.03.2004,Zahnarzt, 10 Uhr\r\nRow2=01.01.2030\r\nRow3=,,,\r\n");
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
@@ -590,8 +554,7 @@ void TestZAVgridFiles::lastColumnTakesRestOfValue()
     QCOMPARE(one.Cells(0, 1), QStringLiteral("15.03.2004,Zahnarzt, 10 Uhr"));
 }
 
-void TestZAVgridFiles::emptySectionAndNoFile()
-{
+void TestZAVgridFiles::emptySectionAndNoFile() {
     WriteAll(Path("e.ini"), "[Regular]\r\n[Once]\r\nRow1=x,y\r\n");
     TIniFile ini(Path("e.ini").toStdString());
     TZAVStringGrid grid;
@@ -609,8 +572,7 @@ void TestZAVgridFiles::emptySectionAndNoFile()
     QVERIFY(!QFileInfo::exists(Path("fehlt.ini")));
 }
 
-void TestZAVgridFiles::withoutEraseFirstOldKeysStay()
-{
+void TestZAVgridFiles::withoutEraseFirstOldKeysStay() {
     TIniFile ini(Path("k.ini").toStdString());
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
@@ -624,8 +586,7 @@ void TestZAVgridFiles::withoutEraseFirstOldKeysStay()
     QCOMPARE(ini.ReadSection("Regular"), std::vector<std::string>({"Row1"}));
 }
 
-void TestZAVgridFiles::saveDoesNotWriteTheFile()
-{
+void TestZAVgridFiles::saveDoesNotWriteTheFile() {
     WriteAll(Path("s.ini"), "[Information]\r\nBeforeDate=3\r\n");
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
@@ -637,8 +598,7 @@ void TestZAVgridFiles::saveDoesNotWriteTheFile()
     QCOMPARE(ReadAll(Path("s.ini")), QByteArray("[Information]\r\nBeforeDate=3\r\n"));
 }
 
-void TestZAVgridFiles::nulDelimiterBecomesComma()
-{
+void TestZAVgridFiles::nulDelimiterBecomesComma() {
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
     grid.SetCellDelimiter(QChar());
@@ -649,10 +609,11 @@ void TestZAVgridFiles::nulDelimiterBecomesComma()
     QCOMPARE(ini.ReadString("Regular", "Row1", ""), std::string("1,a"));
 }
 
-void TestZAVgridFiles::garbageSectionsNeverCrash()
-{
-    const QByteArray bytes = "[Once]\r\n=nur Wert\r\ngarbage line\r\n\x01\x02\r\nRow1=\"quoted, value\"\r\nRow1=doppelt\r\n"
-                       "Row2=" + QByteArray(100000, ',') + "\r\n[Once\r\nRow3=\xFF\xFE\r\n";
+void TestZAVgridFiles::garbageSectionsNeverCrash() {
+    const QByteArray bytes =
+        "[Once]\r\n=nur Wert\r\ngarbage line\r\n\x01\x02\r\nRow1=\"quoted, value\"\r\nRow1=doppelt\r\n"
+        "Row2=" +
+        QByteArray(100000, ',') + "\r\n[Once\r\nRow3=\xFF\xFE\r\n";
     WriteAll(Path("g.ini"), bytes);
     TIniFile ini(Path("g.ini").toStdString());
     TZAVStringGrid grid;
@@ -667,8 +628,7 @@ void TestZAVgridFiles::garbageSectionsNeverCrash()
 
 // Text typed into the shown editor belongs to its cell, also when a save comes before any
 // focus change.
-void TestZAVgridFiles::saveTakesTheEditorsText()
-{
+void TestZAVgridFiles::saveTakesTheEditorsText() {
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
     grid.SetOptions(grid.Options() | goAlwaysShowEditor);

@@ -14,8 +14,7 @@ const QColor Blue(0, 0, 255);
 const QColor Green(0, 255, 0);
 
 // Three columns of 60 px, rows of `rowHeight`, one fixed row and column.
-void SetUp(TZAVStringGrid& grid, int rows, int rowHeight)
-{
+void SetUp(TZAVStringGrid& grid, int rows, int rowHeight) {
     grid.SetColCount(3);
     grid.SetRowCount(rows);
     grid.SetDefaultRowHeight(rowHeight);
@@ -24,9 +23,13 @@ void SetUp(TZAVStringGrid& grid, int rows, int rowHeight)
     grid.resize(400, 300);
 }
 
-QImage Grab(TZAVStringGrid& grid) { return grid.viewport()->grab().toImage(); }
+QImage Grab(TZAVStringGrid& grid) {
+    return grid.viewport()->grab().toImage();
+}
 
-QColor Pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+QColor Pixel(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
 
 } // namespace
 
@@ -46,16 +49,14 @@ private slots:
     void synchroHeadersFillsBlankTitles();
 };
 
-void TestZAVgridPaint::colourFillsCellOrTextBackground_data()
-{
+void TestZAVgridPaint::colourFillsCellOrTextBackground_data() {
     QTest::addColumn<bool>("multiLine");
     QTest::addColumn<bool>("cornerRed");
     QTest::addRow("single line: the whole cell") << false << true;
     QTest::addRow("multi line: only behind the text") << true << false;
 }
 
-void TestZAVgridPaint::colourFillsCellOrTextBackground()
-{
+void TestZAVgridPaint::colourFillsCellOrTextBackground() {
     QFETCH(bool, multiLine);
     QFETCH(bool, cornerRed);
     TZAVStringGrid grid;
@@ -73,8 +74,7 @@ void TestZAVgridPaint::colourFillsCellOrTextBackground()
     QVERIFY(Pixel(image, grid.CellRect(2, 1).center().x(), grid.CellRect(2, 1).bottom() - 1) != Red);
 }
 
-void TestZAVgridPaint::multiLineCellSplitAtLimiter()
-{
+void TestZAVgridPaint::multiLineCellSplitAtLimiter() {
     TZAVStringGrid grid;
     SetUp(grid, 4, 90);
     grid.SetMultiLineCells(true);
@@ -85,17 +85,16 @@ void TestZAVgridPaint::multiLineCellSplitAtLimiter()
     const int line = QFontMetrics(grid.font()).height();
     QVERIFY(3 * line < 90);
     const QRect two = grid.CellRect(1, 1);
-    QCOMPARE(Pixel(image, two.left() + 2, two.top()), Red);            // first line at the top edge
-    QVERIFY(Pixel(image, two.left() + 1, two.top()) != Red);           // two pixels in from the left
-    QCOMPARE(Pixel(image, two.left() + 2, two.top() + line), Red);     // second line directly below
+    QCOMPARE(Pixel(image, two.left() + 2, two.top()), Red);             // first line at the top edge
+    QVERIFY(Pixel(image, two.left() + 1, two.top()) != Red);            // two pixels in from the left
+    QCOMPARE(Pixel(image, two.left() + 2, two.top() + line), Red);      // second line directly below
     QVERIFY(Pixel(image, two.left() + 2, two.top() + 2 * line) != Red); // no third line
     const QRect one = grid.CellRect(2, 1);
     QCOMPARE(Pixel(image, one.left() + 2, one.top()), Red);
     QVERIFY(Pixel(image, one.left() + 2, one.top() + line) != Red);
 }
 
-void TestZAVgridPaint::multiLineEmptyTextDrawsNothing()
-{
+void TestZAVgridPaint::multiLineEmptyTextDrawsNothing() {
     TZAVStringGrid grid;
     SetUp(grid, 4, 40);
     grid.SetMultiLineCells(true);
@@ -110,15 +109,13 @@ void TestZAVgridPaint::multiLineEmptyTextDrawsNothing()
     QCOMPARE(grid.LineLimiter(), QChar(13));
 }
 
-void TestZAVgridPaint::colourEventCellsAndArgumentOrder_data()
-{
+void TestZAVgridPaint::colourEventCellsAndArgumentOrder_data() {
     QTest::addColumn<bool>("fixedCellColorEvent");
     QTest::addRow("non-fixed cells only") << false;
     QTest::addRow("fixed cells too") << true;
 }
 
-void TestZAVgridPaint::colourEventCellsAndArgumentOrder()
-{
+void TestZAVgridPaint::colourEventCellsAndArgumentOrder() {
     QFETCH(bool, fixedCellColorEvent);
     TZAVStringGrid grid;
     SetUp(grid, 4, 20);
@@ -149,8 +146,7 @@ void TestZAVgridPaint::colourEventCellsAndArgumentOrder()
     QCOMPARE(coloured, expected);
 }
 
-void TestZAVgridPaint::defaultDrawingOffStillCallsEvents()
-{
+void TestZAVgridPaint::defaultDrawingOffStillCallsEvents() {
     TZAVStringGrid grid;
     SetUp(grid, 4, 20);
     grid.SetDefaultDrawing(false);
@@ -170,8 +166,7 @@ void TestZAVgridPaint::defaultDrawingOffStillCallsEvents()
     QVERIFY(Pixel(image, cell.right() - 1, cell.bottom() - 1) != Red);
 }
 
-void TestZAVgridPaint::fixedRowsStayOnScreenAfterScrolling()
-{
+void TestZAVgridPaint::fixedRowsStayOnScreenAfterScrolling() {
     TZAVStringGrid grid;
     SetUp(grid, 1000, 20);
     grid.SetZAVGridFunctions(FixedCellColorEvent);
@@ -200,8 +195,7 @@ void TestZAVgridPaint::fixedRowsStayOnScreenAfterScrolling()
 }
 
 // The cost of a paint must not depend on the number of rows: only cells on screen are drawn.
-void TestZAVgridPaint::paintDrawsOnlyVisibleCells()
-{
+void TestZAVgridPaint::paintDrawsOnlyVisibleCells() {
     QList<int> counts;
     for (int rows : {100, 100'000}) {
         TZAVStringGrid grid;
@@ -219,8 +213,7 @@ void TestZAVgridPaint::paintDrawsOnlyVisibleCells()
     QVERIFY(counts.at(0) < 3 * 20);
 }
 
-void TestZAVgridPaint::synchroHeadersFillsBlankTitles()
-{
+void TestZAVgridPaint::synchroHeadersFillsBlankTitles() {
     TZAVStringGrid grid;
     SetUp(grid, 3, 20);
     grid.SetZAVGridFunctions(SynchroHeaders);

@@ -43,8 +43,7 @@ private slots:
     void negativeAndHugeCounts();
 };
 
-void TestZAVgridRows::construction()
-{
+void TestZAVgridRows::construction() {
     TZAVStringGrid grid;
     QCOMPARE(grid.CellDelimiter(), QLatin1Char('|'));
     QCOMPARE(grid.Caption2Placement(), cpTop);
@@ -63,8 +62,7 @@ void TestZAVgridRows::construction()
     QVERIFY(!grid.OnGetCellColor && !grid.GetInplaceStyle && !grid.OnEditButtonClick && !grid.GetPickList);
 }
 
-void TestZAVgridRows::insertRow_data()
-{
+void TestZAVgridRows::insertRow_data() {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<int>("cutTo");
     QTest::addColumn<int>("at");
@@ -79,8 +77,7 @@ void TestZAVgridRows::insertRow_data()
     QTest::addRow("cut rows two past the end") << Rows{a, b, c, d} << 3 << 1 << Rows{d, a, b};
 }
 
-void TestZAVgridRows::insertRow()
-{
+void TestZAVgridRows::insertRow() {
     QFETCH(Rows, rows);
     QFETCH(int, cutTo);
     QFETCH(int, at);
@@ -97,8 +94,7 @@ void TestZAVgridRows::insertRow()
     QCOMPARE(grid.Rows(0), QStringList({"Datum", "Termin"}));
 }
 
-void TestZAVgridRows::deleteRow_data()
-{
+void TestZAVgridRows::deleteRow_data() {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<int>("cutTo");
     QTest::addColumn<int>("at");
@@ -113,8 +109,7 @@ void TestZAVgridRows::deleteRow_data()
     QTest::addRow("with a cut row") << Rows{a, b, c} << 3 << 1 << Rows{b} << Rows{b, c};
 }
 
-void TestZAVgridRows::deleteRow()
-{
+void TestZAVgridRows::deleteRow() {
     QFETCH(Rows, rows);
     QFETCH(int, cutTo);
     QFETCH(int, at);
@@ -131,8 +126,7 @@ void TestZAVgridRows::deleteRow()
     QCOMPARE(DataRows(grid), afterGrowingByOne);
 }
 
-void TestZAVgridRows::clearEmptyRows_data()
-{
+void TestZAVgridRows::clearEmptyRows_data() {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<Rows>("expected");
     QTest::addRow("only the first cell decides")
@@ -145,8 +139,7 @@ void TestZAVgridRows::clearEmptyRows_data()
     QTest::addRow("blank first data row") << Rows{{"", "a"}, {"2", "b"}} << Rows{{"2", "b"}};
 }
 
-void TestZAVgridRows::clearEmptyRows()
-{
+void TestZAVgridRows::clearEmptyRows() {
     QFETCH(Rows, rows);
     QFETCH(Rows, expected);
     TZAVStringGrid grid;
@@ -157,8 +150,7 @@ void TestZAVgridRows::clearEmptyRows()
     QCOMPARE(grid.Rows(0), QStringList({"Datum", "Termin"}));
 }
 
-void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow_data()
-{
+void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow_data() {
     QTest::addColumn<QString>("pattern"); // one letter per data row: x text, _ blank
     QTest::addColumn<int>("cutRows");     // data rows cut off the end before clearing
     for (const char* pattern : {"x_x_", "__x", "x__", "___", "_", "x", "_x_x_x__x", "xx__xx"})
@@ -168,8 +160,7 @@ void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow_data()
 
 // Long lists are cleared in one pass; whoever watches row moves gets the row-by-row way. Both
 // must leave the same texts, also in the hidden rows beyond the end.
-void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow()
-{
+void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow() {
     QFETCH(QString, pattern);
     QFETCH(int, cutRows);
     TZAVStringGrid fast;
@@ -187,11 +178,11 @@ void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow()
         grid->ClearEmptyRows();
     }
     QCOMPARE(fast.RowCount(), watched.RowCount());
-    QCOMPARE(RowsOf(fast, 0, static_cast<int>(pattern.size()) + 3), RowsOf(watched, 0, static_cast<int>(pattern.size()) + 3));
+    QCOMPARE(RowsOf(fast, 0, static_cast<int>(pattern.size()) + 3),
+             RowsOf(watched, 0, static_cast<int>(pattern.size()) + 3));
 }
 
-void TestZAVgridRows::clearAndTitles()
-{
+void TestZAVgridRows::clearAndTitles() {
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
     FillRows(grid, {{"24.12.", "Heiligabend"}, {"01.05.", "Maifeier"}});
@@ -204,8 +195,7 @@ void TestZAVgridRows::clearAndTitles()
     QCOMPARE(DataRows(grid), Rows({{"", ""}, {"", ""}}));
 }
 
-void TestZAVgridRows::clearNotFixed()
-{
+void TestZAVgridRows::clearNotFixed() {
     TZAVStringGrid grid; // 5 x 5, one fixed row and column
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 5; ++c)
@@ -216,19 +206,17 @@ void TestZAVgridRows::clearNotFixed()
             QCOMPARE(grid.Cells(c, r), (r == 0 || c == 0) ? QStringLiteral("%1%2").arg(c).arg(r) : QString());
 }
 
-void TestZAVgridRows::headerListsBroughtToSizeOnPaint_data()
-{
+void TestZAVgridRows::headerListsBroughtToSizeOnPaint_data() {
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<QStringList>("headerColumn");
     QTest::addColumn<QStringList>("expected");
-    QTest::addRow("seven entries cut to four") << 3 << QStringList{"1", "2", "3", "4", "5", "6", "7"}
-                                               << QStringList{"1", "2", "3", "4"};
+    QTest::addRow("seven entries cut to four")
+        << 3 << QStringList{"1", "2", "3", "4", "5", "6", "7"} << QStringList{"1", "2", "3", "4"};
     QTest::addRow("short list padded with blanks") << 4 << QStringList{"1"} << QStringList{"1", " ", " ", " ", " "};
     QTest::addRow("exact size kept") << 2 << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"};
 }
 
-void TestZAVgridRows::headerListsBroughtToSizeOnPaint()
-{
+void TestZAVgridRows::headerListsBroughtToSizeOnPaint() {
     QFETCH(int, rowCount);
     QFETCH(QStringList, headerColumn);
     QFETCH(QStringList, expected);
@@ -241,8 +229,7 @@ void TestZAVgridRows::headerListsBroughtToSizeOnPaint()
     QCOMPARE(grid.HeaderRow().size(), grid.ColCount());
 }
 
-void TestZAVgridRows::headerRowGrowsWithTitleOfItsColumn()
-{
+void TestZAVgridRows::headerRowGrowsWithTitleOfItsColumn() {
     TZAVStringGrid grid;
     grid.resize(300, 200);
     grid.SetColCount(2);
@@ -254,8 +241,7 @@ void TestZAVgridRows::headerRowGrowsWithTitleOfItsColumn()
     QCOMPARE(grid.HeaderRow(), QStringList({"A", "B", "Neu"}));
 }
 
-void TestZAVgridRows::setEditTextKeepsHeaderListsInStep_data()
-{
+void TestZAVgridRows::setEditTextKeepsHeaderListsInStep_data() {
     QTest::addColumn<int>("col");
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("headerRowEntry");    // -1: unchanged
@@ -266,8 +252,7 @@ void TestZAVgridRows::setEditTextKeepsHeaderListsInStep_data()
     QTest::addRow("cell (2, 3) belongs to neither") << 2 << 3 << -1 << -1;
 }
 
-void TestZAVgridRows::setEditTextKeepsHeaderListsInStep()
-{
+void TestZAVgridRows::setEditTextKeepsHeaderListsInStep() {
     QFETCH(int, col);
     QFETCH(int, row);
     QFETCH(int, headerRowEntry);
@@ -287,8 +272,7 @@ void TestZAVgridRows::setEditTextKeepsHeaderListsInStep()
 
 // Between a size change and the next paint a header list can be shorter than the cell it
 // stands for: the edit must still land in the list.
-void TestZAVgridRows::setEditTextBeyondShortHeaderList()
-{
+void TestZAVgridRows::setEditTextBeyondShortHeaderList() {
     TZAVStringGrid grid;
     grid.SetRowCount(8);
     grid.SetEditText(0, 7, QStringLiteral("sieben"));
@@ -299,8 +283,7 @@ void TestZAVgridRows::setEditTextBeyondShortHeaderList()
     QCOMPARE(grid.HeaderRow().at(6), QStringLiteral("Titel"));
 }
 
-void TestZAVgridRows::synchroTitles()
-{
+void TestZAVgridRows::synchroTitles() {
     TZAVStringGrid grid;
     grid.SetRowCount(3);
     grid.SetColCount(3);
@@ -315,8 +298,7 @@ void TestZAVgridRows::synchroTitles()
     QCOMPARE(grid.HeaderRow(), QStringList({"", "Titel", "c2"}));
 }
 
-void TestZAVgridRows::editingHeaderColumnCellThroughEditor()
-{
+void TestZAVgridRows::editingHeaderColumnCellThroughEditor() {
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
     grid.SetRowCount(5);
@@ -337,8 +319,7 @@ void TestZAVgridRows::editingHeaderColumnCellThroughEditor()
     QCOMPARE(grid.Col(), 1);
 }
 
-void TestZAVgridRows::keyboardRowCommands_data()
-{
+void TestZAVgridRows::keyboardRowCommands_data() {
     QTest::addColumn<int>("functions");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -365,15 +346,13 @@ void TestZAVgridRows::keyboardRowCommands_data()
         << QStringList{"A", "C"};
     QTest::addRow("AutoDelete: Ctrl+Delete answered Cancel keeps")
         << int(AutoDelete) << int(Qt::Key_Delete) << ctrl << 2 << int(QMessageBox::Cancel) << 4 << 2 << abc;
-    QTest::addRow("AutoDelete: Ctrl+Shift+Delete asks too")
-        << int(AutoDelete) << int(Qt::Key_Delete) << shiftCtrl << 1 << int(QMessageBox::Ok) << 3 << 1
-        << QStringList{"B", "C"};
+    QTest::addRow("AutoDelete: Ctrl+Shift+Delete asks too") << int(AutoDelete) << int(Qt::Key_Delete) << shiftCtrl << 1
+                                                            << int(QMessageBox::Ok) << 3 << 1 << QStringList{"B", "C"};
     QTest::addRow("no AutoDelete: Ctrl+Delete does nothing")
         << 0 << int(Qt::Key_Delete) << ctrl << 2 << 0 << 4 << 2 << abc;
 }
 
-void TestZAVgridRows::keyboardRowCommands()
-{
+void TestZAVgridRows::keyboardRowCommands() {
     QFETCH(int, functions);
     QFETCH(int, key);
     QFETCH(int, modifiers);
@@ -405,8 +384,7 @@ void TestZAVgridRows::keyboardRowCommands()
     }
 }
 
-void TestZAVgridRows::readOnlyEditorShowsEditorWithoutEditing()
-{
+void TestZAVgridRows::readOnlyEditorShowsEditorWithoutEditing() {
     TZAVStringGrid grid;
     grid.SetOptions(grid.Options() & ~TGridOptions(goEditing));
     grid.SetCells(1, 1, QStringLiteral("Text"));
@@ -424,8 +402,7 @@ void TestZAVgridRows::readOnlyEditorShowsEditorWithoutEditing()
     QVERIFY(grid.Options() & goAlwaysShowEditor); // clearing leaves the options alone
 }
 
-void TestZAVgridRows::inplaceEvents()
-{
+void TestZAVgridRows::inplaceEvents() {
     TZAVStringGrid grid;
     grid.SetCol(2);
     grid.SetRow(3);
@@ -463,8 +440,7 @@ void TestZAVgridRows::inplaceEvents()
     QVERIFY(!list.has_value());
 }
 
-void TestZAVgridRows::badIndicesRaiseInsteadOfCrashing_data()
-{
+void TestZAVgridRows::badIndicesRaiseInsteadOfCrashing_data() {
     QTest::addColumn<int>("operation");
     QTest::addColumn<int>("index");
     for (int op = 0; op < 6; ++op) {
@@ -473,8 +449,7 @@ void TestZAVgridRows::badIndicesRaiseInsteadOfCrashing_data()
     }
 }
 
-void TestZAVgridRows::badIndicesRaiseInsteadOfCrashing()
-{
+void TestZAVgridRows::badIndicesRaiseInsteadOfCrashing() {
     QFETCH(int, operation);
     QFETCH(int, index);
     TZAVStringGrid grid;
@@ -484,12 +459,24 @@ void TestZAVgridRows::badIndicesRaiseInsteadOfCrashing()
     bool raised = false;
     try {
         switch (operation) {
-        case 0: grid.InsertRow(index); break;
-        case 1: grid.DeleteRow(index); break;
-        case 2: grid.SetCells(index, 1, "x"); break;
-        case 3: grid.SetRowHeights(index, 5); break;
-        case 4: grid.SetCol(index); break;
-        case 5: grid.SetEditText(index, index, "x"); break;
+        case 0:
+            grid.InsertRow(index);
+            break;
+        case 1:
+            grid.DeleteRow(index);
+            break;
+        case 2:
+            grid.SetCells(index, 1, "x");
+            break;
+        case 3:
+            grid.SetRowHeights(index, 5);
+            break;
+        case 4:
+            grid.SetCol(index);
+            break;
+        case 5:
+            grid.SetEditText(index, index, "x");
+            break;
         }
     } catch (const Exception&) {
         raised = true;
@@ -499,8 +486,7 @@ void TestZAVgridRows::badIndicesRaiseInsteadOfCrashing()
     QCOMPARE(grid.Cells(0, 1), before.at(0).at(0));
 }
 
-void TestZAVgridRows::negativeAndHugeCounts()
-{
+void TestZAVgridRows::negativeAndHugeCounts() {
     TZAVStringGrid grid;
     grid.SetRowCount(-5);
     QCOMPARE(grid.RowCount(), 1);
