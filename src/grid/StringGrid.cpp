@@ -161,7 +161,7 @@ void TStringGrid::ClearRow(int row) {
 // ---- size --------------------------------------------------------------------------------
 
 void TStringGrid::CheckSize(int cols, int rows) const {
-    if (cols > MaxColCount || rows > MaxRowCount)
+    if (cols > MaxColCount || rows > MaxRowCount || static_cast<long long>(cols) * rows > MaxCellCount)
         throw Exception("Grid too large for operation");
 }
 

@@ -83,10 +83,12 @@ public:
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
 
-    // Largest RowCount / ColCount (and cell index) the grid accepts; beyond it the setters
-    // raise Exception("Grid too large for operation").
+    // Largest RowCount / ColCount (and cell index), and largest RowCount x ColCount, the grid
+    // accepts; beyond them the setters raise Exception("Grid too large for operation"). The
+    // product bounds every whole-grid pass (saving, clearing) to a few seconds at most.
     static constexpr int MaxRowCount = 2'000'000;
     static constexpr int MaxColCount = 10'000;
+    static constexpr long long MaxCellCount = 20'000'000;
 
     // Cells. An unset cell, or one outside the stored range or with a negative index, reads
     // as empty. Setting a cell of the editor's cell from outside refills the editor.

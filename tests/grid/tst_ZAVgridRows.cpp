@@ -496,6 +496,10 @@ void TestZAVgridRows::negativeAndHugeCounts() {
     QVERIFY_THROWS_EXCEPTION(Exception, grid.SetRowCount(2'000'000'000));
     QCOMPARE(grid.RowCount(), 1);
     QVERIFY_THROWS_EXCEPTION(Exception, grid.SetColCount(1'000'000));
+    grid.SetRowCount(TStringGrid::MaxRowCount);
+    QVERIFY_THROWS_EXCEPTION(Exception, grid.SetColCount(100)); // every pass over the grid stays bounded
+    QCOMPARE(grid.ColCount(), 1);
+    grid.SetRowCount(1);
     QVERIFY_THROWS_EXCEPTION(Exception, grid.SetFixedRows(5));
     grid.SetDefaultRowHeight(2'000'000'000); // clamped, never an overflow while painting
     grid.SetRowCount(100);
