@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,9 +65,16 @@ Result Run(const QTemporaryDir& dir, int rows, int runs) {
         grid->LoadFromIni(&ini, QStringLiteral("Regular"), false);
     });
     {
-        TIniFile ini(file);
-        ini.ReadSection("Regular");
-        result.save = bench::Measure(runs, [&] { grid->SaveToIni(&ini, QStringLiteral("Regular"), false, true); });
+        // Each save gets its own ini object, its file already read: one save's changes must not
+        // weigh on the next.
+        std::vector<std::unique_ptr<TIniFile>> inis;
+        for (int i = 0; i <= runs; ++i) {
+            inis.push_back(std::make_unique<TIniFile>(file));
+            inis.back()->ReadSection("Regular");
+        }
+        size_t next = 0;
+        result.save = bench::Measure(
+            runs, [&] { grid->SaveToIni(inis.at(next++).get(), QStringLiteral("Regular"), false, true); });
     }
     const std::string copy = dir.filePath(QStringLiteral("save%1.ini").arg(rows)).toStdString();
     result.saveAndWrite = bench::Measure(runs, [&] {
