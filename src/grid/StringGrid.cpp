@@ -579,22 +579,42 @@ void TStringGrid::InvalidateGrid() {
 
 // ---- moving rows and columns -------------------------------------------------------------
 
+namespace {
+bool IsEmptyItem(const QString& text) {
+    return text.isEmpty();
+}
+bool IsEmptyItem(const std::vector<QString>& line) {
+    return line.empty();
+}
+
+// Moves item `from` to index `to`, the items in between shifting by one. Items past the end
+// of `items` are empty, and the vector grows only as far as a non-empty item lands.
+template <typename T> void MoveItem(std::vector<T>& items, size_t from, size_t to) {
+    const size_t size = items.size();
+    if (from == to || size <= std::min(from, to))
+        return; // only empty items are involved
+    if (size > std::max(from, to)) {
+        if (from < to)
+            std::rotate(items.begin() + from, items.begin() + from + 1, items.begin() + to + 1);
+        else
+            std::rotate(items.begin() + to, items.begin() + from, items.begin() + from + 1);
+    } else if (from < to) {
+        T moved = std::move(items[from]);
+        items.erase(items.begin() + from);
+        if (!IsEmptyItem(moved)) {
+            items.resize(to + 1);
+            items[to] = std::move(moved);
+        }
+    } else {
+        items.insert(items.begin() + to, T()); // the moved item lay past the end: it is empty
+    }
+}
+} // namespace
+
 void TStringGrid::RowMoved(int fromIndex, int toIndex) {
     if (fromIndex < 0 || toIndex < 0 || fromIndex >= MaxRowCount || toIndex >= MaxRowCount)
         IndexOutOfRange();
-    if (fromIndex != toIndex) {
-        const size_t high = static_cast<size_t>(std::max(fromIndex, toIndex));
-        if (high < cells_.size() || static_cast<size_t>(std::min(fromIndex, toIndex)) < cells_.size()) {
-            if (cells_.size() <= high)
-                cells_.resize(high + 1);
-            const auto from = cells_.begin() + fromIndex;
-            const auto to = cells_.begin() + toIndex;
-            if (fromIndex < toIndex)
-                std::rotate(from, from + 1, to + 1);
-            else
-                std::rotate(to, from, from + 1);
-        }
-    }
+    MoveItem(cells_, static_cast<size_t>(fromIndex), static_cast<size_t>(toIndex));
     if (OnRowMoved)
         OnRowMoved(this, fromIndex, toIndex);
     InvalidateGrid();
@@ -604,22 +624,8 @@ void TStringGrid::RowMoved(int fromIndex, int toIndex) {
 void TStringGrid::ColumnMoved(int fromIndex, int toIndex) {
     if (fromIndex < 0 || toIndex < 0 || fromIndex >= MaxColCount || toIndex >= MaxColCount)
         IndexOutOfRange();
-    if (fromIndex != toIndex) {
-        const size_t high = static_cast<size_t>(std::max(fromIndex, toIndex));
-        for (auto& line : cells_) {
-            if (line.size() <= high) {
-                if (line.size() <= static_cast<size_t>(std::min(fromIndex, toIndex)))
-                    continue; // both indices beyond this row's texts: all empty
-                line.resize(high + 1);
-            }
-            const auto from = line.begin() + fromIndex;
-            const auto to = line.begin() + toIndex;
-            if (fromIndex < toIndex)
-                std::rotate(from, from + 1, to + 1);
-            else
-                std::rotate(to, from, from + 1);
-        }
-    }
+    for (auto& line : cells_)
+        MoveItem(line, static_cast<size_t>(fromIndex), static_cast<size_t>(toIndex));
     if (OnColumnMoved)
         OnColumnMoved(this, fromIndex, toIndex);
     InvalidateGrid();
