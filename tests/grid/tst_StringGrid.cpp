@@ -53,8 +53,8 @@ private slots:
     void navigationKeys_data();
     void navigationKeys();
     void mouseSelectsCell();
-    void columnSizingByDrag();
-    void rowMovingByDrag();
+    void dragging_data();
+    void dragging();
     void cellRectAndMouseToCellAgree();
 
     void typingStartsEditingAndTabCommits();
@@ -218,39 +218,67 @@ void TestStringGrid::mouseSelectsCell() {
     QCOMPARE(grid.Row(), 2);
 }
 
-void TestStringGrid::columnSizingByDrag() {
-    TStringGrid grid;
-    grid.resize(400, 300);
-    grid.SetOptions(grid.Options() | goColSizing);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    const QRect head = grid.CellRect(1, 0);
-    const QPoint line(head.right() + 1, head.center().y());
-    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, line);
-    QTest::mouseMove(grid.viewport(), line + QPoint(30, 0));
-    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, line + QPoint(30, 0));
-    QCOMPARE(grid.ColWidths(1), 64 + 30);
-    QCOMPARE(grid.ColWidths(2), 64);
+void TestStringGrid::dragging_data() {
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("allowed");
+    for (int option : {int(goColSizing), int(goRowSizing), int(goColMoving), int(goRowMoving)}) {
+        QTest::addRow("option %x allowed", option) << option << true;
+        QTest::addRow("option %x not set", option) << option << false;
+    }
 }
 
-void TestStringGrid::rowMovingByDrag() {
+// Sizing drags a line in the fixed area by 30 pixels; moving drags the fixed cell of row or
+// column 1 onto row or column 3.
+void TestStringGrid::dragging() {
+    QFETCH(int, option);
+    QFETCH(bool, allowed);
     TStringGrid grid;
     grid.resize(400, 300);
-    grid.SetOptions(grid.Options() | goRowMoving);
-    for (int r = 0; r < 5; ++r)
-        grid.SetCells(1, r, QString::number(r));
+    if (allowed)
+        grid.SetOptions(grid.Options() | TGridOption(option));
+    for (int i = 0; i < 5; ++i) {
+        grid.SetCells(4, i, QStringLiteral("r%1").arg(i)); // rows marked in column 4
+        grid.SetCells(i, 4, QStringLiteral("c%1").arg(i)); // columns marked in row 4
+    }
     QList<int> moved;
-    grid.OnRowMoved = [&](TStringGrid*, int from, int to) { moved << from << to; };
+    grid.OnRowMoved = [&](TStringGrid*, int from, int to) { moved << 0 << from << to; };
+    grid.OnColumnMoved = [&](TStringGrid*, int from, int to) { moved << 1 << from << to; };
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    const QPoint from = grid.CellRect(0, 1).center();
-    const QPoint to = grid.CellRect(0, 3).center();
+    QPoint from;
+    QPoint to;
+    switch (option) {
+    case goColSizing:
+        from = QPoint(grid.CellRect(1, 0).right() + 1, grid.CellRect(1, 0).center().y());
+        to = from + QPoint(30, 0);
+        break;
+    case goRowSizing:
+        from = QPoint(grid.CellRect(0, 1).center().x(), grid.CellRect(0, 1).bottom() + 1);
+        to = from + QPoint(0, 30);
+        break;
+    case goColMoving:
+        from = grid.CellRect(1, 0).center();
+        to = grid.CellRect(3, 0).center();
+        break;
+    default:
+        from = grid.CellRect(0, 1).center();
+        to = grid.CellRect(0, 3).center();
+        break;
+    }
     QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, from);
     QTest::mouseMove(grid.viewport(), to);
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, to);
-    QCOMPARE(moved, QList<int>({1, 3}));
-    QCOMPARE(grid.Rows(3).at(1), QStringLiteral("1"));
-    QCOMPARE(grid.Rows(1).at(1), QStringLiteral("2"));
+    QCOMPARE(grid.ColWidths(1), allowed && option == goColSizing ? 64 + 30 : 64);
+    QCOMPARE(grid.RowHeights(1), allowed && option == goRowSizing ? 24 + 30 : 24);
+    QCOMPARE(grid.ColWidths(2), 64);
+    QCOMPARE(grid.RowHeights(2), 24);
+    const bool rows = option == goRowMoving;
+    const bool moves = allowed && (option == goColMoving || rows);
+    QCOMPARE(moved, moves ? QList<int>({rows ? 0 : 1, 1, 3}) : QList<int>());
+    if (moves) {
+        QCOMPARE(rows ? grid.Cells(4, 3) : grid.Cells(3, 4), rows ? QStringLiteral("r1") : QStringLiteral("c1"));
+        QCOMPARE(rows ? grid.Cells(4, 1) : grid.Cells(1, 4), rows ? QStringLiteral("r2") : QStringLiteral("c2"));
+    }
 }
 
 void TestStringGrid::cellRectAndMouseToCellAgree() {
