@@ -1,0 +1,61 @@
+// The grid's text-file loader on arbitrary files, through the real grid (offscreen): a file
+// loads or ends in the program's error, never in a crash, a hang or memory without bound, and
+// a loaded grid saves and loads again.
+#include "grid/ZAVgrid.h"
+#include "tools/ZavExceptions.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+QString g_dir;
+
+void WriteBytes(const QString& path, const uint8_t* data, size_t size)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+}
+
+void RemoveFiles()
+{
+    QFile::remove(g_dir + QStringLiteral("/in.txt"));
+    QFile::remove(g_dir + QStringLiteral("/out.txt"));
+    ::rmdir(g_dir.toLocal8Bit().constData());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(*argc, *argv);
+    char dir[] = "/dev/shm/zav-fuzz-grid-XXXXXX";
+    char fallback[] = "/tmp/zav-fuzz-grid-XXXXXX";
+    const char* made = ::mkdtemp(dir);
+    if (!made)
+        made = ::mkdtemp(fallback);
+    if (!made)
+        std::abort();
+    g_dir = QString::fromLocal8Bit(made);
+    std::atexit(RemoveFiles);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString in = g_dir + QStringLiteral("/in.txt"), out = g_dir + QStringLiteral("/out.txt");
+    WriteBytes(in, data, size);
+    TZAVStringGrid grid;
+    try {
+        grid.LoadFromFile(in);
+    } catch (const Exception&) {
+        return 0; // a number that is none, an index beyond the grid: the program's error
+    }
+    grid.SaveToFile(out);
+    TZAVStringGrid again;
+    again.LoadFromFile(out);
+    return 0;
+}
