@@ -57,8 +57,10 @@ private slots:
                                         << QStringList{"11.06.2026: Sommerfest"};
         QTest::addRow("CR-only lines") << QByteArray("[Regular]\rRow1=01.01.,a\rRow2=10.06.,heute\r")
                                        << QStringList{"10.06.2026: heute"};
-        QTest::addRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=10.06.,Gr\xC3\xBC\xC3\x9F" "e\r\n")
-                                         << QStringList{"10.06.2026: Grüße"};
+        QTest::addRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=10.06.,Gr\xC3\xBC\xC3\x9F"
+                          "e\r\n")
+            << QStringList{"10.06.2026: Grüße"};
         QTest::addRow("a passed date with blanks")
             << QByteArray("[Once]\r\nRow1= 5.6.2026 ,Friseur\r\n")
             << QStringList{"Termin am 5.6.2026  verstrichen: 5.6.2026 ,Friseur"};

@@ -30,10 +30,11 @@ QStringList ReadByIniFile(const std::string& fileName)
 IniScanResult Scan(const std::string& fileName, QStringList& entries)
 {
     std::vector<QStringList> bySection(Sections.size());
-    IniScanResult result = ScanIniSections(fileName, Sections, [&](std::size_t s, std::string_view k, std::string_view v) {
+    auto visit = [&](std::size_t s, std::string_view k, std::string_view v) {
         bySection[s] << Entry(Sections[s], DecodeFileText(k), DecodeFileText(v));
         return true;
-    });
+    };
+    IniScanResult result = ScanIniSections(fileName, Sections, visit);
     entries.clear();
     for (const QStringList& list : bySection)
         entries << list;
@@ -76,11 +77,13 @@ private slots:
                                                          "Row2=' 25.12.,x '\r\nRow3=\"unpaired\r\nRow4=\r\n");
         QTest::addRow("names in any case, first one wins")
             << QByteArray("[regular]\r\nrow1=01.01.,erster\r\nROW1=02.01.,zweiter\r\nEintrag=01.05.,Maifeier\r\n"
-                          "eintrag=x\r\nRow01=03.01.,führende Null\r\nRow0=04.01.,null\r\n[REGULAR]\r\nRow9=05.01.,versteckt\r\n");
+                          "eintrag=x\r\nRow01=03.01.,führende Null\r\nRow0=04.01.,null\r\n"
+                          "[REGULAR]\r\nRow9=05.01.,versteckt\r\n");
         QTest::addRow("lines before the first header")
             << QByteArray("Row1=01.01.,ohne Abschnitt\r\n[Once]\r\nRow1=01.01.2030,mit\r\n");
         QTest::addRow("garbage lines")
-            << QByteArray("[Regular]\r\n;Row1=kommentar\r\n=ohne Namen\r\n[kaputt\r\nnur Text\r\n \t \r\nRow2 = 02.02.,gut\r\n");
+            << QByteArray("[Regular]\r\n;Row1=kommentar\r\n=ohne Namen\r\n[kaputt\r\nnur Text\r\n \t \r\n"
+                          "Row2 = 02.02.,gut\r\n");
         QTest::addRow("header with text after it")
             << QByteArray("[Regular] ; Kommentar\r\nRow1=01.01.,a\r\n[Reg]ular]\r\nRow2=x\r\n");
         QTest::addRow("Windows-1252 text") << QByteArray("[Regular]\r\nRow1=01.01.,M\xFCller \xC4rger\r\n");
