@@ -95,7 +95,9 @@ int Editor(long rounds, long rows)
     WaitForStart();
     for (long round = 0; round < rounds; ++round) {
         TZAVDataIniFile file(DataFileName);
-        file.ReadInteger("Information", "BeforeDate", 4); // the editor reads before it saves
+        // Only this process writes "Round": another commit that carried an older one lost ours.
+        if (file.ReadInteger("Information", "Round", -1) != round - 1)
+            Broken("the editor's save of round " + std::to_string(round - 1) + " was lost");
         file.EraseSection("Regular");
         for (long row = 1; row <= rows; ++row)
             file.WriteString("Regular", "Row" + std::to_string(row), RegularValue('E', round, row));
@@ -124,6 +126,9 @@ int Check(long rounds, long editorRows)
     for (long round = 0; round < rounds; ++round) {
         {
             TZAVDataIniFile file(DataFileName);
+            // Only this process writes "Once": a passed entry that came back was lost cleaning.
+            if (file.ReadSection("Once").size() != 1)
+                Broken("the cleaning of round " + std::to_string(round - 1) + " was lost");
             file.WriteString("Once", "Row" + std::to_string(round + 2), "01.01.2000,vergangen " + std::to_string(round));
             file.UpdateFile();
         }

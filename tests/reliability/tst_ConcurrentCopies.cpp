@@ -26,6 +26,8 @@ private slots:
         QVERIFY(editor.waitForStarted() && check.waitForStarted());
         editor.write("g");
         check.write("g");
+        // Flushed to both before either is waited for: QProcess writes only inside its waits.
+        QVERIFY(editor.waitForBytesWritten() && check.waitForBytesWritten());
         QVERIFY(editor.waitForFinished(240000));
         QVERIFY(check.waitForFinished(240000));
         QVERIFY2(editor.exitCode() == 0, editor.readAllStandardError().constData());
