@@ -16,20 +16,17 @@
 using namespace std::chrono;
 
 namespace {
-[[noreturn]] void Fail(const char* what, const std::string& text)
-{
+[[noreturn]] void Fail(const char* what, const std::string& text) {
     std::fprintf(stderr, "invariant broken: %s for '%s'\n", what, text.c_str());
     std::abort();
 }
 
-bool Stored(const std::string& text, DateList list)
-{
+bool Stored(const std::string& text, DateList list) {
     static const std::regex full(R"(\d\d\.\d\d\.\d\d\d\d)"), recurring(R"(\d\d\.\d\d\.)");
     return std::regex_match(text, full) || (list == DateList::Recurring && std::regex_match(text, recurring));
 }
 
-void CheckCell(const std::string& cell, DateList list, year_month_day today)
-{
+void CheckCell(const std::string& cell, DateList list, year_month_day today) {
     std::optional<std::string> normalized;
     try {
         normalized = NormalizeDateCell(cell, list, today);
@@ -45,8 +42,7 @@ void CheckCell(const std::string& cell, DateList list, year_month_day today)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     year_month_day today = year(in.ConsumeIntegralInRange(1, 9999)) / month(in.ConsumeIntegralInRange(1u, 12u)) /
                            day(in.ConsumeIntegralInRange(1u, 31u));

@@ -16,16 +16,16 @@
 using namespace std::chrono;
 
 namespace {
-[[noreturn]] void Fail(const char* what, const std::string& text)
-{
+[[noreturn]] void Fail(const char* what, const std::string& text) {
     std::fprintf(stderr, "invariant broken: %s for '%s'\n", what, text.c_str());
     std::abort();
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
-void CheckTrim(const std::string& text)
-{
+void CheckTrim(const std::string& text) {
     std::string trimmed = text;
     StrKuerzenBlanks(trimmed);
     if (!trimmed.empty() && (IsBlank(trimmed.front()) || IsBlank(trimmed.back())))
@@ -34,8 +34,7 @@ void CheckTrim(const std::string& text)
         Fail("trim changed the inside", text);
 }
 
-void CheckRead(const std::string& text)
-{
+void CheckRead(const std::string& text) {
     year_month_day date;
     try {
         date = StrToDate(text);
@@ -51,8 +50,7 @@ void CheckRead(const std::string& text)
         Fail("the stored form reads as another date", text);
 }
 
-void CheckPassed(const std::string& text)
-{
+void CheckPassed(const std::string& text) {
     try {
         DateBeforeToday(text);
     } catch (const EConvertError&) {
@@ -62,8 +60,7 @@ void CheckPassed(const std::string& text)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     int y = in.ConsumeIntegralInRange(1, 9999);
     unsigned m = in.ConsumeIntegralInRange(1u, 12u);

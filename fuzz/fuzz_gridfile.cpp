@@ -13,23 +13,20 @@
 namespace {
 QString g_dir;
 
-void WriteBytes(const QString& path, const uint8_t* data, size_t size)
-{
+void WriteBytes(const QString& path, const uint8_t* data, size_t size) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
 }
 
-void RemoveFiles()
-{
+void RemoveFiles() {
     QFile::remove(g_dir + QStringLiteral("/in.txt"));
     QFile::remove(g_dir + QStringLiteral("/out.txt"));
     ::rmdir(g_dir.toLocal8Bit().constData());
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication app(*argc, *argv);
     char dir[] = "/dev/shm/zav-fuzz-grid-XXXXXX";
@@ -44,8 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString in = g_dir + QStringLiteral("/in.txt"), out = g_dir + QStringLiteral("/out.txt");
     WriteBytes(in, data, size);
     TZAVStringGrid grid;

@@ -7,15 +7,13 @@
 #include <cstdlib>
 
 namespace {
-[[noreturn]] void Fail(const char* what, const QString& text)
-{
+[[noreturn]] void Fail(const char* what, const QString& text) {
     std::fprintf(stderr, "invariant broken: %s for '%s'\n", what, text.toUtf8().constData());
     std::abort();
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString text = GridText::Decode(bytes);
     if (GridText::Decode(GridText::Encode(text)) != text)

@@ -23,34 +23,29 @@ namespace {
 std::string g_dir;
 std::string g_file;
 
-[[noreturn]] void Fail(const char* what, const std::string& detail = {})
-{
+[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
     std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
     std::abort();
 }
 
-void WriteBytes(const std::string& path, std::string_view bytes)
-{
+void WriteBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ReadBytes(const std::string& path)
-{
+std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void RemoveFiles()
-{
+void RemoveFiles() {
     std::remove(g_file.c_str());
     std::remove((g_file + ".lock").c_str());
     ::rmdir(g_dir.c_str());
 }
 
 // What a read gives for a value that was written: no surrounding blanks, one pair of quotes off.
-std::string AsRead(std::string_view value)
-{
+std::string AsRead(std::string_view value) {
     std::string_view v = TrimIniBlanks(value);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
@@ -59,8 +54,7 @@ std::string AsRead(std::string_view value)
 
 // Names the program uses, names from the file itself, or new text. Texts reach the engine as
 // the program hands them over: valid UTF-8 (decoded from the raw bytes).
-std::string PickName(FuzzedDataProvider& in, const std::vector<std::string>& seen)
-{
+std::string PickName(FuzzedDataProvider& in, const std::vector<std::string>& seen) {
     static const char* const known[] = {"Regular", "Once", "Information", "BeforeDate", "AutoCheck",
                                         "Row1",    "ROW1", " Row2 ",      "",           "Übersicht"};
     switch (in.ConsumeIntegralInRange(0, 2)) {
@@ -80,16 +74,14 @@ struct Session {
     std::vector<std::string> sections, keys;
     std::set<std::pair<std::string, std::string>> touched; // (section, key); key "" for a whole section
 
-    void Remember(const std::string& section, const std::string& key)
-    {
+    void Remember(const std::string& section, const std::string& key) {
         sections.push_back(section);
         if (!key.empty())
             keys.push_back(key);
         touched.insert({section, key});
     }
 
-    void Write(FuzzedDataProvider& in, int kind)
-    {
+    void Write(FuzzedDataProvider& in, int kind) {
         std::string section = PickName(in, sections), key = PickName(in, keys);
         std::string before = file.ReadString(section, key, "\x01");
         std::string value = kind == 0 ? DecodeFileText(in.ConsumeRandomLengthString(80)) : std::string();
@@ -107,15 +99,16 @@ struct Session {
             return;
         }
         Remember(section, key);
-        std::string expected = kind == 0 ? AsRead(value) : kind == 1 ? std::to_string(number) : (number & 1 ? "1" : "0");
+        std::string expected = kind == 0   ? AsRead(value)
+                               : kind == 1 ? std::to_string(number)
+                                           : (number & 1 ? "1" : "0");
         if (file.ReadString(section, key, "\x01") != expected)
             Fail("a write does not read back", section + "/" + key);
         if (kind == 1 && file.ReadInteger(section, key, number ^ 1) != number)
             Fail("an integer does not read back");
     }
 
-    void Step(FuzzedDataProvider& in)
-    {
+    void Step(FuzzedDataProvider& in) {
         switch (in.ConsumeIntegralInRange(0, 8)) {
         case 0: {
             std::string section = PickName(in, sections);
@@ -156,8 +149,7 @@ struct Session {
     }
 
     // The committed file, read by a new object, shows what this object showed.
-    void CheckCommitted() const
-    {
+    void CheckCommitted() const {
         TIniFile reread(g_file);
         for (const auto& [section, key] : touched) {
             if (reread.SectionExists(section) != file.SectionExists(section))
@@ -172,8 +164,7 @@ struct Session {
 };
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/dev/shm/zav-fuzz-ini-XXXXXX";
     char fallback[] = "/tmp/zav-fuzz-ini-XXXXXX";
     const char* made = ::mkdtemp(dir);
@@ -187,8 +178,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     std::string original = in.ConsumeRandomLengthString(4096);
     WriteBytes(g_file, original);

@@ -21,20 +21,17 @@
 namespace {
 const char* const FutureOnce = "31.12.2099,Zukunft";
 
-std::string RegularValue(char variant, long round, long row)
-{
+std::string RegularValue(char variant, long round, long row) {
     return (row % 28 < 9 ? "0" : "") + std::to_string(row % 28 + 1) + ".0" + std::to_string(row % 9 + 1) + ".,Termin " +
            variant + std::to_string(round) + " Zeile " + std::to_string(row) + " mit etwas Text, Ärger über Öl";
 }
 
-void Report(char c)
-{
+void Report(char c) {
     if (::write(STDOUT_FILENO, &c, 1) != 1)
         std::exit(0);
 }
 
-void Save(char variant, long rows, bool report = false)
-{
+void Save(char variant, long rows, bool report = false) {
     TZAVDataIniFile file(DataFileName);
     file.EraseSection("Information");
     file.WriteInteger("Information", "BeforeDate", variant == 'A' ? 4 : 7);
@@ -49,15 +46,13 @@ void Save(char variant, long rows, bool report = false)
         Report('.');
 }
 
-[[noreturn]] void Broken(const std::string& what)
-{
+[[noreturn]] void Broken(const std::string& what) {
     std::fprintf(stderr, "broken file: %s\n", what.c_str());
     std::exit(1);
 }
 
 // "Regular" holds all its rows from one save of the editor, and "Information" the same save's values.
-void VerifyEditorSections(long rows)
-{
+void VerifyEditorSections(long rows) {
     TZAVDataIniFile file(DataFileName);
     std::vector<std::string> keys = file.ReadSection("Regular");
     if (keys.empty())
@@ -73,8 +68,7 @@ void VerifyEditorSections(long rows)
 }
 
 // "Once" holds the future appointment, and at most the one passed appointment not yet cleaned.
-void VerifyOnceSection()
-{
+void VerifyOnceSection() {
     TZAVDataIniFile file(DataFileName);
     std::vector<std::string> keys = file.ReadSection("Once");
     if (keys.empty() || file.ReadString("Once", "Row1", "") != FutureOnce)
@@ -83,15 +77,13 @@ void VerifyOnceSection()
         Broken("Once has " + std::to_string(keys.size()) + " entries");
 }
 
-void WaitForStart()
-{
+void WaitForStart() {
     char go;
     if (::read(STDIN_FILENO, &go, 1) != 1)
         std::exit(2);
 }
 
-int Editor(long rounds, long rows)
-{
+int Editor(long rounds, long rows) {
     WaitForStart();
     for (long round = 0; round < rounds; ++round) {
         TZAVDataIniFile file(DataFileName);
@@ -120,8 +112,7 @@ public:
     int announced = 0;
 };
 
-int Check(long rounds, long editorRows)
-{
+int Check(long rounds, long editorRows) {
     WaitForStart();
     for (long round = 0; round < rounds; ++round) {
         {
@@ -129,7 +120,8 @@ int Check(long rounds, long editorRows)
             // Only this process writes "Once": a passed entry that came back was lost cleaning.
             if (file.ReadSection("Once").size() != 1)
                 Broken("the cleaning of round " + std::to_string(round - 1) + " was lost");
-            file.WriteString("Once", "Row" + std::to_string(round + 2), "01.01.2000,vergangen " + std::to_string(round));
+            file.WriteString("Once", "Row" + std::to_string(round + 2),
+                             "01.01.2000,vergangen " + std::to_string(round));
             file.UpdateFile();
         }
         Confirming windows;
@@ -142,8 +134,7 @@ int Check(long rounds, long editorRows)
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     auto arg = [&](int i) { return i < argc ? std::atol(argv[i]) : 0L; };
     try {

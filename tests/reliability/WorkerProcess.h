@@ -6,11 +6,12 @@
 #include <QStringList>
 
 namespace Worker {
-inline QString path() { return QStringLiteral(ZAV_STORE_WORKER); }
+inline QString path() {
+    return QStringLiteral(ZAV_STORE_WORKER);
+}
 
 // Runs the worker to its end; its exit code, or -1 when it did not end normally.
-inline int run(const QStringList& args, QByteArray* errors = nullptr)
-{
+inline int run(const QStringList& args, QByteArray* errors = nullptr) {
     QProcess process;
     process.start(path(), args);
     bool finished = process.waitForFinished(120000);
@@ -25,8 +26,7 @@ inline int run(const QStringList& args, QByteArray* errors = nullptr)
 }
 
 // Temporary files a commit may leave beside the data file.
-inline QStringList tempFilesIn(const QString& folder)
-{
+inline QStringList tempFilesIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
 } // namespace Worker

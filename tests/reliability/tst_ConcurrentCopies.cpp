@@ -10,8 +10,7 @@
 class TestConcurrentCopies : public QObject {
     Q_OBJECT
 private slots:
-    void checkAndEditorCommitAtOnce()
-    {
+    void checkAndEditorCommitAtOnce() {
         DataHome home;
         home.writeLines({"[Once]", "Row1=31.12.2099,Zukunft"});
         bool ok = false;

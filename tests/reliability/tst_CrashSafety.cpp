@@ -16,8 +16,7 @@
 namespace {
 constexpr int Rows = 8000; // about 550 kB, a hundred times a full household calendar
 
-void pause(qint64 ns)
-{
+void pause(qint64 ns) {
     timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
     }
@@ -26,8 +25,7 @@ void pause(qint64 ns)
 // `StoreWorker loop` with its stdout on a pipe.
 class LoopingWorker {
 public:
-    LoopingWorker()
-    {
+    LoopingWorker() {
         int out[2];
         if (::pipe(out) != 0)
             qFatal("pipe");
@@ -44,14 +42,12 @@ public:
         ::close(out[1]);
         out_ = out[0];
     }
-    ~LoopingWorker()
-    {
+    ~LoopingWorker() {
         kill();
         ::close(out_);
     }
     // Blocks until the worker reports `c` ("s" a commit starts, "." it ended); false at its end.
-    bool waitFor(char c)
-    {
+    bool waitFor(char c) {
         char got;
         while (::read(out_, &got, 1) == 1) {
             saves += got == '.';
@@ -60,8 +56,7 @@ public:
         }
         return false;
     }
-    void kill()
-    {
+    void kill() {
         if (pid_ <= 0)
             return;
         ::kill(pid_, SIGKILL);
@@ -77,8 +72,7 @@ private:
     int out_ = -1;
 };
 
-int envOr(const char* name, int fallback)
-{
+int envOr(const char* name, int fallback) {
     bool ok = false;
     int value = qEnvironmentVariableIntValue(name, &ok);
     return ok ? value : fallback;
@@ -88,8 +82,7 @@ int envOr(const char* name, int fallback)
 class TestCrashSafety : public QObject {
     Q_OBJECT
 private slots:
-    void killedWhileSavingLeavesOldOrNewFile()
-    {
+    void killedWhileSavingLeavesOldOrNewFile() {
         DataHome home;
         QElapsedTimer timer;
         timer.start();

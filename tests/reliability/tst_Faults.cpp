@@ -31,8 +31,7 @@ constexpr long MemoryFactor = 12;
 // Counts what the check shows instead of showing it.
 class Recording : public AppWindows {
 public:
-    void ShowReminder(const std::string&, const std::string& text) override
-    {
+    void ShowReminder(const std::string&, const std::string& text) override {
         ++reminders;
         longest = std::max(longest, text.size());
     }
@@ -43,8 +42,7 @@ public:
     std::size_t longest = 0;
 };
 
-std::string Check()
-{
+std::string Check() {
     Recording windows;
     CheckDates(windows, CheckCaller::Login);
     return "clean: " + std::to_string(windows.reminders) + " reminders, " + std::to_string(windows.announced) +
@@ -52,8 +50,7 @@ std::string Check()
 }
 
 // What the editor's "Beenden" writes, through the same calls.
-std::string Save()
-{
+std::string Save() {
     TZAVDataIniFile file(DataFileName);
     file.EraseSection("Regular");
     file.WriteString("Regular", "Row1", "24.12.,Heiligabend");
@@ -73,8 +70,7 @@ struct ChildResult {
 
 // Runs `operation` in a forked child under `limitFileSize` (bytes, 0: none). A hang ends by
 // SIGALRM after two minutes instead of blocking the test.
-ChildResult runInChild(const std::function<std::string()>& operation, rlim_t limitFileSize = 0)
-{
+ChildResult runInChild(const std::function<std::string()>& operation, rlim_t limitFileSize = 0) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         qFatal("pipe");
@@ -110,21 +106,20 @@ ChildResult runInChild(const std::function<std::string()>& operation, rlim_t lim
 }
 
 // The state of a path, to compare before and after: a file's bytes, a folder's listing.
-QByteArray snapshot(const QString& path)
-{
+QByteArray snapshot(const QString& path) {
     QFileInfo info(path);
     if (info.isSymLink())
         return "link to " + info.symLinkTarget().toUtf8();
     if (info.isDir())
-        return "folder: " + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join('|').toUtf8();
+        return "folder: " +
+               QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join('|').toUtf8();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return "missing";
     return file.readAll();
 }
 
-QByteArray randomBytes(qsizetype size, unsigned seed)
-{
+QByteArray randomBytes(qsizetype size, unsigned seed) {
     std::mt19937 random(seed);
     QByteArray bytes(size, Qt::Uninitialized);
     for (char& c : bytes)
@@ -133,8 +128,7 @@ QByteArray randomBytes(qsizetype size, unsigned seed)
 }
 
 // A data file of about `size` bytes: one section of recurring appointments, row after row.
-QByteArray largeDataFile(qsizetype size)
-{
+QByteArray largeDataFile(qsizetype size) {
     QByteArray bytes = "[Information]\r\nBeforeDate=3\r\n[Regular]\r\n";
     bytes.reserve(size + 100);
     for (int row = 1; bytes.size() < size; ++row)
@@ -144,7 +138,9 @@ QByteArray largeDataFile(qsizetype size)
     return bytes;
 }
 
-QString unableToWrite(const DataHome& home) { return QStringLiteral("Unable to write to ") + home.dataFile(); }
+QString unableToWrite(const DataHome& home) {
+    return QStringLiteral("Unable to write to ") + home.dataFile();
+}
 } // namespace
 
 class TestFaults : public QObject {
@@ -152,39 +148,61 @@ class TestFaults : public QObject {
     long baselineKb_ = 0;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         // Today: 20 December 2026, so that "24.12." lies within a window of 14 days.
         Clock::setLocalNowForTesting(LocalDateTime{year(2026) / December / 20});
         baselineKb_ = runInChild([] { return std::string("nothing"); }).peakRssKb;
         qInfo("a child that does nothing: peak RSS %ld kB (counted in every figure below)", baselineKb_);
     }
 
-    void faults_data()
-    {
+    void faults_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("expected"); // "" for "Unable to write to <the data file>"
 
-        QTest::addRow("disk full (size limit), check") << "passed, large" << "check" << "";
-        QTest::addRow("disk full (size limit), save") << "passed, large" << "save" << "";
-        QTest::addRow("data file is /dev/full, check") << "/dev/full" << "check" << "clean: 0 reminders, 0 announced";
-        QTest::addRow("data file is /dev/full, save") << "/dev/full" << "save" << "";
-        QTest::addRow("folder cannot be created, check") << "blocked folder" << "check"
+        QTest::addRow("disk full (size limit), check") << "passed, large"
+                                                       << "check"
+                                                       << "";
+        QTest::addRow("disk full (size limit), save") << "passed, large"
+                                                      << "save"
+                                                      << "";
+        QTest::addRow("data file is /dev/full, check") << "/dev/full"
+                                                       << "check"
+                                                       << "clean: 0 reminders, 0 announced";
+        QTest::addRow("data file is /dev/full, save") << "/dev/full"
+                                                      << "save"
+                                                      << "";
+        QTest::addRow("folder cannot be created, check") << "blocked folder"
+                                                         << "check"
                                                          << "clean: 0 reminders, 0 announced";
-        QTest::addRow("folder cannot be created, save") << "blocked folder" << "save" << "";
-        QTest::addRow("data file is a folder, check") << "folder" << "check" << "clean: 0 reminders, 0 announced";
-        QTest::addRow("data file is a folder, save") << "folder" << "save" << "";
-        QTest::addRow("random bytes, check") << "random" << "check" << "clean: 0 reminders, 0 announced";
-        QTest::addRow("NUL bytes, check") << "nul" << "check" << "clean: 0 reminders, 0 announced";
-        QTest::addRow("invalid date, check") << "invalid date" << "check" << "'31.04.2004' is not a valid date";
-        QTest::addRow("10 MB single line, check") << "long line" << "check" << "clean: 1 reminders, 0 announced";
+        QTest::addRow("folder cannot be created, save") << "blocked folder"
+                                                        << "save"
+                                                        << "";
+        QTest::addRow("data file is a folder, check") << "folder"
+                                                      << "check"
+                                                      << "clean: 0 reminders, 0 announced";
+        QTest::addRow("data file is a folder, save") << "folder"
+                                                     << "save"
+                                                     << "";
+        QTest::addRow("random bytes, check") << "random"
+                                             << "check"
+                                             << "clean: 0 reminders, 0 announced";
+        QTest::addRow("NUL bytes, check") << "nul"
+                                          << "check"
+                                          << "clean: 0 reminders, 0 announced";
+        QTest::addRow("invalid date, check") << "invalid date"
+                                             << "check"
+                                             << "'31.04.2004' is not a valid date";
+        QTest::addRow("10 MB single line, check") << "long line"
+                                                  << "check"
+                                                  << "clean: 1 reminders, 0 announced";
         // 1 784 663 appointments, of which those from 20 to 23 December are due
-        QTest::addRow("100 MB file, check") << "100 MB" << "check" << "clean: 21246 reminders, 0 announced";
+        QTest::addRow("100 MB file, check") << "100 MB"
+                                            << "check"
+                                            << "clean: 21246 reminders, 0 announced";
     }
 
-    void faults()
-    {
+    void faults() {
         QFETCH(QString, setup);
         QFETCH(QString, operation);
         QFETCH(QString, expected);

@@ -23,15 +23,13 @@ private slots:
     // Text whose Windows-1252 bytes happen to be well-formed UTF-8 ("Ã¤" is C3 A4, "ä" in
     // UTF-8), or begin like a byte-order mark, was written as Windows-1252 and came back
     // from the next read as other text: "Ã¤rger" turned into "ärger", "ï»¿[x]" into a section.
-    void windows1252TextThatReadsAsUtf8SurvivesSave_data()
-    {
+    void windows1252TextThatReadsAsUtf8SurvivesSave_data() {
         QTest::addColumn<QString>("value");
         QTest::addRow("mojibake") << QStringLiteral("Ã¤rger mit Ã¼");
         QTest::addRow("byte-order mark lookalike") << QStringLiteral("ï»¿Termin");
         QTest::addRow("plain umlauts stay Windows-1252") << QStringLiteral("Ärger mit Öl");
     }
-    void windows1252TextThatReadsAsUtf8SurvivesSave()
-    {
+    void windows1252TextThatReadsAsUtf8SurvivesSave() {
         QFETCH(QString, value);
         QTemporaryDir dir;
         std::string name = dir.filePath("ZAVTerm.ini").toStdString();
@@ -48,31 +46,27 @@ private slots:
         QCOMPARE(IniDocument::FromBytes(bytes.toStdString()).ToBytes(), bytes.toStdString());
     }
 
-    void sectionLookalikeAtStartOfFileStaysText()
-    {
+    void sectionLookalikeAtStartOfFileStaysText() {
         std::string text = "\xC3\xAF\xC2\xBB\xC2\xBF[x]\r\nk=v\r\n"; // "ï»¿[x]" as UTF-8
         std::string bytes = EncodeFileText(text);
         QCOMPARE(DecodeFileText(bytes), text);
     }
 
     // The grid's own text file had the same fault as the data file.
-    void gridTextThatReadsAsUtf8SurvivesSave_data()
-    {
+    void gridTextThatReadsAsUtf8SurvivesSave_data() {
         QTest::addColumn<QString>("text");
         QTest::addRow("mojibake") << QStringLiteral("|\r\n3|2\r\n18\r\nÃ¤rger\r\n");
         QTest::addRow("byte-order mark lookalike") << QStringLiteral("ï»¿|\r\n");
         QTest::addRow("plain umlauts") << QStringLiteral("Ärger mit Öl");
     }
-    void gridTextThatReadsAsUtf8SurvivesSave()
-    {
+    void gridTextThatReadsAsUtf8SurvivesSave() {
         QFETCH(QString, text);
         QCOMPARE(GridText::Decode(GridText::Encode(text)), text);
     }
 
     // A date text holding a NUL byte is refused like any other bad text (the message is a
     // C string and quotes it up to the NUL).
-    void dateTextWithNulByteIsRefused()
-    {
+    void dateTextWithNulByteIsRefused() {
         Clock::setLocalNowForTesting(LocalDateTime{year(2026) / 12 / 14});
         std::string text("5.3.0\0\0q", 8);
         try {

@@ -19,8 +19,7 @@
 using namespace std::chrono;
 
 namespace {
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
@@ -32,15 +31,13 @@ class TestStructureBreaking : public QObject {
     QString path_;
 
 private slots:
-    void init()
-    {
+    void init() {
         path_ = dir_.filePath(QStringLiteral("ZAVTerm.ini"));
         QFile::remove(path_);
     }
 
     // Text copied from a mail or a document, line breaks and all, pasted into the editor.
-    void pastedLineBreaksNeverReachTheDataFile()
-    {
+    void pastedLineBreaksNeverReachTheDataFile() {
         TZAVStringGrid grid;
         SetUpEditorGrid(grid);
         grid.SetOptions(grid.Options() | goEditing);
@@ -72,8 +69,7 @@ private slots:
 
     // A cell can still get a line break from code (a grid text file with a bare line feed):
     // the save stops with a clear error before anything is written.
-    void lineBreakInCellRefusedBeforeAnythingIsWritten()
-    {
+    void lineBreakInCellRefusedBeforeAnythingIsWritten() {
         QFile seed(path_);
         QVERIFY(seed.open(QIODevice::WriteOnly));
         seed.write("[Regular]\r\nRow1=01.05.,Maifeier\r\n");
@@ -94,18 +90,18 @@ private slots:
 
     // The date rules refuse these before the editor saves (the warning quotes the cell), or
     // make a stored form of them: only digits and dots ever reach the date part of a value.
-    void dateCellWithStructureCharactersNeverStored_data()
-    {
+    void dateCellWithStructureCharactersNeverStored_data() {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("stored"); // "" when refused
         for (const char* cell : {"=", "[", ",", "]", "24.12.,Extra", "24.12=", "[Once]", "Row1=24.12.", "24.12.[",
                                  "24,12,", "24.12.\n2026"})
             QTest::addRow("%s", cell) << QString::fromUtf8(cell) << QString();
-        QTest::addRow("trailing CR trimmed") << "24.12.\r" << "24.12.";
-        QTest::addRow("leading LF trimmed") << "\n24.12." << "24.12.";
+        QTest::addRow("trailing CR trimmed") << "24.12.\r"
+                                             << "24.12.";
+        QTest::addRow("leading LF trimmed") << "\n24.12."
+                                            << "24.12.";
     }
-    void dateCellWithStructureCharactersNeverStored()
-    {
+    void dateCellWithStructureCharactersNeverStored() {
         QFETCH(QString, cell);
         QFETCH(QString, stored);
         const year_month_day today = year(2026) / December / 14;
@@ -123,8 +119,7 @@ private slots:
     }
 
     // Texts with "=", "[", "]", ";" and the delimiter are stored as they are and come back.
-    void structureCharactersInTextsRoundTrip()
-    {
+    void structureCharactersInTextsRoundTrip() {
         const Rows rows = {{QStringLiteral("24.12."), QStringLiteral("a=b [Once] ;kein Kommentar")},
                            {QStringLiteral("01.05."), QStringLiteral("[Information]")},
                            {QStringLiteral("02.05."), QStringLiteral("=")}};
@@ -148,22 +143,36 @@ private slots:
 
     // Names and values that would break a line are refused with a clear error and change
     // nothing; the valid writes around them reach the file intact.
-    void namesAndValuesWithLineBreaksRefused_data()
-    {
+    void namesAndValuesWithLineBreaksRefused_data() {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::addRow("section with LF") << "Reg\nular" << "Row1" << "24.12.,x";
-        QTest::addRow("section with CR LF") << "Regular\r\n[Once]" << "Row1" << "24.12.,x";
-        QTest::addRow("section with ]") << "Regular]" << "Row1" << "24.12.,x";
-        QTest::addRow("key with CR") << "Regular" << "Row\r1" << "24.12.,x";
-        QTest::addRow("key with =") << "Regular" << "Row=1" << "24.12.,x";
-        QTest::addRow("key with leading [") << "Regular" << "[Once]" << "24.12.,x";
-        QTest::addRow("value with CR LF") << "Regular" << "Row1" << "24.12.,x\r\n[Once]\r\nRow1=01.01.2000,y";
-        QTest::addRow("value with LF") << "Regular" << "Row1" << "24.12.,x\ny";
+        QTest::addRow("section with LF") << "Reg\nular"
+                                         << "Row1"
+                                         << "24.12.,x";
+        QTest::addRow("section with CR LF") << "Regular\r\n[Once]"
+                                            << "Row1"
+                                            << "24.12.,x";
+        QTest::addRow("section with ]") << "Regular]"
+                                        << "Row1"
+                                        << "24.12.,x";
+        QTest::addRow("key with CR") << "Regular"
+                                     << "Row\r1"
+                                     << "24.12.,x";
+        QTest::addRow("key with =") << "Regular"
+                                    << "Row=1"
+                                    << "24.12.,x";
+        QTest::addRow("key with leading [") << "Regular"
+                                            << "[Once]"
+                                            << "24.12.,x";
+        QTest::addRow("value with CR LF") << "Regular"
+                                          << "Row1"
+                                          << "24.12.,x\r\n[Once]\r\nRow1=01.01.2000,y";
+        QTest::addRow("value with LF") << "Regular"
+                                       << "Row1"
+                                       << "24.12.,x\ny";
     }
-    void namesAndValuesWithLineBreaksRefused()
-    {
+    void namesAndValuesWithLineBreaksRefused() {
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, value);

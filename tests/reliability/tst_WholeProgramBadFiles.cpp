@@ -19,8 +19,7 @@ struct ProgramRun {
 };
 
 // Ruduroz /t without a display; stderr is collected. Ends by SIGALRM after two minutes.
-ProgramRun runCheck()
-{
+ProgramRun runCheck() {
     int err[2];
     if (::pipe(err) != 0)
         qFatal("pipe");
@@ -51,8 +50,7 @@ ProgramRun runCheck()
     return run;
 }
 
-QByteArray randomBytes(qsizetype size)
-{
+QByteArray randomBytes(qsizetype size) {
     std::mt19937 random(14);
     QByteArray bytes(size, Qt::Uninitialized);
     for (char& c : bytes)
@@ -61,8 +59,7 @@ QByteArray randomBytes(qsizetype size)
 }
 
 // About 100 MB of one-time appointments far ahead: nothing due, nothing passed.
-QByteArray hundredMegabytes()
-{
+QByteArray hundredMegabytes() {
     QByteArray bytes = "[Once]\r\n";
     bytes.reserve(100 << 20);
     for (int row = 1; bytes.size() < (100 << 20); ++row)
@@ -75,8 +72,7 @@ QByteArray hundredMegabytes()
 class TestWholeProgramBadFiles : public QObject {
     Q_OBJECT
 private slots:
-    void readsCleanlyAndLeavesTheFile_data()
-    {
+    void readsCleanlyAndLeavesTheFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::addRow("random bytes") << "random";
         QTest::addRow("NUL bytes") << "nul";
@@ -84,8 +80,7 @@ private slots:
         QTest::addRow("data file is a folder") << "folder";
         QTest::addRow("100 MB file") << "100 MB";
     }
-    void readsCleanlyAndLeavesTheFile()
-    {
+    void readsCleanlyAndLeavesTheFile() {
         QFETCH(QString, kind);
         DataHome home;
         QByteArray bytes;
