@@ -60,8 +60,12 @@ QByteArray Encode(const QString& text) {
 }
 
 QString Decode(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // One byte-order mark is the file's; a second one is text (U+FEFF) and stays.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return utf8.decode(bytes.mid(3));
+    }
     bool ascii = true;
     for (const char byte : bytes) {
         if (static_cast<unsigned char>(byte) >= 0x80) {
