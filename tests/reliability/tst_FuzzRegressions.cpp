@@ -58,6 +58,8 @@ private slots:
         QTest::addRow("mojibake") << QStringLiteral("|\r\n3|2\r\n18\r\nÃ¤rger\r\n");
         QTest::addRow("byte-order mark lookalike") << QStringLiteral("ï»¿|\r\n");
         QTest::addRow("plain umlauts") << QStringLiteral("Ärger mit Öl");
+        // The reader took a text's own leading U+FEFF for a second byte-order mark and dropped it.
+        QTest::addRow("leading zero-width no-break space") << QStringLiteral("\uFEFF|\r\n\uFFFD");
     }
     void gridTextThatReadsAsUtf8SurvivesSave() {
         QFETCH(QString, text);
