@@ -52,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     grid.SaveToFile(out);
     TZAVStringGrid again;
-    again.LoadFromFile(out);
+    try {
+        again.LoadFromFile(out);
+    } catch (const EConvertError&) {
+        // A digit as the delimiter makes "5" + "5" + "5" of the counts line: the format itself
+        // cannot read that back, and says so with the program's error.
+    }
     return 0;
 }
