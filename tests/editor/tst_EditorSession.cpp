@@ -19,22 +19,11 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Answers the next window with this title with Enter; false when none came or it stayed.
-bool confirm(const QString& title)
-{
-    QString id = XDriver::waitForWindow(title);
-    if (id.isEmpty())
-        return false;
-    XDriver::pressKeys(id, {QStringLiteral("Return")});
-    QDeadlineTimer gone(10000);
-    while (!gone.hasExpired() && XDriver::windowsTitled(title).contains(id))
-        QThread::msleep(20);
-    return !gone.hasExpired();
-}
+bool confirm(const QString& title) { return XDriver::confirmWindow(title); }
 
 bool finished(QProcess& process)
 {
-    if (process.waitForFinished(20000))
+    if (process.waitForFinished(XDriver::PatienceMs))
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     process.kill();
     process.waitForFinished();

@@ -36,10 +36,10 @@ private slots:
         QVERIFY(XDriver::windowsTitled(QStringLiteral("ZAV Ruduroz - Anwendungsfehler")).contains(dialog));
         XDriver::pressKeys(dialog, {QStringLiteral("Return")});
         QTRY_VERIFY_WITH_TIMEOUT(XDriver::windowsTitled(QStringLiteral("ZAV Ruduroz - Anwendungsfehler")).isEmpty(),
-                                 10000);
+                                 XDriver::PatienceMs);
         QVERIFY(XDriver::windowsTitled(QStringLiteral("ZAV Ruduroz 1.4")).contains(editor));
         program.terminate();
-        QVERIFY(program.waitForFinished(15000));
+        QVERIFY(program.waitForFinished(XDriver::PatienceMs));
 
         QFile log(home.dataFolder() + QStringLiteral("/Ruduroz_Err.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));

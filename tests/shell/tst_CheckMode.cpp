@@ -25,22 +25,11 @@ struct Run {
         process.start(QStringLiteral(RUDUROZ_BIN), {QStringLiteral("/t")});
     }
 
-    // Waits for the next window with this title, answers it with Enter and waits until it is gone.
-    bool confirm(const QString& title)
-    {
-        QString id = XDriver::waitForWindow(title);
-        if (id.isEmpty())
-            return false;
-        XDriver::pressKeys(id, {QStringLiteral("Return")});
-        QDeadlineTimer gone(10000);
-        while (!gone.hasExpired() && XDriver::windowsTitled(title).contains(id))
-            QThread::msleep(20);
-        return !gone.hasExpired();
-    }
+    bool confirm(const QString& title) { return XDriver::confirmWindow(title); }
 
     int finish()
     {
-        if (!process.waitForFinished(20000)) {
+        if (!process.waitForFinished(XDriver::PatienceMs)) {
             process.kill();
             process.waitForFinished();
             return -1;
@@ -85,7 +74,7 @@ private slots:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(RUDUROZ_BIN), {QStringLiteral("/t"), QStringLiteral("ignored")});
-        QVERIFY(process.waitForFinished(10000));
+        QVERIFY(process.waitForFinished(XDriver::PatienceMs));
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(process.readAllStandardError(), QByteArray());
         QCOMPARE(home.readDataFile(), bytes);

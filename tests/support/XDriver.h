@@ -11,6 +11,10 @@
 
 namespace XDriver {
 
+// Generous: windows come as soon as they are ready, but a sanitizer build on a busy machine
+// can take many seconds to start a program.
+inline constexpr int PatienceMs = 90000;
+
 inline QString xdotool(const QStringList& args)
 {
     QProcess p;
@@ -28,7 +32,7 @@ inline QStringList windowsTitled(const QString& title)
 }
 
 // Waits for a visible window with this exact title; empty when none came in time.
-inline QString waitForWindow(const QString& title, int timeoutMs = 15000)
+inline QString waitForWindow(const QString& title, int timeoutMs = PatienceMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
@@ -49,6 +53,20 @@ inline void pressKeys(const QString& id, const QStringList& keys)
     QStringList args{QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
                      QStringLiteral("40")};
     xdotool(args + keys);
+}
+
+// Waits for the next window with this title, answers it with Enter and waits until it is gone;
+// false when none came or it stayed.
+inline bool confirmWindow(const QString& title)
+{
+    QString id = waitForWindow(title);
+    if (id.isEmpty())
+        return false;
+    pressKeys(id, {QStringLiteral("Return")});
+    QDeadlineTimer gone(PatienceMs);
+    while (!gone.hasExpired() && windowsTitled(title).contains(id))
+        QThread::msleep(20);
+    return !gone.hasExpired();
 }
 
 inline void typeText(const QString& id, const QString& text)
