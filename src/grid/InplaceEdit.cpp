@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QValidator>
 
 namespace {
@@ -78,6 +80,23 @@ QChar TInplaceEdit::KeyChar(const QKeyEvent* event) {
     return {};
 }
 
+bool TInplaceEdit::PressDefaultButton(const QWidget* widget, QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const auto* dialog = qobject_cast<const QDialog*>(widget->window());
+    if (!dialog)
+        return false;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+            event->accept();
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 void TInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     const bool forwardMovement = grid_->Options() & goAlwaysShowEditor;
     const bool noSelection = !hasSelectedText();
@@ -146,6 +165,8 @@ void TInplaceEdit::KeyPress(QChar& key) {
 }
 
 void TInplaceEdit::keyPressEvent(QKeyEvent* event) {
+    if (PressDefaultButton(this, event))
+        return;
     int key = event->key();
     KeyDown(key, event->modifiers());
     if (key == 0) {

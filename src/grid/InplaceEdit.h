@@ -46,6 +46,10 @@ public:
 
     // The character a key event stands for in KeyPress (0 when none).
     static QChar KeyChar(const QKeyEvent* event);
+    // A plain Enter belongs to the default button of the dialog around `widget`, as in any
+    // dialog; the grid and its editor see Enter only in a window without one. True when the
+    // button was pressed (the event is then accepted, and `widget` may be gone).
+    static bool PressDefaultButton(const QWidget* widget, QKeyEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

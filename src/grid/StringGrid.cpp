@@ -1079,6 +1079,8 @@ void TStringGrid::KeyPress(QChar& key) {
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    if (TInplaceEdit::PressDefaultButton(this, event))
+        return;
     int key = event->key();
     KeyDown(key, event->modifiers());
     if (key == 0) {

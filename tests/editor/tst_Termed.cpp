@@ -646,6 +646,23 @@ private slots:
         form.CloseBtnClick();
         QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("Row1=03.10.,")));
     }
+
+    // "&Beenden" is the window's default button: Enter while a cell is edited presses it.
+    void enterInACellSaves()
+    {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Grid1->setFocus();
+        form.Grid1->FocusCell(0, 1);
+        form.Grid1->ShowEditor();
+        QVERIFY(form.Grid1->InplaceEditor());
+        QTest::keyClicks(form.Grid1->InplaceEditor(), QStringLiteral("1.5"));
+        QTest::keyClick(form.Grid1->InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("Row1=01.05.,")));
+    }
 };
 
 QTEST_MAIN(TestTermed)
