@@ -2,8 +2,7 @@
 // object and exits.
 #include <QApplication>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     return 0;
 }

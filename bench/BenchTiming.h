@@ -18,23 +18,19 @@ struct Timing {
     double cpuMs = 0;
 };
 
-inline double CpuMsNow()
-{
+inline double CpuMsNow() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-inline double Median(std::vector<double> values)
-{
+inline double Median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
     return values[values.size() / 2];
 }
 
 // Runs `step` `runs` times after one warm-up run.
-template <typename Step>
-Timing Measure(int runs, Step&& step)
-{
+template <typename Step> Timing Measure(int runs, Step&& step) {
     step();
     std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
@@ -47,15 +43,15 @@ Timing Measure(int runs, Step&& step)
     return {Median(wall), Median(cpu)};
 }
 
-inline void PrintHeader() { std::printf("  %-52s %12s %12s\n", "", "wall median", "cpu median"); }
+inline void PrintHeader() {
+    std::printf("  %-52s %12s %12s\n", "", "wall median", "cpu median");
+}
 
-inline void PrintRow(const std::string& what, Timing t)
-{
+inline void PrintRow(const std::string& what, Timing t) {
     std::printf("  %-52s %9.3f ms %9.3f ms\n", what.c_str(), t.wallMs, t.cpuMs);
 }
 
-inline void PrintRatio(const std::string& what, Timing large, Timing small, const std::string& target)
-{
+inline void PrintRatio(const std::string& what, Timing large, Timing small, const std::string& target) {
     std::printf("  %-52s %12.2f %12.2f   (target %s)\n", what.c_str(), large.wallMs / small.wallMs,
                 large.cpuMs / small.cpuMs, target.c_str());
 }

@@ -34,8 +34,7 @@ struct Figures {
 
 // Runs `runs` timed steps (after a warm-up), each on a freshly opened editor.
 template <typename Step>
-bench::Timing MeasureOnEditor(int runs, SilentWindows& windows, bool timeOpening, Step&& step)
-{
+bench::Timing MeasureOnEditor(int runs, SilentWindows& windows, bool timeOpening, Step&& step) {
     std::vector<double> wall, cpu;
     for (int i = 0; i <= runs; ++i) {
         auto start = std::chrono::steady_clock::now();
@@ -58,8 +57,7 @@ bench::Timing MeasureOnEditor(int runs, SilentWindows& windows, bool timeOpening
     return {bench::Median(wall), bench::Median(cpu)};
 }
 
-Figures Measure(const char* dataHome, int runs)
-{
+Figures Measure(const char* dataHome, int runs) {
     setenv("XDG_DATA_HOME", dataHome, 1);
     Figures f;
     SilentWindows windows;
@@ -79,8 +77,7 @@ Figures Measure(const char* dataHome, int runs)
     return f;
 }
 
-void Print(const char* label, const Figures& f)
-{
+void Print(const char* label, const Figures& f) {
     std::printf("%s: %d appointments\n", label, f.rows);
     bench::PrintHeader();
     bench::PrintRow("read the data file once (TZAVDataIniFile)", f.read);
@@ -88,11 +85,12 @@ void Print(const char* label, const Figures& f)
     bench::PrintRow("save (\"&Beenden\": check, write, reminder check)", f.save);
 }
 
-bench::Timing Sum(bench::Timing a, bench::Timing b) { return {a.wallMs + b.wallMs, a.cpuMs + b.cpuMs}; }
+bench::Timing Sum(bench::Timing a, bench::Timing b) {
+    return {a.wallMs + b.wallMs, a.cpuMs + b.cpuMs};
+}
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s EMPTY-DATA-HOME SMALL-DATA-HOME LARGE-DATA-HOME\n", argv[0]);
         return 2;

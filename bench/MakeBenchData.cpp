@@ -17,19 +17,16 @@
 using namespace std::chrono;
 
 namespace {
-const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-year_month_day LocalToday()
-{
+year_month_day LocalToday() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return year(local.tm_year + 1900) / month(unsigned(local.tm_mon + 1)) / day(unsigned(local.tm_mday));
 }
 
-std::string TwoDigits(unsigned n)
-{
+std::string TwoDigits(unsigned n) {
     char text[8];
     std::snprintf(text, sizeof text, "%02u", n % 100);
     return text;
@@ -37,8 +34,7 @@ std::string TwoDigits(unsigned n)
 
 // Day and month of the i-th entry, spread over a common year; the warning window is left out
 // unless the entry is one of the due ones.
-year_month_day SpreadDate(long i, year y, year_month_day today, bool due)
-{
+year_month_day SpreadDate(long i, year y, year_month_day today, bool due) {
     if (due)
         return today;
     long dayOfYear = (i * 7919) % 365;
@@ -53,15 +49,13 @@ year_month_day SpreadDate(long i, year y, year_month_day today, bool due)
 }
 
 // Texts hold an umlaut in the file's encoding, Windows-1252, as the editor writes them.
-std::string AppointmentText(const char* kind, long i, bool windows1252)
-{
+std::string AppointmentText(const char* kind, long i, bool windows1252) {
     std::string umlaut = windows1252 ? "\xFC" : "\xC3\xBC";
     return std::string(kind) + " Nr. " + std::to_string(i) + " bei M" + umlaut + "ller, 10 Uhr";
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s COUNT INI-FILE [REMIND-FILE] [--due]\n", argv[0]);
         return 2;
@@ -95,8 +89,8 @@ int main(int argc, char** argv)
             TwoDigits(unsigned(d.day())) + "." + TwoDigits(unsigned(d.month())) + "." + std::to_string(int(d.year()));
         ini << "Row" << i + 1 << "=" << full << "," << AppointmentText("Termin", i, true) << "\r\n";
         if (rem)
-            rem << "REM " << unsigned(d.day()) << " " << MonthNames[unsigned(d.month()) - 1] << " "
-                << int(d.year()) << " MSG " << AppointmentText("Termin", i, false) << "\n";
+            rem << "REM " << unsigned(d.day()) << " " << MonthNames[unsigned(d.month()) - 1] << " " << int(d.year())
+                << " MSG " << AppointmentText("Termin", i, false) << "\n";
     }
     return ini && (!rem.is_open() || rem) ? 0 : 1;
 }

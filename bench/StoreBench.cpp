@@ -27,8 +27,7 @@ public:
 
 using Section = std::vector<std::pair<std::string, std::string>>;
 
-Section ReadList(const TIniFile& file, const char* section)
-{
+Section ReadList(const TIniFile& file, const char* section) {
     Section entries;
     for (std::string& key : file.ReadSection(section)) {
         std::string value = file.ReadString(section, key, " ");
@@ -42,8 +41,7 @@ struct Figures {
     bench::Timing readBytes, read, check, save;
 };
 
-Figures Measure(const char* dataHome, int runs)
-{
+Figures Measure(const char* dataHome, int runs) {
     setenv("XDG_DATA_HOME", dataHome, 1);
     Figures f;
     std::string fileName = TZAVDataIniFile::FullName(DataFileName);
@@ -79,8 +77,7 @@ Figures Measure(const char* dataHome, int runs)
     return f;
 }
 
-void Print(const char* label, const Figures& f)
-{
+void Print(const char* label, const Figures& f) {
     std::printf("%s: %zu appointments\n", label, f.entries);
     bench::PrintHeader();
     bench::PrintRow("read the file's bytes", f.readBytes);
@@ -90,8 +87,7 @@ void Print(const char* label, const Figures& f)
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s SMALL-DATA-HOME LARGE-DATA-HOME\n", argv[0]);
         return 2;

@@ -6,17 +6,17 @@
 using namespace std::chrono;
 
 namespace {
-std::string yearText(year y) { return std::to_string(int(y)); }
+std::string yearText(year y) {
+    return std::to_string(int(y));
+}
 
-std::string dayMonthText(year_month_day date)
-{
+std::string dayMonthText(year_month_day date) {
     return IntStr(long(unsigned(date.day())), -2) + "." + IntStr(long(unsigned(date.month())), -2) + ".";
 }
 
 // Day and month of a text "d.m." that carries no year. Read in the current year first; a
 // 29 February that only fails for want of a leap year is still a day that comes every fourth year.
-month_day readDayMonth(const std::string& text, year_month_day today)
-{
+month_day readDayMonth(const std::string& text, year_month_day today) {
     try {
         year_month_day date = StrToDate(text + yearText(today.year()));
         return date.month() / date.day();
@@ -29,8 +29,7 @@ month_day readDayMonth(const std::string& text, year_month_day today)
 }
 
 // The first year in which the day is today or later; a 29 February waits for its leap year.
-year nextOccurrence(month_day md, year_month_day today)
-{
+year nextOccurrence(month_day md, year_month_day today) {
     for (year y = today.year(); y <= year(9999); ++y) {
         year_month_day candidate = y / md;
         if (candidate.ok() && sys_days(candidate) >= sys_days(today))
@@ -40,8 +39,7 @@ year nextOccurrence(month_day md, year_month_day today)
 }
 
 // The cell's text with a closing dot added where a day and month were typed without one.
-std::string completedText(const std::string& cell)
-{
+std::string completedText(const std::string& cell) {
     std::string text = cell;
     StrKuerzenBlanks(text);
     if (text.find('.') == std::string::npos)
@@ -53,8 +51,7 @@ std::string completedText(const std::string& cell)
 }
 } // namespace
 
-std::string IntStr(long value, int width)
-{
+std::string IntStr(long value, int width) {
     std::string digits = std::to_string(value);
     std::size_t field = width < 0 ? std::size_t(-long(width)) : std::size_t(width);
     if (digits.size() >= field)
@@ -62,8 +59,7 @@ std::string IntStr(long value, int width)
     return std::string(field - digits.size(), width < 0 ? '0' : ' ') + digits;
 }
 
-std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList list, year_month_day today)
-{
+std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList list, year_month_day today) {
     std::string text(cell);
     StrKuerzenBlanks(text);
     if (text.empty())
@@ -79,10 +75,11 @@ std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList lis
     return FormatDate(StrToDate(dayMonthText(date) + yearText(date.year())));
 }
 
-std::string InvalidDateMessage(std::string_view cell) { return std::string(cell) + " ist kein gültiges Datum!"; }
+std::string InvalidDateMessage(std::string_view cell) {
+    return std::string(cell) + " ist kein gültiges Datum!";
+}
 
-std::optional<std::size_t> NormalizeDateColumn(std::vector<std::string>& cells, DateList list, year_month_day today)
-{
+std::optional<std::size_t> NormalizeDateColumn(std::vector<std::string>& cells, DateList list, year_month_day today) {
     for (std::size_t i = cells.size(); i-- > 0;) {
         try {
             if (std::optional<std::string> normalized = NormalizeDateCell(cells[i], list, today))

@@ -16,14 +16,12 @@ namespace {
 QQueue<std::optional<QDate>> nextAnswers;
 QList<QDate> shownStarts;
 
-QDate today()
-{
+QDate today() {
     auto d = Today();
     return QDate(int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())));
 }
 
-QToolButton* navButton(QWidget* parent, const char* name, const QString& text, const QString& tip)
-{
+QToolButton* navButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(text);
@@ -37,8 +35,7 @@ QToolButton* navButton(QWidget* parent, const char* name, const QString& text, c
 TDatePickerDialog::TDatePickerDialog(QWidget* parent, QDate start, const QString& caption)
     : QDialog(parent)
     , calendar_(new QCalendarWidget(this))
-    , monthLabel_(new QLabel(this))
-{
+    , monthLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("DatePicker"));
     setWindowTitle(caption);
     setModal(true);
@@ -93,16 +90,16 @@ TDatePickerDialog::TDatePickerDialog(QWidget* parent, QDate start, const QString
     calendar_->setFocus();
 }
 
-QDate TDatePickerDialog::selectedDate() const { return calendar_->selectedDate(); }
+QDate TDatePickerDialog::selectedDate() const {
+    return calendar_->selectedDate();
+}
 
-void TDatePickerDialog::showMonth()
-{
+void TDatePickerDialog::showMonth() {
     QDate first(calendar_->yearShown(), calendar_->monthShown(), 1);
     monthLabel_->setText(calendar_->locale().toString(first, QStringLiteral("MMMM yyyy")));
 }
 
-std::optional<QDate> DatePicker::SelectDate(QWidget* parent, QDate start, const QString& caption)
-{
+std::optional<QDate> DatePicker::SelectDate(QWidget* parent, QDate start, const QString& caption) {
     if (!start.isValid())
         start = today();
     if (!nextAnswers.isEmpty()) {
@@ -115,12 +112,15 @@ std::optional<QDate> DatePicker::SelectDate(QWidget* parent, QDate start, const 
     return dialog.selectedDate();
 }
 
-void DatePicker::setNextAnswer(std::optional<QDate> answer) { nextAnswers.enqueue(answer); }
+void DatePicker::setNextAnswer(std::optional<QDate> answer) {
+    nextAnswers.enqueue(answer);
+}
 
-const QList<QDate>& DatePicker::shownStartDates() { return shownStarts; }
+const QList<QDate>& DatePicker::shownStartDates() {
+    return shownStarts;
+}
 
-void DatePicker::reset()
-{
+void DatePicker::reset() {
     nextAnswers.clear();
     shownStarts.clear();
 }

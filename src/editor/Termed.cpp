@@ -41,8 +41,7 @@ const char* const SectionInformation = "Information";
 const QString SectionRegular = QStringLiteral("Regular");
 const QString SectionOnce = QStringLiteral("Once");
 
-TDiziraDditForm::HelpOpener& helpOpener()
-{
+TDiziraDditForm::HelpOpener& helpOpener() {
     static TDiziraDditForm::HelpOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     return opener;
 }
@@ -51,8 +50,7 @@ TDiziraDditForm::HelpOpener& helpOpener()
 class DataFileScope {
 public:
     explicit DataFileScope(std::unique_ptr<TZAVDataIniFile>& file)
-        : file_(file)
-    {
+        : file_(file) {
         file_ = std::make_unique<TZAVDataIniFile>(DataFileName);
     }
     ~DataFileScope() { file_.reset(); }
@@ -63,28 +61,24 @@ private:
     std::unique_ptr<TZAVDataIniFile>& file_;
 };
 
-bool isBlank(const QString& text)
-{
+bool isBlank(const QString& text) {
     std::string s = text.toStdString();
     StrKuerzenBlanks(s);
     return s.empty();
 }
 
-QDate toQDate(std::chrono::year_month_day d)
-{
+QDate toQDate(std::chrono::year_month_day d) {
     return QDate(int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())));
 }
 
 // The long time format without the time zone, as the clock in a status bar shows it.
-QString longTimeFormat()
-{
+QString longTimeFormat() {
     QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
     return format.trimmed();
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& hint, QRect geometry)
-{
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& hint, QRect geometry) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
@@ -95,8 +89,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 
 TDiziraDditForm::TDiziraDditForm(AppWindows& windows, QWidget* parent)
     : QDialog(parent)
-    , windows_(windows)
-{
+    , windows_(windows) {
     CreateComponents();
     qApp->installEventFilter(this);
     RunFormCreate();
@@ -106,8 +99,7 @@ TDiziraDditForm::~TDiziraDditForm() = default;
 
 // As a form's OnCreate: an error is reported by the application's exception dialog and the
 // window still opens with what was loaded.
-void TDiziraDditForm::RunFormCreate()
-{
+void TDiziraDditForm::RunFormCreate() {
     std::optional<CaughtException> caught;
     try {
         FormCreate();
@@ -122,8 +114,7 @@ void TDiziraDditForm::RunFormCreate()
         TExceptionDialog::ExceptionHandler(this, *caught);
 }
 
-void TDiziraDditForm::CreateComponents()
-{
+void TDiziraDditForm::CreateComponents() {
     setObjectName(QStringLiteral("DiziraDditForm"));
     setWindowTitle(ProductName);
     setFixedSize(390, 366);
@@ -174,8 +165,8 @@ void TDiziraDditForm::CreateComponents()
     StatusBar->addWidget(StatusPanel0);
     StatusBar->addWidget(StatusPanel1);
 
-    NewBtn = makeButton(this, "NewBtn", QStringLiteral("&Neu"), QStringLiteral("Alle Ruduroz löschen."),
-                        {296, 117, 81, 25});
+    NewBtn =
+        makeButton(this, "NewBtn", QStringLiteral("&Neu"), QStringLiteral("Alle Ruduroz löschen."), {296, 117, 81, 25});
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -242,8 +233,7 @@ void TDiziraDditForm::CreateComponents()
     PageControl1->setCurrentIndex(0);
 }
 
-void TDiziraDditForm::SetupGrid(TZAVStringGrid* grid, int textColumnWidth)
-{
+void TDiziraDditForm::SetupGrid(TZAVStringGrid* grid, int textColumnWidth) {
     auto* layout = new QVBoxLayout(grid->parentWidget());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid);
@@ -267,8 +257,7 @@ void TDiziraDditForm::SetupGrid(TZAVStringGrid* grid, int textColumnWidth)
     grid->FocusCell(0, 1);
 }
 
-void TDiziraDditForm::Timer1Timer()
-{
+void TDiziraDditForm::Timer1Timer() {
     LocalDateTime now = LocalNow();
     QLocale locale;
     StatusPanel0->setText(locale.toString(toQDate(now.date), QLocale::ShortFormat));
@@ -276,8 +265,7 @@ void TDiziraDditForm::Timer1Timer()
     StatusPanel1->setText(locale.toString(time, longTimeFormat()));
 }
 
-void TDiziraDditForm::FormCreate()
-{
+void TDiziraDditForm::FormCreate() {
     Timer1Timer();
     FCurrentYear = QString::number(int(Today().year()));
     {
@@ -312,25 +300,26 @@ void TDiziraDditForm::FormCreate()
     setWindowTitle(ProductName + QLatin1Char(' ') + ProductVersion);
 }
 
-int TDiziraDditForm::GetActivePage() const { return PageControl1->currentIndex() == 0 ? 0 : 1; }
+int TDiziraDditForm::GetActivePage() const {
+    return PageControl1->currentIndex() == 0 ? 0 : 1;
+}
 
-TZAVStringGrid* TDiziraDditForm::ActiveGrid() const { return GetActivePage() == 0 ? Grid1 : Grid2; }
+TZAVStringGrid* TDiziraDditForm::ActiveGrid() const {
+    return GetActivePage() == 0 ? Grid1 : Grid2;
+}
 
-void TDiziraDditForm::AddBtnClick()
-{
+void TDiziraDditForm::AddBtnClick() {
     TZAVStringGrid* grid = ActiveGrid();
     grid->SetRowCount(grid->RowCount() + 1);
     grid->ClearRow(grid->RowCount() - 1);
 }
 
-void TDiziraDditForm::DeleteBtnClick()
-{
+void TDiziraDditForm::DeleteBtnClick() {
     TZAVStringGrid* grid = ActiveGrid();
     grid->DeleteRow(grid->Row());
 }
 
-void TDiziraDditForm::NewBtnClick()
-{
+void TDiziraDditForm::NewBtnClick() {
     auto answer = MessageBox::show(this, QMessageBox::Question, QStringLiteral("Confirm"),
                                    QStringLiteral("Sollen alle Ruduroz auf dieser Seite wirklich gelöscht werden?"),
                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -346,10 +335,11 @@ void TDiziraDditForm::NewBtnClick()
     grid->UpdateTitles();
 }
 
-void TDiziraDditForm::CancelBtnClick() { reject(); }
+void TDiziraDditForm::CancelBtnClick() {
+    reject();
+}
 
-void TDiziraDditForm::CloseBtnClick()
-{
+void TDiziraDditForm::CloseBtnClick() {
     // What is typed in a cell counts, whether or not the cell was left.
     Grid1->CommitEditor();
     Grid2->CommitEditor();
@@ -379,21 +369,18 @@ void TDiziraDditForm::CloseBtnClick()
     accept();
 }
 
-void TDiziraDditForm::InfoBtnClick()
-{
+void TDiziraDditForm::InfoBtnClick() {
     const QString text = ProductName + QLatin1Char(' ') + ProductVersion + QStringLiteral("\n\n") + LegalCopyright +
                          QStringLiteral(" \n") + QStringLiteral("E-Mail: ") + SupportEmail;
     ZAVMessageDlg(text, mkInformation, mbOK, true);
 }
 
-void TDiziraDditForm::GridGetInplaceStyle(TZAVStringGrid*, int col, int, TInplaceStyle& style)
-{
+void TDiziraDditForm::GridGetInplaceStyle(TZAVStringGrid*, int col, int, TInplaceStyle& style) {
     if (col == 0)
         style = isButton;
 }
 
-void TDiziraDditForm::GridEditButtonClick(TZAVStringGrid*, int col, int row)
-{
+void TDiziraDditForm::GridEditButtonClick(TZAVStringGrid*, int col, int row) {
     Grid2->CommitEditor();
     QDate start;
     try {
@@ -406,8 +393,7 @@ void TDiziraDditForm::GridEditButtonClick(TZAVStringGrid*, int col, int row)
         Grid2->SetCells(col, row, chosen->toString(QStringLiteral("dd.MM.yyyy")));
 }
 
-void TDiziraDditForm::FormKeyDown(int& key, Qt::KeyboardModifiers)
-{
+void TDiziraDditForm::FormKeyDown(int& key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_F1)
         return;
     const QString help = QString::fromStdString(GetApplicationPath()) + QStringLiteral("hilfe.html");
@@ -418,13 +404,11 @@ void TDiziraDditForm::FormKeyDown(int& key, Qt::KeyboardModifiers)
                       true);
 }
 
-void TDiziraDditForm::SetHelpOpenerForTesting(HelpOpener opener)
-{
+void TDiziraDditForm::SetHelpOpenerForTesting(HelpOpener opener) {
     helpOpener() = opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-void TDiziraDditForm::CheckAutoStart(bool value)
-{
+void TDiziraDditForm::CheckAutoStart(bool value) {
     if (value == FAutoStartOn)
         return;
     const std::string folder = GetAutoStartFolder();
@@ -445,8 +429,7 @@ void TDiziraDditForm::CheckAutoStart(bool value)
     }
 }
 
-bool TDiziraDditForm::DatenChecking(TZAVStringGrid* grid)
-{
+bool TDiziraDditForm::DatenChecking(TZAVStringGrid* grid) {
     std::vector<std::string> cells;
     for (int row = 1; row < grid->RowCount(); ++row)
         cells.push_back(grid->Cells(0, row).toStdString());
@@ -465,8 +448,7 @@ bool TDiziraDditForm::DatenChecking(TZAVStringGrid* grid)
     return bad.has_value();
 }
 
-bool TDiziraDditForm::eventFilter(QObject* watched, QEvent* event)
-{
+bool TDiziraDditForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         // A key travels from the focused widget up to its parents; it is seen once, at its start.
         QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
@@ -480,8 +462,7 @@ bool TDiziraDditForm::eventFilter(QObject* watched, QEvent* event)
 }
 
 // Escape does not close the window: only "&Schließen" and the close box discard the changes.
-void TDiziraDditForm::keyPressEvent(QKeyEvent* event)
-{
+void TDiziraDditForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         return;
@@ -489,15 +470,13 @@ void TDiziraDditForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TrimCells(TZAVStringGrid* grid)
-{
+void TrimCells(TZAVStringGrid* grid) {
     for (int row = grid->RowCount() - 1; row >= 1; --row)
         if (isBlank(grid->Cells(0, row)) && isBlank(grid->Cells(1, row)))
             grid->DeleteRow(row);
 }
 
-void RunEditorWindow(AppWindows& windows)
-{
+void RunEditorWindow(AppWindows& windows) {
     TDiziraDditForm form(windows);
     form.exec();
 }

@@ -7,19 +7,19 @@ namespace {
 bool eventInstalled = false;
 }
 
-void InitializeHandler()
-{
+void InitializeHandler() {
     StartExceptionTracking();
     eventInstalled = true;
     LoggingOn = true;
     ErrorFileName.clear();
 }
 
-void UnInitializeHandler()
-{
+void UnInitializeHandler() {
     eventInstalled = false;
     StopExceptionTracking();
     ErrorFileName.clear();
 }
 
-bool ApplicationExceptionEventInstalled() { return eventInstalled; }
+bool ApplicationExceptionEventInstalled() {
+    return eventInstalled;
+}

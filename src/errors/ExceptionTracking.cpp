@@ -29,15 +29,13 @@ struct ThreadRecords {
     bool recording = false;
 };
 
-ThreadRecords& threadRecords()
-{
+ThreadRecords& threadRecords() {
     static thread_local ThreadRecords records;
     return records;
 }
 
 // Fills the next slot of this thread's ring; never throws, never allocates.
-void Record(void* object, const std::type_info* type, void* throwSite) noexcept
-{
+void Record(void* object, const std::type_info* type, void* throwSite) noexcept {
     ThreadRecords& own = threadRecords();
     if (own.recording)
         return;
@@ -63,8 +61,7 @@ void Record(void* object, const std::type_info* type, void* throwSite) noexcept
     own.recording = false;
 }
 
-const ThrowRecord* FindRecord(const void* object, const std::type_info* type)
-{
+const ThrowRecord* FindRecord(const void* object, const std::type_info* type) {
     ThreadRecords& own = threadRecords();
     for (std::size_t i = 1; i <= own.count; ++i) {
         const ThrowRecord& rec = own.records[(own.next + KeptRecords - i) % KeptRecords];
@@ -74,8 +71,7 @@ const ThrowRecord* FindRecord(const void* object, const std::type_info* type)
     return nullptr;
 }
 
-std::string FileNamePart(const std::string& path)
-{
+std::string FileNamePart(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -86,28 +82,31 @@ extern "C" {
 
 // The one throw hook of the process; the program and both libraries bind to it at link time.
 [[noreturn]] __attribute__((visibility("default"), noinline)) void
-__wrap___cxa_throw(void* object, std::type_info* type, void (*destructor)(void*))
-{
+__wrap___cxa_throw(void* object, std::type_info* type, void (*destructor)(void*)) {
     if (tracking.load(std::memory_order_relaxed))
         Record(object, type, __builtin_return_address(0));
     __real___cxa_throw(object, type, destructor);
 }
 }
 
-void StartExceptionTracking() { tracking = true; }
-void StopExceptionTracking() { tracking = false; }
-bool ExceptionTrackingActive() { return tracking; }
+void StartExceptionTracking() {
+    tracking = true;
+}
+void StopExceptionTracking() {
+    tracking = false;
+}
+bool ExceptionTrackingActive() {
+    return tracking;
+}
 
-const ThrowRecord* LastThrowRecord()
-{
+const ThrowRecord* LastThrowRecord() {
     ThreadRecords& own = threadRecords();
     if (own.count == 0)
         return nullptr;
     return &own.records[(own.next + KeptRecords - 1) % KeptRecords];
 }
 
-std::vector<std::string> ThrowRecord::FrameLines() const
-{
+std::vector<std::string> ThrowRecord::FrameLines() const {
     std::vector<std::string> lines;
     lines.reserve(frameCount);
     for (std::size_t i = 0; i < frameCount; ++i) {
@@ -123,23 +122,19 @@ std::vector<std::string> ThrowRecord::FrameLines() const
     return lines;
 }
 
-std::string ExceptionClassName(const std::type_info& type)
-{
+std::string ExceptionClassName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-std::string FormatCodeAddress(std::uintptr_t address)
-{
+std::string FormatCodeAddress(std::uintptr_t address) {
     char text[2 * sizeof address + 1];
     std::snprintf(text, sizeof text, "%08" PRIXPTR, address);
     return text;
 }
 
-CaughtException DescribeCurrentException()
-{
+CaughtException DescribeCurrentException() {
     CaughtException caught;
     const std::type_info* type = abi::__cxa_current_exception_type();
     if (!type)

@@ -10,8 +10,7 @@
 std::string ErrorFileName;
 bool LoggingOn = false;
 
-std::string DateTimeText(const LocalDateTime& moment)
-{
+std::string DateTimeText(const LocalDateTime& moment) {
     char text[64];
     int written = std::snprintf(text, sizeof text, "%02u.%02u.%04d", unsigned(moment.date.day()),
                                 unsigned(moment.date.month()), int(moment.date.year()));
@@ -23,20 +22,18 @@ std::string DateTimeText(const LocalDateTime& moment)
 }
 
 TSimpleExceptionLog::TSimpleExceptionLog(std::string_view fileName)
-    : LogFileName(fileName.empty() ? CreateDefaultFileName() : std::string(fileName))
-{
+    : LogFileName(fileName.empty() ? CreateDefaultFileName() : std::string(fileName)) {}
+
+TSimpleExceptionLog::~TSimpleExceptionLog() {
+    CloseLog();
 }
 
-TSimpleExceptionLog::~TSimpleExceptionLog() { CloseLog(); }
-
-std::string TSimpleExceptionLog::CreateDefaultFileName()
-{
+std::string TSimpleExceptionLog::CreateDefaultFileName() {
     std::string program = GetApplicationFileName();
     return MakePath(ExtractFilePath(program)) + ExtractFileNameWithoutExt(program) + "_Err.log";
 }
 
-void TSimpleExceptionLog::OpenLog()
-{
+void TSimpleExceptionLog::OpenLog() {
     if (GetLogOpen()) {
         StartedEmpty = false;
         return;
@@ -55,8 +52,7 @@ void TSimpleExceptionLog::OpenLog()
     StartedEmpty = end == 0;
 }
 
-void TSimpleExceptionLog::CloseLog()
-{
+void TSimpleExceptionLog::CloseLog() {
     if (!GetLogOpen())
         return;
     ::close(LogHandle);
@@ -64,8 +60,7 @@ void TSimpleExceptionLog::CloseLog()
     StartedEmpty = false;
 }
 
-void TSimpleExceptionLog::Write(std::string_view text, int indent)
-{
+void TSimpleExceptionLog::Write(std::string_view text, int indent) {
     if (!GetLogOpen())
         return;
     std::size_t pos = 0;
@@ -85,8 +80,7 @@ void TSimpleExceptionLog::Write(std::string_view text, int indent)
     }
 }
 
-void TSimpleExceptionLog::WriteStamp(int width)
-{
+void TSimpleExceptionLog::WriteStamp(int width) {
     int w = width == 0 ? 100 : width;
     if (w < 20)
         w = 20;

@@ -9,8 +9,7 @@
 #include <sys/utsname.h>
 
 namespace {
-std::string_view trim(std::string_view s)
-{
+std::string_view trim(std::string_view s) {
     const char* blanks = " \t\r\n";
     auto b = s.find_first_not_of(blanks);
     if (b == std::string_view::npos)
@@ -19,8 +18,7 @@ std::string_view trim(std::string_view s)
 }
 
 // The value of "key : value" in the first processor's block of /proc/cpuinfo.
-std::string cpuField(std::string_view cpuinfo, std::string_view key)
-{
+std::string cpuField(std::string_view cpuinfo, std::string_view key) {
     std::size_t pos = 0;
     while (pos < cpuinfo.size()) {
         std::size_t end = cpuinfo.find('\n', pos);
@@ -35,8 +33,7 @@ std::string cpuField(std::string_view cpuinfo, std::string_view key)
     return {};
 }
 
-bool hasFlag(const std::string& flags, std::string_view flag)
-{
+bool hasFlag(const std::string& flags, std::string_view flag) {
     std::istringstream words(flags);
     std::string word;
     while (words >> word)
@@ -45,8 +42,7 @@ bool hasFlag(const std::string& flags, std::string_view flag)
     return false;
 }
 
-std::string readFile(const char* path)
-{
+std::string readFile(const char* path) {
     std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
@@ -54,8 +50,7 @@ std::string readFile(const char* path)
 }
 
 // The Pentium's flawed divider gets this quotient wrong in the fourth digit.
-bool fdivFlaw()
-{
+bool fdivFlaw() {
     volatile double x = 4195835.0;
     volatile double y = 3145727.0;
     return x - (x / y) * y >= 1.0;
@@ -63,8 +58,7 @@ bool fdivFlaw()
 } // namespace
 
 std::string SystemLine(std::string_view osName, std::string_view machine, std::string_view release,
-                       std::string_view version)
-{
+                       std::string_view version) {
     unsigned numbers[3] = {0, 0, 0};
     std::string rel(release);
     const char* p = rel.c_str();
@@ -85,16 +79,14 @@ std::string SystemLine(std::string_view osName, std::string_view machine, std::s
     return "System   : " + std::string(osName) + " " + std::string(machine) + ", " + head + "\"" + detail + "\"";
 }
 
-std::string SystemLine(std::string_view osName)
-{
+std::string SystemLine(std::string_view osName) {
     utsname name{};
     if (uname(&name) != 0)
         return SystemLine(osName, "", "", "");
     return SystemLine(osName, name.machine, name.release, name.version);
 }
 
-std::string ProcessorLine(std::string_view cpuinfo, bool fdivBug)
-{
+std::string ProcessorLine(std::string_view cpuinfo, bool fdivBug) {
     // /proc/cpuinfo writes a decimal point whatever the user's locale says.
     std::string field = cpuField(cpuinfo, "cpu MHz");
     double frequency = 0;
@@ -105,10 +97,11 @@ std::string ProcessorLine(std::string_view cpuinfo, bool fdivBug)
            (fdivBug ? " [FDIV Bug]" : "");
 }
 
-std::string ProcessorLine() { return ProcessorLine(readFile("/proc/cpuinfo"), fdivFlaw()); }
+std::string ProcessorLine() {
+    return ProcessorLine(readFile("/proc/cpuinfo"), fdivFlaw());
+}
 
-std::string DisplayLine(int width, int height, int bitsPerPixel)
-{
+std::string DisplayLine(int width, int height, int bitsPerPixel) {
     char text[96];
     std::snprintf(text, sizeof text, "Display  : %dx%d pixels, %d bpp", width, height, bitsPerPixel);
     return text;

@@ -8,14 +8,11 @@
 #include <optional>
 
 ZAVApplication::ZAVApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
-{
-}
+    : QApplication(argc, argv) {}
 
 ZAVApplication::~ZAVApplication() = default;
 
-bool ZAVApplication::notify(QObject* receiver, QEvent* event)
-{
+bool ZAVApplication::notify(QObject* receiver, QEvent* event) {
     std::optional<CaughtException> caught;
     try {
         return QApplication::notify(receiver, event);

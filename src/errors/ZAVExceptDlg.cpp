@@ -36,8 +36,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setPen(palette().color(QPalette::Dark));
         p.drawLine(0, 0, width() - 1, 0);
@@ -47,8 +46,7 @@ protected:
 };
 
 // Every break (CR LF, lone CR, lone LF) as CR LF.
-QString AdjustLineBreaks(const QString& text)
-{
+QString AdjustLineBreaks(const QString& text) {
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -64,16 +62,14 @@ QString AdjustLineBreaks(const QString& text)
     return result;
 }
 
-QString WithFinalPeriod(const std::string& message)
-{
+QString WithFinalPeriod(const std::string& message) {
     QString text = QString::fromStdString(message);
     if (!text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');
     return text;
 }
 
-QFont PixelFont(const QStringList& families, QFont::StyleHint hint)
-{
+QFont PixelFont(const QStringList& families, QFont::StyleHint hint) {
     QFont font;
     font.setFamilies(families);
     font.setStyleHint(hint);
@@ -81,15 +77,13 @@ QFont PixelFont(const QStringList& families, QFont::StyleHint hint)
     return font;
 }
 
-void ShowPlainBox(const CaughtException& e)
-{
+void ShowPlainBox(const CaughtException& e) {
     MessageBox::show(nullptr, QMessageBox::Critical, QString::fromStdString(ApplicationTitle()),
                      AdjustLineBreaks(WithFinalPeriod(e.message)), QMessageBox::Ok);
 }
 } // namespace
 
-void TExceptionDialog::ExceptionHandler(QObject* sender, const CaughtException& e)
-{
+void TExceptionDialog::ExceptionHandler(QObject* sender, const CaughtException& e) {
     (void)sender;
     if (handlerBusy) {
         ShowPlainBox(e);
@@ -105,8 +99,7 @@ void TExceptionDialog::ExceptionHandler(QObject* sender, const CaughtException& 
     handlerBusy = false;
 }
 
-void TExceptionDialog::ShowException(const CaughtException& e)
-{
+void TExceptionDialog::ShowException(const CaughtException& e) {
     auto dialog = std::make_unique<TExceptionDialog>();
     activeDialog = dialog.get();
     struct Clear {
@@ -132,13 +125,20 @@ void TExceptionDialog::ShowException(const CaughtException& e)
     dialog->exec();
 }
 
-bool TExceptionDialog::HandlerBusy() { return handlerBusy; }
-TExceptionDialog* TExceptionDialog::ActiveDialog() { return activeDialog; }
-void TExceptionDialog::setNextAnswer() { ++queuedAnswers; }
-const QList<TExceptionDialog::Shown>& TExceptionDialog::shownDialogs() { return shownDialogList; }
+bool TExceptionDialog::HandlerBusy() {
+    return handlerBusy;
+}
+TExceptionDialog* TExceptionDialog::ActiveDialog() {
+    return activeDialog;
+}
+void TExceptionDialog::setNextAnswer() {
+    ++queuedAnswers;
+}
+const QList<TExceptionDialog::Shown>& TExceptionDialog::shownDialogs() {
+    return shownDialogList;
+}
 
-void TExceptionDialog::reset()
-{
+void TExceptionDialog::reset() {
     queuedAnswers = 0;
     shownDialogList.clear();
 }
@@ -150,8 +150,7 @@ TExceptionDialog::TExceptionDialog(QWidget* parent)
     , OkBtn(new QPushButton(QStringLiteral("&OK"), this))
     , DetailsBtn(new QPushButton(QStringLiteral("&Details"), this))
     , Bevel1(new TBevel(this))
-    , DetailsMemo(new QPlainTextEdit(this))
-{
+    , DetailsMemo(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("ExceptionDialog"));
     setFont(PixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif")}, QFont::SansSerif));
     setMinimumWidth(200);
@@ -210,27 +209,24 @@ TExceptionDialog::TExceptionDialog(QWidget* parent)
 
 TExceptionDialog::~TExceptionDialog() = default;
 
-void TExceptionDialog::SetMessage(const std::string& message)
-{
+void TExceptionDialog::SetMessage(const std::string& message) {
     messageText_ = AdjustLineBreaks(WithFinalPeriod(message));
     TextLabel->setPlainText(messageText_);
 }
 
-void TExceptionDialog::AddDetail(const QString& line) { DetailsMemo->appendPlainText(line); }
+void TExceptionDialog::AddDetail(const QString& line) {
+    DetailsMemo->appendPlainText(line);
+}
 
-void TExceptionDialog::NextDetailBlock()
-{
+void TExceptionDialog::NextDetailBlock() {
     AddDetail(QString(ReportMaxColumns(), ReportNewBlockDelimiterChar()));
 }
 
-void TExceptionDialog::CreateDetailInfo()
-{
-    CreateReport(int(TReportSection::rsStack) | int(TReportSection::rsSystem) |
-                 int(TReportSection::rsActiveControls));
+void TExceptionDialog::CreateDetailInfo() {
+    CreateReport(int(TReportSection::rsStack) | int(TReportSection::rsSystem) | int(TReportSection::rsActiveControls));
 }
 
-void TExceptionDialog::CreateReport(int sections)
-{
+void TExceptionDialog::CreateReport(int sections) {
     if ((sections & int(TReportSection::rsStack)) && stack_) {
         AddDetail(QStringLiteral("Stack list, generated %1").arg(QString::fromStdString(DateTimeText(stack_->stamp))));
         for (const std::string& line : stack_->FrameLines())
@@ -248,20 +244,18 @@ void TExceptionDialog::CreateReport(int sections)
     if ((sections & int(TReportSection::rsActiveControls)) && FocusedControl) {
         AddDetail(QStringLiteral("Active Controls hiearchy:"));
         for (QWidget* control = FocusedControl; control; control = control->parentWidget())
-            AddDetail(QStringLiteral("%1 \"%2\"").arg(QString::fromStdString(ExceptionClassName(typeid(*control))),
-                                                       control->objectName()));
+            AddDetail(QStringLiteral("%1 \"%2\"")
+                          .arg(QString::fromStdString(ExceptionClassName(typeid(*control))), control->objectName()));
         NextDetailBlock();
     }
 }
 
-void TExceptionDialog::CreateDetails()
-{
+void TExceptionDialog::CreateDetails() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     DetailsMemo->setUpdatesEnabled(false);
     struct Restore {
         TExceptionDialog* d;
-        ~Restore()
-        {
+        ~Restore() {
             d->DetailsMemo->setUpdatesEnabled(true);
             d->OkBtn->setEnabled(true);
             d->DetailsBtn->setEnabled(true);
@@ -276,8 +270,7 @@ void TExceptionDialog::CreateDetails()
     AfterCreateDetails();
 }
 
-void TExceptionDialog::ReportToLog()
-{
+void TExceptionDialog::ReportToLog() {
     struct Close {
         TSimpleExceptionLog& log;
         ~Close() { log.CloseLog(); }
@@ -288,8 +281,7 @@ void TExceptionDialog::ReportToLog()
     }
 }
 
-QString TExceptionDialog::GetReportAsText() const
-{
+QString TExceptionDialog::GetReportAsText() const {
     QString report = messageText_;
     if (!report.endsWith(CrLf))
         report += CrLf;
@@ -300,10 +292,11 @@ QString TExceptionDialog::GetReportAsText() const
     return report + lines.join(CrLf);
 }
 
-void TExceptionDialog::CopyReportToClipboard() const { QGuiApplication::clipboard()->setText(GetReportAsText()); }
+void TExceptionDialog::CopyReportToClipboard() const {
+    QGuiApplication::clipboard()->setText(GetReportAsText());
+}
 
-void TExceptionDialog::SetDetailsVisible(bool v)
-{
+void TExceptionDialog::SetDetailsVisible(bool v) {
     DetailsShown = v;
     QString caption = DetailsBtn->text();
     caption.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
@@ -333,8 +326,7 @@ void TExceptionDialog::SetDetailsVisible(bool v)
     DetailsMemo->setEnabled(v);
 }
 
-void TExceptionDialog::UpdateTextLabelScrollbars()
-{
+void TExceptionDialog::UpdateTextLabelScrollbars() {
     if (Tag & 2)
         return;
     // Lines as the label lays them out at its width, wrapped lines included.
@@ -348,13 +340,11 @@ void TExceptionDialog::UpdateTextLabelScrollbars()
     for (QTextBlock block = measure.begin(); block.isValid(); block = block.next())
         lines += block.layout() ? std::max(block.layout()->lineCount(), 1) : 1;
     int lineHeight = QFontMetrics(TextLabel->font()).height();
-    TextLabel->setVerticalScrollBarPolicy(lines * lineHeight > TextLabel->contentsRect().height()
-                                              ? Qt::ScrollBarAlwaysOn
-                                              : Qt::ScrollBarAlwaysOff);
+    TextLabel->setVerticalScrollBarPolicy(
+        lines * lineHeight > TextLabel->contentsRect().height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
-void TExceptionDialog::PlaceControls()
-{
+void TExceptionDialog::PlaceControls() {
     const int w = width();
     const int h = height();
     // Anchors of the 432 x 255 layout: the label and the line grow with the width, the buttons
@@ -366,8 +356,7 @@ void TExceptionDialog::PlaceControls()
     DetailsMemo->setGeometry(4, 101, w - 432 + 424, std::max(h - 255 + 150, 0));
 }
 
-void TExceptionDialog::showEvent(QShowEvent* event)
-{
+void TExceptionDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (detailsRequested_)
         return;
@@ -380,16 +369,14 @@ void TExceptionDialog::showEvent(QShowEvent* event)
         CreateDetails();
 }
 
-void TExceptionDialog::customEvent(QEvent* event)
-{
+void TExceptionDialog::customEvent(QEvent* event) {
     if (event->type() != UMCreateDetails)
         return QDialog::customEvent(event);
     repaint();
     CreateDetails();
 }
 
-void TExceptionDialog::paintEvent(QPaintEvent* event)
-{
+void TExceptionDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this);
@@ -397,15 +384,13 @@ void TExceptionDialog::paintEvent(QPaintEvent* event)
     painter.drawPixmap(TextLabel->x() - size - 15, TextLabel->y(), icon.pixmap(size, size));
 }
 
-void TExceptionDialog::resizeEvent(QResizeEvent* event)
-{
+void TExceptionDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     PlaceControls();
     UpdateTextLabelScrollbars();
 }
 
-bool TExceptionDialog::FormKeyDown(QKeyEvent* event)
-{
+bool TExceptionDialog::FormKeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_C && (event->modifiers() & Qt::ControlModifier)) {
         CopyReportToClipboard();
         QApplication::beep();
@@ -414,8 +399,7 @@ bool TExceptionDialog::FormKeyDown(QKeyEvent* event)
     return false;
 }
 
-void TExceptionDialog::keyPressEvent(QKeyEvent* event)
-{
+void TExceptionDialog::keyPressEvent(QKeyEvent* event) {
     if (FormKeyDown(event))
         return;
     // No button cancels this dialog: Esc leaves it open.
@@ -426,8 +410,7 @@ void TExceptionDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool TExceptionDialog::eventFilter(QObject* watched, QEvent* event)
-{
+bool TExceptionDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);

@@ -10,8 +10,7 @@
 #include <memory>
 
 namespace {
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font)
-{
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     // Appointment texts are the user's own words: never read them as markup.
@@ -20,8 +19,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
-QFont boldArial()
-{
+QFont boldArial() {
     QFont font(QStringLiteral("Arial"), 11);
     font.setBold(true);
     return font;
@@ -29,8 +27,7 @@ QFont boldArial()
 } // namespace
 
 TInfoForm::TInfoForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("InfoForm"));
     setWindowTitle(QStringLiteral("Wichtiger Termin:"));
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -64,24 +61,23 @@ TInfoForm::TInfoForm(QWidget* parent)
         move(screen->geometry().center() - rect().center());
 }
 
-void TInfoForm::showEvent(QShowEvent* event)
-{
+void TInfoForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
 }
 
 // The window has no cancel button: it is confirmed with OK, Enter or the close box, not with Esc.
-void TInfoForm::keyPressEvent(QKeyEvent* event)
-{
+void TInfoForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
         return;
     QDialog::keyPressEvent(event);
 }
 
-void TInfoForm::FormShow() { QApplication::beep(); }
+void TInfoForm::FormShow() {
+    QApplication::beep();
+}
 
-void CallForm(const std::string& dateText, const std::string& appointment)
-{
+void CallForm(const std::string& dateText, const std::string& appointment) {
     auto form = std::make_unique<TInfoForm>();
     form->InfoLabel->setText(QStringLiteral("Am %1 wichtiger Termin").arg(QString::fromStdString(dateText)));
     form->InfoLabel->adjustSize();

@@ -31,8 +31,7 @@ struct CheckContext {
     year_month_day today;
 };
 
-std::vector<Entry> ReadEntries(const TIniFile& file, std::string_view section)
-{
+std::vector<Entry> ReadEntries(const TIniFile& file, std::string_view section) {
     std::vector<Entry> entries;
     for (std::string& key : file.ReadSection(section)) {
         std::string value = file.ReadString(section, key, " ");
@@ -41,28 +40,24 @@ std::vector<Entry> ReadEntries(const TIniFile& file, std::string_view section)
     return entries;
 }
 
-bool IsAsciiText(std::string_view s)
-{
+bool IsAsciiText(std::string_view s) {
     return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return folded(x) == folded(y); });
 }
 
-long ReadIniInteger(std::string_view text, long defaultValue)
-{
+long ReadIniInteger(std::string_view text, long defaultValue) {
     long value = 0;
     return ParseIniInteger(text, value) ? value : defaultValue;
 }
 
 // Word 1 of the value with the comma as delimiter, as ExtractWord gives it: leading commas
 // are skipped.
-std::string_view DateWord(std::string_view value)
-{
+std::string_view DateWord(std::string_view value) {
     std::size_t begin = value.find_first_not_of(',');
     if (begin == std::string_view::npos)
         return {};
@@ -72,8 +67,7 @@ std::string_view DateWord(std::string_view value)
 // The two forms the editor stores, "dd.mm." (read in the leap year 2000, so that every day
 // and month exists) and "dd.mm.yyyy", read without the general date reader, which they
 // pass with the same result. False for any other text, and for a date that does not exist.
-bool ReadStoredForm(std::string_view text, year_month_day& date)
-{
+bool ReadStoredForm(std::string_view text, year_month_day& date) {
     auto number = [&](std::size_t at, std::size_t digits, int& value) {
         value = 0;
         for (std::size_t i = at; i < at + digits; ++i) {
@@ -91,12 +85,13 @@ bool ReadStoredForm(std::string_view text, year_month_day& date)
     return date.ok();
 }
 
-std::string YearText(year y) { return std::to_string(int(y)); }
+std::string YearText(year y) {
+    return std::to_string(int(y));
+}
 
 // The day and month in this year, or in the next when they have passed; 29 February falls on
 // the 28th in a common year.
-year_month_day NextOccurrence(month_day dayAndMonth, year_month_day today)
-{
+year_month_day NextOccurrence(month_day dayAndMonth, year_month_day today) {
     year_month_day date = today.year() / dayAndMonth;
     if (!date.ok())
         date = today.year() / February / 28d;
@@ -109,8 +104,7 @@ year_month_day NextOccurrence(month_day dayAndMonth, year_month_day today)
 // A date without year falls on its next occurrence, today or later, so that appointments
 // early in January are announced in late December. A 29 February falls on the 28th in a
 // common year. The text keeps the user's form; only the year is appended.
-std::string CompleteRecurringDate(const std::string& dateText, year_month_day today)
-{
+std::string CompleteRecurringDate(const std::string& dateText, year_month_day today) {
     year_month_day dayAndMonth;
     try {
         dayAndMonth = StrToDate(dateText + "2000"); // a leap year: every day and month exists
@@ -124,17 +118,17 @@ std::string CompleteRecurringDate(const std::string& dateText, year_month_day to
 
 // Days from today to the entry's date; a recurring date text is completed in place.
 // Raises the conversion error for a date that cannot be read.
-long DaysAhead(std::string& dateText, year_month_day today)
-{
+long DaysAhead(std::string& dateText, year_month_day today) {
     if (dateText.back() == '.')
         dateText = CompleteRecurringDate(dateText, today);
     return (sys_days(StrToDate(dateText)) - sys_days(today)).count();
 }
 
-bool IsDue(long daysAhead, long beforeDays) { return daysAhead >= 0 && daysAhead <= beforeDays; }
+bool IsDue(long daysAhead, long beforeDays) {
+    return daysAhead >= 0 && daysAhead <= beforeDays;
+}
 
-void ShowDueReminders(CheckContext& check, const std::vector<Entry>& entries)
-{
+void ShowDueReminders(CheckContext& check, const std::vector<Entry>& entries) {
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         DateAndText data = ExtractData(entry->value);
         if (data.date.empty())
@@ -145,8 +139,7 @@ void ShowDueReminders(CheckContext& check, const std::vector<Entry>& entries)
 }
 
 // Announces the passed entries and rewrites the section without them, keeping the key names.
-void CleanPassedEntries(CheckContext& check, std::string_view section, std::vector<Entry> entries)
-{
+void CleanPassedEntries(CheckContext& check, std::string_view section, std::vector<Entry> entries) {
     std::size_t before = entries.size();
     for (std::size_t i = entries.size(); i-- > 0;) {
         DateAndText data = ExtractData(entries[i].value);
@@ -167,8 +160,7 @@ void CleanPassedEntries(CheckContext& check, std::string_view section, std::vect
 // without holding it: most logins have nothing to show, and then the check ends here, before
 // any list is built. Anything the pass cannot decide for sure (an unreadable date, a file it
 // cannot read, a key name outside ASCII) counts as something to show, and the full check runs.
-bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today)
-{
+bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today) {
     enum Section : std::size_t { Information, Regular, Once };
     const std::vector<std::string_view> sections{"Information", SectionRegular, SectionOnce};
     std::string beforeDate = "1";
@@ -215,8 +207,7 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
     return result != IniScanResult::Done || IsDue(nearest, ReadIniInteger(beforeDate, 1));
 }
 
-void ReadIniData(CheckContext& check, std::string_view section)
-{
+void ReadIniData(CheckContext& check, std::string_view section) {
     std::vector<Entry> entries = ReadEntries(check.dataFile, section);
     if (entries.empty())
         return;
@@ -226,8 +217,7 @@ void ReadIniData(CheckContext& check, std::string_view section)
 }
 } // namespace
 
-DateAndText ExtractData(std::string_view value)
-{
+DateAndText ExtractData(std::string_view value) {
     DateAndText result;
     result.date = DateWord(value);
     std::size_t skip = std::min(value.size(), result.date.size() + 1);
@@ -235,8 +225,7 @@ DateAndText ExtractData(std::string_view value)
     return result;
 }
 
-void CheckDates(AppWindows& windows, CheckCaller caller)
-{
+void CheckDates(AppWindows& windows, CheckCaller caller) {
     year_month_day today = Today();
     TZAVDataIniFile dataFile(DataFileName); // reads nothing yet
     if (!MayShowSomething(caller, dataFile.FileName(), today))

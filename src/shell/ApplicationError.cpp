@@ -8,8 +8,7 @@
 #include <memory>
 
 namespace {
-std::string currentExceptionClass()
-{
+std::string currentExceptionClass() {
     const std::type_info* type = abi::__cxa_current_exception_type();
     if (!type)
         return "Exception";
@@ -20,8 +19,7 @@ std::string currentExceptionClass()
 }
 } // namespace
 
-std::string ApplicationErrorText(const std::exception& e)
-{
+std::string ApplicationErrorText(const std::exception& e) {
     std::string message = e.what();
     if (message.empty() || message.back() != '.')
         message += '.';

@@ -12,23 +12,18 @@ namespace {
 class GuiWindows final : public AppWindows {
 public:
     GuiWindows(int* argc, char** argv)
-        : app_(*argc, argv)
-    {
-    }
+        : app_(*argc, argv) {}
 
-    void ShowReminder(const std::string& dateText, const std::string& appointment) override
-    {
+    void ShowReminder(const std::string& dateText, const std::string& appointment) override {
         CallForm(dateText, appointment);
     }
 
-    void ShowInformation(const std::string& text) override
-    {
-        MessageBox::show(nullptr, QMessageBox::Information, QStringLiteral("Information"),
-                         QString::fromStdString(text), QMessageBox::Ok);
+    void ShowInformation(const std::string& text) override {
+        MessageBox::show(nullptr, QMessageBox::Information, QStringLiteral("Information"), QString::fromStdString(text),
+                         QMessageBox::Ok);
     }
 
-    void ShowApplicationError(const std::string& text) override
-    {
+    void ShowApplicationError(const std::string& text) override {
         MessageBox::show(nullptr, QMessageBox::Critical, QStringLiteral("Application Error"),
                          QString::fromStdString(text), QMessageBox::Ok);
     }
@@ -40,7 +35,6 @@ private:
 };
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) AppWindows* RudurozCreateWindows(int* argc, char** argv)
-{
+extern "C" __attribute__((visibility("default"))) AppWindows* RudurozCreateWindows(int* argc, char** argv) {
     return new GuiWindows(argc, argv);
 }

@@ -12,15 +12,12 @@ const char* const GuiLibraryName = "libRudurozGui.so";
 
 LazyWindows::LazyWindows(int& argc, char** argv)
     : argc_(argc)
-    , argv_(argv)
-{
-}
+    , argv_(argv) {}
 
 // The library stays loaded: Qt does not support being unloaded from a running process.
 LazyWindows::~LazyWindows() = default;
 
-AppWindows& LazyWindows::Gui()
-{
+AppWindows& LazyWindows::Gui() {
     if (!gui_) {
         std::string path = GetApplicationPath() + GuiLibraryName;
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -34,13 +31,18 @@ AppWindows& LazyWindows::Gui()
     return *gui_;
 }
 
-void LazyWindows::ShowReminder(const std::string& dateText, const std::string& appointment)
-{
+void LazyWindows::ShowReminder(const std::string& dateText, const std::string& appointment) {
     Gui().ShowReminder(dateText, appointment);
 }
 
-void LazyWindows::ShowInformation(const std::string& text) { Gui().ShowInformation(text); }
+void LazyWindows::ShowInformation(const std::string& text) {
+    Gui().ShowInformation(text);
+}
 
-void LazyWindows::ShowApplicationError(const std::string& text) { Gui().ShowApplicationError(text); }
+void LazyWindows::ShowApplicationError(const std::string& text) {
+    Gui().ShowApplicationError(text);
+}
 
-void LazyWindows::RunEditor() { Gui().RunEditor(); }
+void LazyWindows::RunEditor() {
+    Gui().RunEditor();
+}

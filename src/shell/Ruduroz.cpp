@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <string_view>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Error handlers first and off last; the log lies beside the data file.
     ExceptionHandlersGuard handlers;
     ErrorFileName = SetAppErrorFile(ExtractFilePath(DataFileName));

@@ -15,9 +15,9 @@ constexpr std::size_t TempUniquePart = 6; // the XXXXXX of mkstemp
 
 class Fd {
 public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
+    explicit Fd(int fd)
+        : fd_(fd) {}
+    ~Fd() {
         if (fd_ >= 0)
             ::close(fd_);
     }
@@ -31,8 +31,7 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes)
-{
+bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
@@ -44,16 +43,14 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-std::string FolderOf(const std::string& fileName)
-{
+std::string FolderOf(const std::string& fileName) {
     std::string folder = std::filesystem::path(fileName).parent_path().string();
     return folder.empty() ? "." : folder;
 }
 
 // Under the commit lock no other commit is writing, so every temporary file of ours that is
 // still there was left by a process that died while saving.
-void RemoveStaleTempFiles(const std::string& fileName)
-{
+void RemoveStaleTempFiles(const std::string& fileName) {
     std::string prefix = std::filesystem::path(fileName).filename().string() + std::string(TempSuffix);
     std::string folder = FolderOf(fileName);
     DIR* dir = ::opendir(folder.c_str());
@@ -68,8 +65,7 @@ void RemoveStaleTempFiles(const std::string& fileName)
 }
 
 // The old file's permissions, or those of a new file under the process's umask.
-mode_t NewFileMode(const std::string& fileName)
-{
+mode_t NewFileMode(const std::string& fileName) {
     struct stat st {};
     if (::stat(fileName.c_str(), &st) == 0)
         return st.st_mode & 07777;
@@ -78,21 +74,18 @@ mode_t NewFileMode(const std::string& fileName)
     return 0666 & ~mask;
 }
 
-void SyncFolder(const std::string& fileName)
-{
+void SyncFolder(const std::string& fileName) {
     Fd dir(::open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get()); // the rename has happened; a folder that cannot be synced changes nothing
 }
 
-bool WriteTempFile(int fd, const std::string& fileName, std::string_view bytes, Fd& temp)
-{
+bool WriteTempFile(int fd, const std::string& fileName, std::string_view bytes, Fd& temp) {
     return ::fchmod(fd, NewFileMode(fileName)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0 && temp.close();
 }
 } // namespace
 
-FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes)
-{
+FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes) {
     Fd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
@@ -114,14 +107,12 @@ FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes)
     }
 }
 
-CommitLock::~CommitLock()
-{
+CommitLock::~CommitLock() {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-bool CommitLock::Acquire(const std::string& fileName)
-{
+bool CommitLock::Acquire(const std::string& fileName) {
     if (fd_ >= 0)
         return true;
     int fd = ::open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -137,8 +128,7 @@ bool CommitLock::Acquire(const std::string& fileName)
     return true;
 }
 
-bool ReplaceFileAtomically(const std::string& fileName, std::string_view bytes)
-{
+bool ReplaceFileAtomically(const std::string& fileName, std::string_view bytes) {
     RemoveStaleTempFiles(fileName);
     std::string tempName = fileName + std::string(TempSuffix) + std::string(TempUniquePart, 'X');
     Fd temp(::mkostemp(tempName.data(), O_CLOEXEC));

@@ -11,16 +11,15 @@ using namespace std::chrono;
 namespace {
 class DateScanner {
 public:
-    explicit DateScanner(std::string_view text) : text_(text) {}
+    explicit DateScanner(std::string_view text)
+        : text_(text) {}
 
-    void SkipBlanks()
-    {
+    void SkipBlanks() {
         while (pos_ < text_.size() && text_[pos_] == ' ')
             ++pos_;
     }
     bool AtEnd() const { return pos_ == text_.size(); }
-    bool Take(char c)
-    {
+    bool Take(char c) {
         SkipBlanks();
         if (pos_ < text_.size() && text_[pos_] == c) {
             ++pos_;
@@ -29,8 +28,7 @@ public:
         return false;
     }
     // Digits after optional blanks; reading stops once the value has reached 1000.
-    bool Number(int& value, int& digits)
-    {
+    bool Number(int& value, int& digits) {
         SkipBlanks();
         value = 0;
         digits = 0;
@@ -48,21 +46,18 @@ private:
 };
 
 // The year ending in `y`'s last two digits in the window of 50 years before to 49 after.
-int WindowedYear(int y, int currentYear)
-{
+int WindowedYear(int y, int currentYear) {
     int base = currentYear - 50;
     int year = base - base % 100 + y % 100;
     return year < base ? year + 100 : year;
 }
 
-[[noreturn]] void NotADate(std::string_view text)
-{
+[[noreturn]] void NotADate(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' is not a valid date");
 }
 } // namespace
 
-year_month_day StrToDate(std::string_view text)
-{
+year_month_day StrToDate(std::string_view text) {
     DateScanner scan(text);
     int d = 0, m = 0, y = 0, digits = 0;
     // The clock only where the text needs it: a full date is read without it.
@@ -90,8 +85,7 @@ year_month_day StrToDate(std::string_view text)
     return date;
 }
 
-void StrKuerzenBlanks(std::string& s)
-{
+void StrKuerzenBlanks(std::string& s) {
     auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     std::size_t begin = 0;
     while (begin < s.size() && isBlank(s[begin]))
@@ -102,10 +96,11 @@ void StrKuerzenBlanks(std::string& s)
     s = s.substr(begin, end - begin);
 }
 
-bool DateBeforeToday(std::string s) { return DateBeforeToday(std::move(s), Today()); }
+bool DateBeforeToday(std::string s) {
+    return DateBeforeToday(std::move(s), Today());
+}
 
-bool DateBeforeToday(std::string s, year_month_day today)
-{
+bool DateBeforeToday(std::string s, year_month_day today) {
     std::size_t firstDot = s.find('.');
     if (firstDot == std::string::npos)
         return false;
@@ -122,8 +117,7 @@ bool DateBeforeToday(std::string s, year_month_day today)
     return today > StrToDate(dayPart + "." + monthPart + "." + yearPart);
 }
 
-std::string FormatDate(year_month_day date)
-{
+std::string FormatDate(year_month_day date) {
     char text[16];
     std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(date.day()),
                   static_cast<unsigned>(date.month()), static_cast<int>(date.year()));

@@ -6,27 +6,28 @@
 #include <utility>
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-std::size_t SkipBlanks(std::string_view s, std::size_t pos)
-{
+std::size_t SkipBlanks(std::string_view s, std::size_t pos) {
     while (pos < s.size() && IsBlank(s[pos]))
         ++pos;
     return pos;
 }
 
-std::size_t TrimEnd(std::string_view s, std::size_t begin, std::size_t end)
-{
+std::size_t TrimEnd(std::string_view s, std::size_t begin, std::size_t end) {
     while (end > begin && IsBlank(s[end - 1]))
         --end;
     return end;
 }
 
-bool IsBlankLine(std::string_view s) { return SkipBlanks(s, 0) == s.size(); }
+bool IsBlankLine(std::string_view s) {
+    return SkipBlanks(s, 0) == s.size();
+}
 
 // "[name]" up to the last "]" of the line; false for any other line.
-bool SectionHeaderName(std::string_view line, std::string_view& name)
-{
+bool SectionHeaderName(std::string_view line, std::string_view& name) {
     std::size_t open = SkipBlanks(line, 0);
     if (open == line.size() || line[open] != '[')
         return false;
@@ -37,27 +38,23 @@ bool SectionHeaderName(std::string_view line, std::string_view& name)
     return true;
 }
 
-std::string_view WithoutEnclosingQuotes(std::string_view v)
-{
+std::string_view WithoutEnclosingQuotes(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
     return v;
 }
 
-unsigned char FoldedAscii(unsigned char c)
-{
+unsigned char FoldedAscii(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
-unsigned char FoldedAfterC3(unsigned char c)
-{
+unsigned char FoldedAfterC3(unsigned char c) {
     return c >= 0x80 && c <= 0x9E && c != 0x97 ? static_cast<unsigned char>(c + 0x20) : c;
 }
 
 // Letters compare without regard to case: ASCII, and the Latin-1 capitals (U+00C0..U+00DE
 // but the multiplication sign) as UTF-8, as in "Übersicht". Calls fold(byte) per byte.
-template <typename Fold> void ForEachFoldedByte(std::string_view s, Fold&& fold)
-{
+template <typename Fold> void ForEachFoldedByte(std::string_view s, Fold&& fold) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == 0xC3 && i + 1 < s.size()) {
@@ -70,9 +67,7 @@ template <typename Fold> void ForEachFoldedByte(std::string_view s, Fold&& fold)
 }
 
 // Calls onLine(lineText) for each line of `text`; lines end in CR LF, LF or CR.
-template <typename OnLine>
-void ForEachLine(std::string_view text, OnLine&& onLine)
-{
+template <typename OnLine> void ForEachLine(std::string_view text, OnLine&& onLine) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = start;
@@ -86,22 +81,19 @@ void ForEachLine(std::string_view text, OnLine&& onLine)
 constexpr std::size_t StorageBlock = 1 << 16;
 } // namespace
 
-std::string_view TrimIniBlanks(std::string_view s)
-{
+std::string_view TrimIniBlanks(std::string_view s) {
     std::size_t begin = SkipBlanks(s, 0);
     return s.substr(begin, TrimEnd(s, begin, s.size()) - begin);
 }
 
-std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const
-{
+std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const {
     std::size_t hash = 14695981039346656037ULL; // FNV-1a
     ForEachFoldedByte(name, [&](unsigned char c) { hash = (hash ^ c) * 1099511628211ULL; });
     return hash;
 }
 
 // The same folding as ForEachFoldedByte, on both names in step and without copies.
-bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept
-{
+bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -109,8 +101,8 @@ bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b
         if (ca == 0xC3 || cb == 0xC3) {
             if (ca != cb)
                 return false;
-            if (++i < a.size() && FoldedAfterC3(static_cast<unsigned char>(a[i])) !=
-                                      FoldedAfterC3(static_cast<unsigned char>(b[i])))
+            if (++i < a.size() &&
+                FoldedAfterC3(static_cast<unsigned char>(a[i])) != FoldedAfterC3(static_cast<unsigned char>(b[i])))
                 return false;
         } else if (FoldedAscii(ca) != FoldedAscii(cb)) {
             return false;
@@ -119,13 +111,14 @@ bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b
     return true;
 }
 
-IniDocument::IniDocument() { sections_.emplace_back(); }
+IniDocument::IniDocument() {
+    sections_.emplace_back();
+}
 IniDocument::~IniDocument() = default;
 IniDocument::IniDocument(IniDocument&&) noexcept = default;
 IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 
-std::string_view IniDocument::Store(std::string_view text)
-{
+std::string_view IniDocument::Store(std::string_view text) {
     std::string* block = storage_.empty() ? nullptr : storage_.back().get();
     if (!block || block->capacity() - block->size() < text.size()) {
         storage_.push_back(std::make_unique<std::string>());
@@ -137,8 +130,7 @@ std::string_view IniDocument::Store(std::string_view text)
     return std::string_view(*block).substr(at, text.size());
 }
 
-IniDocument::Line IniDocument::ParseLine(std::string_view text)
-{
+IniDocument::Line IniDocument::ParseLine(std::string_view text) {
     Line line;
     line.text = text;
     std::size_t begin = SkipBlanks(text, 0);
@@ -155,10 +147,11 @@ IniDocument::Line IniDocument::ParseLine(std::string_view text)
     return line;
 }
 
-bool IniDocument::HeaderLine(std::string_view line, std::string_view& name) { return SectionHeaderName(line, name); }
+bool IniDocument::HeaderLine(std::string_view line, std::string_view& name) {
+    return SectionHeaderName(line, name);
+}
 
-bool IniDocument::KeyLine(std::string_view line, std::string_view& key, std::string_view& value)
-{
+bool IniDocument::KeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
     Line parsed = ParseLine(line);
     if (!parsed.IsKey())
         return false;
@@ -167,15 +160,13 @@ bool IniDocument::KeyLine(std::string_view line, std::string_view& key, std::str
     return true;
 }
 
-void IniDocument::AddLine(Section& section, Line line)
-{
+void IniDocument::AddLine(Section& section, Line line) {
     if (line.IsKey())
         line.firstOfName = section.keyIndex.try_emplace(line.Key(), section.lines.size()).second;
     section.lines.push_back(line);
 }
 
-IniDocument IniDocument::FromBytes(std::string_view bytes)
-{
+IniDocument IniDocument::FromBytes(std::string_view bytes) {
     IniDocument doc;
     doc.storage_.push_back(std::make_unique<std::string>(DecodeFileText(bytes)));
     std::string_view text = *doc.storage_.back();
@@ -207,8 +198,7 @@ IniDocument IniDocument::FromBytes(std::string_view bytes)
     return doc;
 }
 
-std::string IniDocument::ToBytes() const
-{
+std::string IniDocument::ToBytes() const {
     std::size_t size = 0;
     for (const Section& section : sections_)
         for (const Line& line : section.lines)
@@ -224,29 +214,27 @@ std::string IniDocument::ToBytes() const
     return EncodeFileText(text);
 }
 
-void IniDocument::RebuildSectionIndex()
-{
+void IniDocument::RebuildSectionIndex() {
     sectionIndex_.clear();
     for (std::size_t i = 0; i < sections_.size(); ++i)
         if (sections_[i].hasHeader)
             sectionIndex_.try_emplace(sections_[i].name, i);
 }
 
-const IniDocument::Section* IniDocument::Find(std::string_view section) const
-{
+const IniDocument::Section* IniDocument::Find(std::string_view section) const {
     auto it = sectionIndex_.find(TrimIniBlanks(section));
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
-IniDocument::Section* IniDocument::Find(std::string_view section)
-{
+IniDocument::Section* IniDocument::Find(std::string_view section) {
     return const_cast<Section*>(std::as_const(*this).Find(section));
 }
 
-bool IniDocument::HasSection(std::string_view section) const { return Find(section) != nullptr; }
+bool IniDocument::HasSection(std::string_view section) const {
+    return Find(section) != nullptr;
+}
 
-std::vector<std::string> IniDocument::KeyNames(std::string_view section) const
-{
+std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
     std::vector<std::string> names;
     if (const Section* s = Find(section)) {
         names.reserve(s->keyIndex.size());
@@ -257,8 +245,7 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const
     return names;
 }
 
-bool IniDocument::FindValue(std::string_view section, std::string_view key, std::string& value) const
-{
+bool IniDocument::FindValue(std::string_view section, std::string_view key, std::string& value) const {
     const Section* s = Find(section);
     if (!s)
         return false;
@@ -269,8 +256,7 @@ bool IniDocument::FindValue(std::string_view section, std::string_view key, std:
     return true;
 }
 
-void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value)
-{
+void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
     Section* s = Find(section);
     if (!s) {
         std::string_view name = TrimIniBlanks(section);
@@ -299,8 +285,7 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), line);
 }
 
-void IniDocument::EraseSection(std::string_view section)
-{
+void IniDocument::EraseSection(std::string_view section) {
     std::string_view name = TrimIniBlanks(section);
     FoldedEqual equal;
     std::erase_if(sections_, [&](const Section& s) { return s.hasHeader && equal(s.name, name); });

@@ -14,16 +14,16 @@ struct TIniFile::Change {
 };
 
 namespace {
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
-void CheckSectionName(std::string_view section)
-{
+void CheckSectionName(std::string_view section) {
     if (HasLineBreak(section) || section.find(']') != std::string_view::npos)
         throw Exception("Invalid ini section name (line break or \"]\"): " + std::string(section));
 }
 
-void CheckKeyName(std::string_view key)
-{
+void CheckKeyName(std::string_view key) {
     std::string_view name = TrimIniBlanks(key);
     if (name.empty())
         throw Exception("Invalid ini key name: the name is empty");
@@ -31,16 +31,14 @@ void CheckKeyName(std::string_view key)
         throw Exception("Invalid ini key name (line break, \"=\", or a leading \"[\" or \";\"): " + std::string(key));
 }
 
-void CheckValue(std::string_view value)
-{
+void CheckValue(std::string_view value) {
     if (HasLineBreak(value))
         throw Exception("Invalid ini value (line break): " + std::string(value));
 }
 
 } // namespace
 
-bool ParseIniInteger(std::string_view text, long& result)
-{
+bool ParseIniInteger(std::string_view text, long& result) {
     int base = 10;
     if (text.starts_with("0x") || text.starts_with("0X"))
         text.remove_prefix(2), base = 16;
@@ -61,12 +59,12 @@ bool ParseIniInteger(std::string_view text, long& result)
     return ec == std::errc() && ptr == end;
 }
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName)
+    : fileName_(std::move(fileName)) {}
 
 TIniFile::~TIniFile() = default;
 
-IniDocument& TIniFile::Document() const
-{
+IniDocument& TIniFile::Document() const {
     if (!document_) {
         std::string bytes;
         FileReadResult read = ReadWholeFile(fileName_, bytes);
@@ -78,18 +76,18 @@ IniDocument& TIniFile::Document() const
     return *document_;
 }
 
-std::vector<std::string> TIniFile::ReadSection(std::string_view section) const { return Document().KeyNames(section); }
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
+    return Document().KeyNames(section);
+}
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
-{
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
     std::string value;
     if (!Document().FindValue(section, key, value))
         return std::string(defaultValue);
     return value;
 }
 
-long TIniFile::ReadInteger(std::string_view section, std::string_view key, long defaultValue) const
-{
+long TIniFile::ReadInteger(std::string_view section, std::string_view key, long defaultValue) const {
     std::string text;
     long value = 0;
     if (Document().FindValue(section, key, text) && ParseIniInteger(text, value))
@@ -97,15 +95,15 @@ long TIniFile::ReadInteger(std::string_view section, std::string_view key, long 
     return defaultValue;
 }
 
-bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
-{
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-bool TIniFile::SectionExists(std::string_view section) const { return Document().HasSection(section); }
+bool TIniFile::SectionExists(std::string_view section) const {
+    return Document().HasSection(section);
+}
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
-{
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     CheckSectionName(section);
     CheckKeyName(key);
     CheckValue(value);
@@ -113,25 +111,21 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     changes_.push_back({false, std::string(section), std::string(key), std::string(value)});
 }
 
-void TIniFile::WriteInteger(std::string_view section, std::string_view key, long value)
-{
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, long value) {
     WriteString(section, key, std::to_string(value));
 }
 
-void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value)
-{
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
     WriteString(section, key, value ? "1" : "0");
 }
 
-void TIniFile::EraseSection(std::string_view section)
-{
+void TIniFile::EraseSection(std::string_view section) {
     CheckSectionName(section);
     Document().EraseSection(section);
     changes_.push_back({true, std::string(section), {}, {}});
 }
 
-void TIniFile::UpdateFile()
-{
+void TIniFile::UpdateFile() {
     if (changes_.empty())
         return;
     CommitLock lock;

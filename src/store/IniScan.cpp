@@ -16,17 +16,17 @@ constexpr std::size_t ChunkSize = 1 << 14;
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 constexpr std::size_t None = std::string_view::npos;
 
-bool IsAscii(std::string_view s)
-{
+bool IsAscii(std::string_view s) {
     return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-char FoldedAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+char FoldedAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 // For names of which one is ASCII this is the store's own comparison: a byte of a letter
 // outside ASCII never equals an ASCII byte.
-bool EqualFolded(std::string_view a, std::string_view b)
-{
+bool EqualFolded(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedAscii(x) == FoldedAscii(y); });
 }
@@ -36,8 +36,7 @@ bool EqualFolded(std::string_view a, std::string_view b)
 class SeenKeys {
 public:
     // False when a key of that name came before.
-    bool Insert(std::string_view name)
-    {
+    bool Insert(std::string_view name) {
         if (std::size_t row; RowNumber(name, row)) {
             if (rows_.size() <= row / 64)
                 rows_.resize(row / 64 + 1);
@@ -53,8 +52,7 @@ public:
 
 private:
     // "Row" in any case and a number below a million written without leading zeros.
-    static bool RowNumber(std::string_view name, std::size_t& row)
-    {
+    static bool RowNumber(std::string_view name, std::size_t& row) {
         if (name.size() < 4 || name.size() > 9 || !EqualFolded(name.substr(0, 3), "row"))
             return false;
         std::string_view digits = name.substr(3);
@@ -78,13 +76,10 @@ public:
     Scanner(const std::vector<std::string_view>& sections, const IniScanVisitor& visit)
         : sections_(sections)
         , visit_(visit)
-        , entered_(sections.size(), false)
-    {
-    }
+        , entered_(sections.size(), false) {}
 
     // False when the scan cannot go on.
-    bool Line(std::string_view line)
-    {
+    bool Line(std::string_view line) {
         std::string_view name;
         if (IniDocument::HeaderLine(line, name)) {
             EnterSection(name);
@@ -100,8 +95,7 @@ public:
 
 private:
     // Reads see only the first section of a name.
-    void EnterSection(std::string_view name)
-    {
+    void EnterSection(std::string_view name) {
         current_ = None;
         for (std::size_t i = 0; i < sections_.size(); ++i) {
             if (EqualFolded(name, sections_[i])) {
@@ -124,9 +118,9 @@ private:
 
 class FileHandle {
 public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle()
-    {
+    explicit FileHandle(int fd)
+        : fd_(fd) {}
+    ~FileHandle() {
         if (fd_ >= 0)
             ::close(fd_);
     }
@@ -141,11 +135,12 @@ private:
 // The file's bytes in pieces, cut into lines as the store cuts them (CR LF, LF or CR).
 class LineReader {
 public:
-    explicit LineReader(int fd) : fd_(fd), buffer_(ChunkSize, '\0') {}
+    explicit LineReader(int fd)
+        : fd_(fd)
+        , buffer_(ChunkSize, '\0') {}
 
     // Calls line(text) for every line; false when reading failed or line() returned false.
-    template <typename OnLine> bool ForEachLine(OnLine&& line)
-    {
+    template <typename OnLine> bool ForEachLine(OnLine&& line) {
         for (;;) {
             if (!Fill())
                 return false;
@@ -161,8 +156,7 @@ public:
     }
 
 private:
-    bool Fill()
-    {
+    bool Fill() {
         if (begin_ > 0) {
             std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
             end_ -= begin_;
@@ -183,8 +177,7 @@ private:
     }
 
     // A leading byte-order mark is not part of the text. False until three bytes are there.
-    bool SkipByteOrderMark()
-    {
+    bool SkipByteOrderMark() {
         std::string_view head = std::string_view(buffer_).substr(0, end_);
         if (head.size() < Utf8Bom.size() && !eof_ && Utf8Bom.starts_with(head))
             return false;
@@ -196,8 +189,7 @@ private:
 
     // The next position of c at or after from, remembered so that a file of lone CRs or lone
     // LFs is not searched again for the other character at every line.
-    std::size_t Find(char c, std::size_t& cached)
-    {
+    std::size_t Find(char c, std::size_t& cached) {
         if (cached == None || cached < begin_) {
             const void* at = std::memchr(buffer_.data() + begin_, c, end_ - begin_);
             cached = at ? std::size_t(static_cast<const char*>(at) - buffer_.data()) : end_;
@@ -206,8 +198,7 @@ private:
     }
 
     // A complete line; a CR at the end of the data waits for a possible LF.
-    bool NextLine(std::string_view& text)
-    {
+    bool NextLine(std::string_view& text) {
         std::size_t lineEnd = std::min(Find('\r', nextCr_), Find('\n', nextLf_));
         if (lineEnd == end_ || (buffer_[lineEnd] == '\r' && lineEnd + 1 == end_ && !eof_))
             return false;
@@ -229,8 +220,7 @@ private:
 } // namespace
 
 IniScanResult ScanIniSections(const std::string& fileName, const std::vector<std::string_view>& sections,
-                              const IniScanVisitor& visit)
-{
+                              const IniScanVisitor& visit) {
     // Opened as the store opens it: anything but a regular file is no data file, and a pipe
     // never blocks.
     FileHandle fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

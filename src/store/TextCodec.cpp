@@ -8,21 +8,19 @@ constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
 // Windows-1252's bytes 0x80..0x9F. The five bytes the code page leaves undefined map to the
 // C1 controls of the same number, so that every byte survives a round trip.
-constexpr std::array<char32_t, 32> HighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> HighControls = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char32_t FromCp1252(unsigned char byte)
-{
+char32_t FromCp1252(unsigned char byte) {
     if (byte >= 0x80 && byte < 0xA0)
         return HighControls[byte - 0x80];
     return byte;
 }
 
 // -1 when the code point has no Windows-1252 byte.
-int ToCp1252(char32_t cp)
-{
+int ToCp1252(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
         return static_cast<int>(cp);
     for (std::size_t i = 0; i < HighControls.size(); ++i)
@@ -31,8 +29,7 @@ int ToCp1252(char32_t cp)
     return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t cp)
-{
+void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -52,8 +49,7 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 // Length of the well-formed UTF-8 sequence at `pos` (overlong forms, surrogates and code
 // points above U+10FFFF are not well-formed), or 0; the code point goes to `cp`.
-std::size_t Utf8SequenceAt(std::string_view s, std::size_t pos, char32_t& cp)
-{
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t pos, char32_t& cp) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     unsigned char lead = byte(pos);
     std::size_t length;
@@ -83,8 +79,7 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t pos, char32_t& cp)
 }
 
 // Whether the text is well-formed UTF-8 with at least one multi-byte sequence.
-bool LooksLikeUtf8(std::string_view s)
-{
+bool LooksLikeUtf8(std::string_view s) {
     bool multiByte = false;
     for (std::size_t pos = 0; pos < s.size();) {
         if (static_cast<unsigned char>(s[pos]) < 0x80) {
@@ -101,8 +96,7 @@ bool LooksLikeUtf8(std::string_view s)
     return multiByte;
 }
 
-std::size_t AsciiRun(std::string_view s, std::size_t pos)
-{
+std::size_t AsciiRun(std::string_view s, std::size_t pos) {
     std::size_t end = pos;
     while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80)
         ++end;
@@ -112,8 +106,7 @@ std::size_t AsciiRun(std::string_view s, std::size_t pos)
 // Calls `emitAscii` with each run of ASCII characters and `emit` with each other code point;
 // a byte that starts no well-formed sequence is read as a Windows-1252 character.
 template <typename EmitAscii, typename Emit>
-bool ForEachCodePoint(std::string_view s, EmitAscii&& emitAscii, Emit&& emit)
-{
+bool ForEachCodePoint(std::string_view s, EmitAscii&& emitAscii, Emit&& emit) {
     for (std::size_t pos = 0; pos < s.size();) {
         std::size_t ascii = AsciiRun(s, pos);
         if (ascii > 0) {
@@ -135,8 +128,7 @@ bool ForEachCodePoint(std::string_view s, EmitAscii&& emitAscii, Emit&& emit)
     return true;
 }
 
-std::string Cp1252ToUtf8(std::string_view bytes)
-{
+std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (std::size_t pos = 0; pos < bytes.size();) {
@@ -149,8 +141,7 @@ std::string Cp1252ToUtf8(std::string_view bytes)
     return out;
 }
 
-std::string NormalisedUtf8(std::string_view s)
-{
+std::string NormalisedUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     ForEachCodePoint(
@@ -167,8 +158,7 @@ std::string NormalisedUtf8(std::string_view s)
 }
 } // namespace
 
-std::string DecodeFileText(std::string_view bytes)
-{
+std::string DecodeFileText(std::string_view bytes) {
     if (bytes.starts_with(Utf8Bom))
         return NormalisedUtf8(bytes.substr(Utf8Bom.size()));
     if (LooksLikeUtf8(bytes))
@@ -176,8 +166,7 @@ std::string DecodeFileText(std::string_view bytes)
     return Cp1252ToUtf8(bytes);
 }
 
-std::string EncodeFileText(std::string_view text)
-{
+std::string EncodeFileText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     bool fits = ForEachCodePoint(

@@ -7,8 +7,7 @@
 #include <system_error>
 
 namespace {
-std::string WorkingName(std::string_view fileName)
-{
+std::string WorkingName(std::string_view fileName) {
     if (fileName.find_first_not_of(' ') == std::string_view::npos)
         return ExtractFileNameWithoutExt(GetApplicationFileName()) + ".ini";
     return std::string(fileName);
@@ -16,14 +15,12 @@ std::string WorkingName(std::string_view fileName)
 
 // A name with a leading separator lies below the data folder, unless the data folder is the
 // program's own folder; then the file lies beside the program.
-bool BelowDataFolder(std::string_view workingName)
-{
+bool BelowDataFolder(std::string_view workingName) {
     return !workingName.empty() && workingName.front() == PathDelim && GetAppDataDir() != GetApplicationPath();
 }
 } // namespace
 
-std::string TZAVDataIniFile::FullName(std::string_view fileName)
-{
+std::string TZAVDataIniFile::FullName(std::string_view fileName) {
     std::string name = WorkingName(fileName);
     if (name.empty() || name.front() != PathDelim)
         return name;
@@ -32,8 +29,8 @@ std::string TZAVDataIniFile::FullName(std::string_view fileName)
     return GetApplicationPath() + name.substr(name.rfind(PathDelim) + 1);
 }
 
-TZAVDataIniFile::TZAVDataIniFile(std::string_view fileName) : TIniFile(FullName(fileName))
-{
+TZAVDataIniFile::TZAVDataIniFile(std::string_view fileName)
+    : TIniFile(FullName(fileName)) {
     if (!BelowDataFolder(WorkingName(fileName)))
         return;
     std::error_code ec;

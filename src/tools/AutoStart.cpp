@@ -11,8 +11,7 @@
 #include <unistd.h>
 
 namespace {
-bool isValidUtf8(std::string_view s)
-{
+bool isValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         auto c = static_cast<unsigned char>(s[i]);
         std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
@@ -27,24 +26,23 @@ bool isValidUtf8(std::string_view s)
 }
 
 // Line breaks, tabs and carriage returns have escapes; other control characters cannot stand in an entry.
-bool hasUnwritableControl(std::string_view s)
-{
+bool hasUnwritableControl(std::string_view s) {
     for (char c : s)
         if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' && c != '\r') || c == 0x7F)
             return true;
     return false;
 }
 
-std::string entryPath(const std::string& folder) { return MakePath(folder) + AutoStartEntryName; }
+std::string entryPath(const std::string& folder) {
+    return MakePath(folder) + AutoStartEntryName;
+}
 
-[[noreturn]] void fail(const std::string& what, const std::string& path, int error)
-{
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
     throw Exception(what + " \"" + path + "\": " + std::strerror(error));
 }
 
 // mkdir -p; an existing folder is fine, a file in the way is an error.
-void createFolderChain(const std::string& folder, const std::string& entry)
-{
+void createFolderChain(const std::string& folder, const std::string& entry) {
     for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
         if (pos != folder.size() && folder[pos] != PathDelim)
             continue;
@@ -59,8 +57,7 @@ void createFolderChain(const std::string& folder, const std::string& entry)
         fail("Cannot create", entry, ENOTDIR);
 }
 
-void writeAll(int fd, std::string_view text, const std::string& entry)
-{
+void writeAll(int fd, std::string_view text, const std::string& entry) {
     while (!text.empty()) {
         ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR)
@@ -72,10 +69,11 @@ void writeAll(int fd, std::string_view text, const std::string& entry)
 }
 } // namespace
 
-std::string GetAutoStartFolder() { return GetSpecialFolder(CSIDL_STARTUP); }
+std::string GetAutoStartFolder() {
+    return GetSpecialFolder(CSIDL_STARTUP);
+}
 
-std::string DesktopExecArgument(std::string_view argument)
-{
+std::string DesktopExecArgument(std::string_view argument) {
     std::string quoted = "\"";
     for (char c : argument) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
@@ -87,23 +85,30 @@ std::string DesktopExecArgument(std::string_view argument)
     return quoted + '"';
 }
 
-std::string DesktopStringValue(std::string_view value)
-{
+std::string DesktopStringValue(std::string_view value) {
     std::string escaped;
     for (char c : value) {
         switch (c) {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\t': escaped += "\\t"; break;
-        case '\r': escaped += "\\r"; break;
-        default: escaped += c;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
 }
 
-std::string AutoStartEntryText(std::string_view programFile)
-{
+std::string AutoStartEntryText(std::string_view programFile) {
     if (!isValidUtf8(programFile) || hasUnwritableControl(programFile))
         throw Exception("The program path cannot be written into a desktop entry: " + std::string(programFile));
     std::string folder = ExtractFilePath(programFile);
@@ -121,8 +126,7 @@ std::string AutoStartEntryText(std::string_view programFile)
            "Terminal=false\n";
 }
 
-void CreateAutoStartEntry(const std::string& folder, std::string_view programFile)
-{
+void CreateAutoStartEntry(const std::string& folder, std::string_view programFile) {
     const std::string entry = entryPath(folder);
     const std::string text = AutoStartEntryText(programFile);
     createFolderChain(folder, entry);
@@ -150,8 +154,7 @@ void CreateAutoStartEntry(const std::string& folder, std::string_view programFil
     }
 }
 
-void DeleteAutoStartEntry(const std::string& folder)
-{
+void DeleteAutoStartEntry(const std::string& folder) {
     const std::string entry = entryPath(folder);
     if (unlink(entry.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
         fail("Cannot delete", entry, errno);

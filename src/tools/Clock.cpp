@@ -5,19 +5,21 @@
 using namespace std::chrono;
 
 namespace {
-std::optional<LocalDateTime>& fixedNow()
-{
+std::optional<LocalDateTime>& fixedNow() {
     static std::optional<LocalDateTime> fixed;
     return fixed;
 }
 } // namespace
 
-system_clock::time_point Clock::now() { return system_clock::now(); }
+system_clock::time_point Clock::now() {
+    return system_clock::now();
+}
 
-void Clock::setLocalNowForTesting(std::optional<LocalDateTime> fixed) { fixedNow() = fixed; }
+void Clock::setLocalNowForTesting(std::optional<LocalDateTime> fixed) {
+    fixedNow() = fixed;
+}
 
-LocalDateTime LocalNow()
-{
+LocalDateTime LocalNow() {
     if (fixedNow())
         return *fixedNow();
     std::time_t t = system_clock::to_time_t(Clock::now());
@@ -27,4 +29,6 @@ LocalDateTime LocalNow()
             hh_mm_ss<seconds>(hours(local.tm_hour) + minutes(local.tm_min) + seconds(local.tm_sec))};
 }
 
-year_month_day Today() { return LocalNow().date; }
+year_month_day Today() {
+    return LocalNow().date;
+}

@@ -9,8 +9,7 @@ QList<MessageBox::Shown> shown;
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                              const QString& text, QMessageBox::StandardButtons buttons,
-                                             QMessageBox::StandardButton defaultButton)
-{
+                                             QMessageBox::StandardButton defaultButton) {
     if (!nextAnswers.isEmpty()) {
         shown.append({icon, title, text, buttons});
         return nextAnswers.dequeue();
@@ -23,12 +22,15 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
     return box.standardButton(box.clickedButton());
 }
 
-void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) { nextAnswers.enqueue(answer); }
+void MessageBox::setNextAnswer(QMessageBox::StandardButton answer) {
+    nextAnswers.enqueue(answer);
+}
 
-const QList<MessageBox::Shown>& MessageBox::shownBoxes() { return shown; }
+const QList<MessageBox::Shown>& MessageBox::shownBoxes() {
+    return shown;
+}
 
-void MessageBox::reset()
-{
+void MessageBox::reset() {
     nextAnswers.clear();
     shown.clear();
 }

@@ -11,10 +11,11 @@ const char* const kindWords[] = {"Warnung", "Fehler", "Information", "Bestätigu
 const QMessageBox::Icon kindIcons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                        QMessageBox::Question};
 
-bool isKnownKind(int kind) { return kind >= mkWarning && kind <= mkConfirmation; }
+bool isKnownKind(int kind) {
+    return kind >= mkWarning && kind <= mkConfirmation;
+}
 
-QMessageBox::StandardButtons boxButtons(std::uint16_t set)
-{
+QMessageBox::StandardButtons boxButtons(std::uint16_t set) {
     auto has = [set](std::uint16_t b) { return (set & b) != 0; };
     if (has(mbYes) && has(mbNo) && has(mbCancel))
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -29,22 +30,27 @@ QMessageBox::StandardButtons boxButtons(std::uint16_t set)
     return QMessageBox::Ok;
 }
 
-int resultCode(QMessageBox::StandardButton b)
-{
+int resultCode(QMessageBox::StandardButton b) {
     switch (b) {
-    case QMessageBox::Ok: return idOK;
-    case QMessageBox::Abort: return idAbort;
-    case QMessageBox::Retry: return idRetry;
-    case QMessageBox::Ignore: return idIgnore;
-    case QMessageBox::Yes: return idYes;
-    case QMessageBox::No: return idNo;
-    default: return idCancel; // also the close box, as the system reports it
+    case QMessageBox::Ok:
+        return idOK;
+    case QMessageBox::Abort:
+        return idAbort;
+    case QMessageBox::Retry:
+        return idRetry;
+    case QMessageBox::Ignore:
+        return idIgnore;
+    case QMessageBox::Yes:
+        return idYes;
+    case QMessageBox::No:
+        return idNo;
+    default:
+        return idCancel; // also the close box, as the system reports it
     }
 }
 } // namespace
 
-QString ZAVMessageTitle(int kind, bool withApplicationTitle)
-{
+QString ZAVMessageTitle(int kind, bool withApplicationTitle) {
     QString appTitle = QString::fromStdString(ApplicationTitle());
     if (!isKnownKind(kind))
         return appTitle;
@@ -52,8 +58,7 @@ QString ZAVMessageTitle(int kind, bool withApplicationTitle)
     return withApplicationTitle ? appTitle + QStringLiteral(" - ") + word : word;
 }
 
-int ZAVMessageDlg(const QString& text, int kind, std::uint16_t buttons, bool withApplicationTitle)
-{
+int ZAVMessageDlg(const QString& text, int kind, std::uint16_t buttons, bool withApplicationTitle) {
     QMessageBox::Icon icon = isKnownKind(kind) ? kindIcons[kind] : QMessageBox::NoIcon;
     return resultCode(MessageBox::show(QApplication::activeWindow(), icon, ZAVMessageTitle(kind, withApplicationTitle),
                                        text, boxButtons(buttons)));

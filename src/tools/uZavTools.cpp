@@ -4,51 +4,53 @@
 #include <system_error>
 
 namespace {
-std::string& title()
-{
+std::string& title() {
     static std::string t;
     return t;
 }
 
-bool isDelim(char c, std::string_view delims) { return delims.find(c) != std::string_view::npos; }
+bool isDelim(char c, std::string_view delims) {
+    return delims.find(c) != std::string_view::npos;
+}
 } // namespace
 
-const std::string& ApplicationTitle() { return title(); }
-void SetApplicationTitle(std::string t) { title() = std::move(t); }
+const std::string& ApplicationTitle() {
+    return title();
+}
+void SetApplicationTitle(std::string t) {
+    title() = std::move(t);
+}
 
-std::string GetApplicationFileName()
-{
+std::string GetApplicationFileName() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.string();
 }
 
-std::string GetApplicationPath() { return MakePath(ExtractFilePath(GetApplicationFileName())); }
+std::string GetApplicationPath() {
+    return MakePath(ExtractFilePath(GetApplicationFileName()));
+}
 
-std::string MakePath(std::string_view path)
-{
+std::string MakePath(std::string_view path) {
     std::string result(path);
     if (!result.empty() && result.back() != PathDelim)
         result += PathDelim;
     return result;
 }
 
-std::string ExtractFilePath(std::string_view path)
-{
+std::string ExtractFilePath(std::string_view path) {
     auto slash = path.rfind(PathDelim);
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-std::string ExtractFileNameWithoutExt(std::string_view path)
-{
+std::string ExtractFileNameWithoutExt(std::string_view path) {
     auto slash = path.rfind(PathDelim);
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     auto dot = name.rfind('.');
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
-std::size_t WordPosition(std::size_t n, std::string_view text, std::string_view delims)
-{
+std::size_t WordPosition(std::size_t n, std::string_view text, std::string_view delims) {
     std::size_t count = 0;
     std::size_t i = 0;
     while (i < text.size() && count != n) {
@@ -64,8 +66,7 @@ std::size_t WordPosition(std::size_t n, std::string_view text, std::string_view 
     return 0;
 }
 
-std::string ExtractWord(std::size_t n, std::string_view text, std::string_view delims)
-{
+std::string ExtractWord(std::size_t n, std::string_view text, std::string_view delims) {
     std::size_t pos = WordPosition(n, text, delims);
     if (pos == 0)
         return {};
@@ -76,8 +77,7 @@ std::string ExtractWord(std::size_t n, std::string_view text, std::string_view d
     return std::string(text.substr(start, end - start));
 }
 
-std::size_t WordCount(std::string_view text, std::string_view delims)
-{
+std::size_t WordCount(std::string_view text, std::string_view delims) {
     std::size_t count = 0;
     std::size_t i = 0;
     while (i < text.size()) {

@@ -8,14 +8,12 @@
 #include <QTest>
 
 namespace {
-QString readAll(const QString& path)
-{
+QString readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions perms = {})
-{
+bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions perms = {}) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -24,40 +22,46 @@ bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions 
     return perms == QFile::Permissions() || f.setPermissions(perms);
 }
 
-QString entryIn(const QString& folder) { return folder + '/' + QString::fromUtf8(AutoStartEntryName); }
+QString entryIn(const QString& folder) {
+    return folder + '/' + QString::fromUtf8(AutoStartEntryName);
+}
 } // namespace
 
 class TestAutoStart : public QObject {
     Q_OBJECT
 
 private slots:
-    void execArgument_data()
-    {
+    void execArgument_data() {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("plain") << "/opt/r/Ruduroz" << "\"/opt/r/Ruduroz\"";
-        QTest::addRow("blank") << "/a b/R" << "\"/a b/R\"";
-        QTest::addRow("double quote") << "/a\"b" << "\"/a\\\"b\"";
-        QTest::addRow("backtick") << "/a`b" << "\"/a\\`b\"";
-        QTest::addRow("dollar") << "/a$b" << "\"/a\\$b\"";
-        QTest::addRow("backslash") << "/a\\b" << "\"/a\\\\b\"";
-        QTest::addRow("percent") << "/a%u" << "\"/a%%u\"";
-        QTest::addRow("single quote stays") << "/a'b" << "\"/a'b\"";
+        QTest::addRow("plain") << "/opt/r/Ruduroz"
+                               << "\"/opt/r/Ruduroz\"";
+        QTest::addRow("blank") << "/a b/R"
+                               << "\"/a b/R\"";
+        QTest::addRow("double quote") << "/a\"b"
+                                      << "\"/a\\\"b\"";
+        QTest::addRow("backtick") << "/a`b"
+                                  << "\"/a\\`b\"";
+        QTest::addRow("dollar") << "/a$b"
+                                << "\"/a\\$b\"";
+        QTest::addRow("backslash") << "/a\\b"
+                                   << "\"/a\\\\b\"";
+        QTest::addRow("percent") << "/a%u"
+                                 << "\"/a%%u\"";
+        QTest::addRow("single quote stays") << "/a'b"
+                                            << "\"/a'b\"";
     }
-    void execArgument()
-    {
+    void execArgument() {
         QFETCH(QString, argument);
         QFETCH(QString, expected);
         QCOMPARE(QString::fromStdString(DesktopExecArgument(argument.toStdString())), expected);
     }
 
-    void stringValue_escapesBackslashAndBreaks()
-    {
+    void stringValue_escapesBackslashAndBreaks() {
         QCOMPARE(QString::fromStdString(DesktopStringValue("a\\b\nc\td\re")), QStringLiteral("a\\\\b\\nc\\td\\re"));
     }
 
-    void entryText_holdsTheFields()
-    {
+    void entryText_holdsTheFields() {
         const QString text = QString::fromStdString(AutoStartEntryText("/opt/ZAV Ruduroz/Ruduroz"));
         const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
@@ -69,22 +73,20 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("Name=Ruduroz überprüfen")));
     }
 
-    void entryText_refusesWhatAnEntryCannotHold_data()
-    {
+    void entryText_refusesWhatAnEntryCannotHold_data() {
         QTest::addColumn<QByteArray>("path");
-        QTest::addRow("not UTF-8") << QByteArray("/opt/R\xfc" "duroz");
+        QTest::addRow("not UTF-8") << QByteArray("/opt/R\xfc"
+                                                 "duroz");
         QTest::addRow("control character") << QByteArray("/opt/R\x01");
     }
-    void entryText_refusesWhatAnEntryCannotHold()
-    {
+    void entryText_refusesWhatAnEntryCannotHold() {
         QFETCH(QByteArray, path);
         QVERIFY_THROWS_EXCEPTION(Exception, AutoStartEntryText(path.toStdString()));
     }
 
     // Each program path is a real script; the entry must pass the validator and, launched the
     // way a desktop session does, start exactly that script with the single argument "/t".
-    void hostileProgramPaths_data()
-    {
+    void hostileProgramPaths_data() {
         QTest::addColumn<QString>("name");
         QTest::addRow("plain") << "Ruduroz";
         QTest::addRow("blanks") << "ZAV  Ruduroz";
@@ -99,8 +101,7 @@ private slots:
         QTest::addRow("all at once") << "a $b `c` \\d \"e\" 'f'";
         QTest::addRow("all at once with percent") << "a $b `c` \\d \"e\" 'f' 50%";
     }
-    void hostileProgramPaths()
-    {
+    void hostileProgramPaths() {
         QFETCH(QString, name);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
@@ -141,8 +142,7 @@ private slots:
         QCOMPARE(ran.value(3), programDir);
     }
 
-    void createOverwritesAnExistingEntry()
-    {
+    void createOverwritesAnExistingEntry() {
         QTemporaryDir tmp;
         const QString entry = entryIn(tmp.path());
         QVERIFY(writeFile(entry, "old"));
@@ -151,14 +151,12 @@ private slots:
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
-    void failures_nameTheEntry_data()
-    {
+    void failures_nameTheEntry_data() {
         QTest::addColumn<bool>("create");
         QTest::addRow("create below a plain file") << true;
         QTest::addRow("delete an entry that is a folder") << false;
     }
-    void failures_nameTheEntry()
-    {
+    void failures_nameTheEntry() {
         QFETCH(bool, create);
         QTemporaryDir tmp;
         const QString folder = tmp.path() + "/autostart";
@@ -178,8 +176,7 @@ private slots:
         QVERIFY2(message.contains(entryIn(folder)), qPrintable(message));
     }
 
-    void deleteRemovesTheEntry_andAMissingOneIsNoFailure()
-    {
+    void deleteRemovesTheEntry_andAMissingOneIsNoFailure() {
         QTemporaryDir tmp;
         CreateAutoStartEntry(tmp.path().toStdString(), "/opt/Ruduroz");
         QVERIFY(QFile::exists(entryIn(tmp.path())));
@@ -189,8 +186,7 @@ private slots:
         DeleteAutoStartEntry((tmp.path() + "/missing/folder").toStdString());
     }
 
-    void folderFollowsXdgConfigHome()
-    {
+    void folderFollowsXdgConfigHome() {
         qputenv("XDG_CONFIG_HOME", "/tmp/zav-config");
         QCOMPARE(QString::fromStdString(GetAutoStartFolder()), QStringLiteral("/tmp/zav-config/autostart"));
         qunsetenv("XDG_CONFIG_HOME");

@@ -12,13 +12,14 @@ namespace {
 const QString Unchanged = QStringLiteral("<unchanged>");
 const QString Invalid = QStringLiteral("<invalid>");
 
-year_month_day dateOf(const QString& ddmmyyyy)
-{
+year_month_day dateOf(const QString& ddmmyyyy) {
     QStringList parts = ddmmyyyy.split('.');
     return year(parts[2].toInt()) / month(parts[1].toUInt()) / day(parts[0].toUInt());
 }
 
-void setToday(year_month_day today) { Clock::setLocalNowForTesting(LocalDateTime{today, {}}); }
+void setToday(year_month_day today) {
+    Clock::setLocalNowForTesting(LocalDateTime{today, {}});
+}
 } // namespace
 
 class TestDateChecking : public QObject {
@@ -27,8 +28,7 @@ class TestDateChecking : public QObject {
 private slots:
     void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
 
-    void intStr_data()
-    {
+    void intStr_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("expected");
@@ -40,42 +40,56 @@ private slots:
         QTest::addRow("width 0") << 7 << 0 << "7";
         QTest::addRow("negative value, zeros in front") << -5 << -3 << "0-5";
     }
-    void intStr()
-    {
+    void intStr() {
         QFETCH(int, value);
         QFETCH(int, width);
         QFETCH(QString, expected);
         QCOMPARE(QString::fromStdString(IntStr(value, width)), expected);
     }
 
-    void normalizeDateCell_data()
-    {
+    void normalizeDateCell_data() {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<DateList>("list");
         QTest::addColumn<QString>("today");
         QTest::addColumn<QString>("expected");
         const auto R = DateList::Recurring;
         const auto O = DateList::OneTime;
-        QTest::addRow("recurring 5.3") << "5.3" << R << "10.01.2026" << "05.03.";
-        QTest::addRow("recurring 5.3.") << "5.3." << R << "10.01.2026" << "05.03.";
-        QTest::addRow("recurring 05.3. with blanks") << "  05.3.  " << R << "10.01.2026" << "05.03.";
-        QTest::addRow("recurring 5.12 gets its dot") << "5.12" << R << "10.01.2026" << "05.12.";
-        QTest::addRow("recurring with two-digit year") << "24.12.03" << R << "10.01.2026" << "24.12.2003";
-        QTest::addRow("recurring with four-digit year") << "1.2.1999" << R << "10.01.2026" << "01.02.1999";
-        QTest::addRow("one-time 5.3 later this year") << "5.3" << O << "10.01.2026" << "05.03.2026";
-        QTest::addRow("one-time 5.3. later this year") << "5.3." << O << "10.01.2026" << "05.03.2026";
-        QTest::addRow("one-time 05.3. with blanks") << " 05.3. " << O << "10.01.2026" << "05.03.2026";
-        QTest::addRow("one-time today keeps this year") << "5.1." << O << "05.01.2026" << "05.01.2026";
-        QTest::addRow("one-time_without_year_in_december_lands_next_year")
-            << "5.1." << O << "28.12.2026" << "05.01.2027";
+        QTest::addRow("recurring 5.3") << "5.3" << R << "10.01.2026"
+                                       << "05.03.";
+        QTest::addRow("recurring 5.3.") << "5.3." << R << "10.01.2026"
+                                        << "05.03.";
+        QTest::addRow("recurring 05.3. with blanks") << "  05.3.  " << R << "10.01.2026"
+                                                     << "05.03.";
+        QTest::addRow("recurring 5.12 gets its dot") << "5.12" << R << "10.01.2026"
+                                                     << "05.12.";
+        QTest::addRow("recurring with two-digit year") << "24.12.03" << R << "10.01.2026"
+                                                       << "24.12.2003";
+        QTest::addRow("recurring with four-digit year") << "1.2.1999" << R << "10.01.2026"
+                                                        << "01.02.1999";
+        QTest::addRow("one-time 5.3 later this year") << "5.3" << O << "10.01.2026"
+                                                      << "05.03.2026";
+        QTest::addRow("one-time 5.3. later this year") << "5.3." << O << "10.01.2026"
+                                                       << "05.03.2026";
+        QTest::addRow("one-time 05.3. with blanks") << " 05.3. " << O << "10.01.2026"
+                                                    << "05.03.2026";
+        QTest::addRow("one-time today keeps this year") << "5.1." << O << "05.01.2026"
+                                                        << "05.01.2026";
+        QTest::addRow("one-time_without_year_in_december_lands_next_year") << "5.1." << O << "28.12.2026"
+                                                                           << "05.01.2027";
         QTest::addRow("one-time typed year is kept even when passed") << "24.12.03" << O << "10.01.2026"
-                                                                       << "24.12.2003";
-        QTest::addRow("one-time two-digit year") << "1.1.27" << O << "10.01.2026" << "01.01.2027";
-        QTest::addRow("recurring_29_february_in_common_year") << "29.2" << R << "10.01.2026" << "29.02.";
-        QTest::addRow("recurring 29 february in leap year") << "29.02." << R << "10.01.2028" << "29.02.";
-        QTest::addRow("one-time 29 february waits for leap year") << "29.2." << O << "15.06.2026" << "29.02.2028";
-        QTest::addRow("one-time 29 february on the day") << "29.2." << O << "29.02.2028" << "29.02.2028";
-        QTest::addRow("one-time 29 february just passed") << "29.2." << O << "01.03.2028" << "29.02.2032";
+                                                                      << "24.12.2003";
+        QTest::addRow("one-time two-digit year") << "1.1.27" << O << "10.01.2026"
+                                                 << "01.01.2027";
+        QTest::addRow("recurring_29_february_in_common_year") << "29.2" << R << "10.01.2026"
+                                                              << "29.02.";
+        QTest::addRow("recurring 29 february in leap year") << "29.02." << R << "10.01.2028"
+                                                            << "29.02.";
+        QTest::addRow("one-time 29 february waits for leap year") << "29.2." << O << "15.06.2026"
+                                                                  << "29.02.2028";
+        QTest::addRow("one-time 29 february on the day") << "29.2." << O << "29.02.2028"
+                                                         << "29.02.2028";
+        QTest::addRow("one-time 29 february just passed") << "29.2." << O << "01.03.2028"
+                                                          << "29.02.2032";
         QTest::addRow("29 february with a common year") << "29.02.2027" << R << "10.01.2026" << Invalid;
         QTest::addRow("31.4.") << "31.4." << R << "10.01.2026" << Invalid;
         QTest::addRow("0.5.") << "0.5." << R << "10.01.2026" << Invalid;
@@ -86,8 +100,7 @@ private slots:
         QTest::addRow("blank cell stays") << "   " << R << "10.01.2026" << Unchanged;
         QTest::addRow("empty cell stays") << "" << O << "10.01.2026" << Unchanged;
     }
-    void normalizeDateCell()
-    {
+    void normalizeDateCell() {
         QFETCH(QString, cell);
         QFETCH(DateList, list);
         QFETCH(QString, today);
@@ -103,14 +116,12 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
-    void warningQuotesTheCellAsTyped()
-    {
+    void warningQuotesTheCellAsTyped() {
         QCOMPARE(QString::fromStdString(InvalidDateMessage(" 31.4. ")),
                  QStringLiteral(" 31.4.  ist kein gültiges Datum!"));
     }
 
-    void badDatesInRows2And5_stopAtRow5()
-    {
+    void badDatesInRows2And5_stopAtRow5() {
         setToday(dateOf("10.01.2026"));
         // Data rows 1 to 7 of the grid.
         std::vector<std::string> cells{"1.1.", "31.4.", "2.2", "3.3.", "12.13.", "4.4", " 5.5 "};
@@ -121,8 +132,7 @@ private slots:
         QCOMPARE(cells, expected);
     }
 
-    void allGoodDates_rewriteEveryCell()
-    {
+    void allGoodDates_rewriteEveryCell() {
         setToday(dateOf("10.01.2026"));
         std::vector<std::string> cells{"1.1.", "", "24.12.03", "  "};
         QCOMPARE(NormalizeDateColumn(cells, DateList::OneTime, dateOf("10.01.2026")), std::nullopt);

@@ -13,16 +13,16 @@ namespace {
 const QString EditorTitle = QStringLiteral("ZAV Ruduroz 1.4");
 const QString ReminderTitle = QStringLiteral("Wichtiger Termin:");
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool confirm(const QString& title) { return XDriver::confirmWindow(title); }
+bool confirm(const QString& title) {
+    return XDriver::confirmWindow(title);
+}
 
-bool finished(QProcess& process)
-{
+bool finished(QProcess& process) {
     if (process.waitForFinished(XDriver::PatienceMs))
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     process.kill();
@@ -34,8 +34,7 @@ bool finished(QProcess& process)
 class TestEditorSession : public QObject {
     Q_OBJECT
 private slots:
-    void addTickSave_thenTheAutostartEntryRunsTheCheck()
-    {
+    void addTickSave_thenTheAutostartEntryRunsTheCheck() {
         DataHome home;
         const QDate today = QDate::currentDate();
         const QDate soon = today.addDays(2);
@@ -62,10 +61,10 @@ private slots:
         QVERIFY2(confirm(ReminderTitle), "reminder of the one-time appointment missing");
         QVERIFY2(finished(editor), "the editor did not end with exit code 0");
 
-        const QByteArray expected = "[Regular]\r\nRow1=" + today.toString(QStringLiteral("dd.MM.")).toLatin1() +
-                                    ",Geburtstag Anna\r\n[Once]\r\nRow1=" +
-                                    soon.toString(QStringLiteral("dd.MM.yyyy")).toLatin1() +
-                                    ",Zahnarzt\r\n[Information]\r\nBeforeDate=4\r\nAutoCheck=1\r\n";
+        const QByteArray expected =
+            "[Regular]\r\nRow1=" + today.toString(QStringLiteral("dd.MM.")).toLatin1() +
+            ",Geburtstag Anna\r\n[Once]\r\nRow1=" + soon.toString(QStringLiteral("dd.MM.yyyy")).toLatin1() +
+            ",Zahnarzt\r\n[Information]\r\nBeforeDate=4\r\nAutoCheck=1\r\n";
         QCOMPARE(home.readDataFile(), expected);
 
         const QString autostart = home.configDir() + QStringLiteral("/autostart");

@@ -28,8 +28,7 @@ class RecordingWindows final : public AppWindows {
 public:
     QStringList reminders;
     QStringList information;
-    void ShowReminder(const std::string& dateText, const std::string& appointment) override
-    {
+    void ShowReminder(const std::string& dateText, const std::string& appointment) override {
         reminders << QString::fromStdString(dateText + " " + appointment);
     }
     void ShowInformation(const std::string& text) override { information << QString::fromStdString(text); }
@@ -37,10 +36,11 @@ public:
     void RunEditor() override {}
 };
 
-QByteArray crlf(const QStringList& lines) { return (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8(); }
+QByteArray crlf(const QStringList& lines) {
+    return (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
+}
 
-QStringList linesOf(const QByteArray& bytes)
-{
+QStringList linesOf(const QByteArray& bytes) {
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -62,32 +62,27 @@ class TestTermed : public QObject {
     QString autostartFolder() const { return home_.path() + "/config/autostart"; }
     QString entry() const { return autostartFolder() + '/' + QString::fromUtf8(AutoStartEntryName); }
 
-    void writeData(const QStringList& lines)
-    {
+    void writeData(const QStringList& lines) {
         QDir().mkpath(QFileInfo(dataFile()).path());
         QFile f(dataFile());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(crlf(lines));
     }
-    QByteArray readFile(const QString& path) const
-    {
+    QByteArray readFile(const QString& path) const {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void writeEntry(const QString& text)
-    {
+    void writeEntry(const QString& text) {
         QDir().mkpath(autostartFolder());
         QFile f(entry());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text.toUtf8());
     }
-    static void setToday(int y, unsigned m, unsigned d)
-    {
+    static void setToday(int y, unsigned m, unsigned d) {
         Clock::setLocalNowForTesting(
             LocalDateTime{year(y) / month(m) / day(d), hh_mm_ss<seconds>(hours(10) + minutes(11) + seconds(12))});
     }
-    static QStringList shownTexts()
-    {
+    static QStringList shownTexts() {
         QStringList texts;
         for (const auto& box : MessageBox::shownBoxes())
             texts << box.text;
@@ -95,8 +90,7 @@ class TestTermed : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(home_.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
@@ -110,15 +104,13 @@ private slots:
         });
         watchdog_.start(200);
     }
-    void init()
-    {
+    void init() {
         setToday(2026, 6, 15);
         QDir(home_.path()).removeRecursively();
         QDir().mkpath(home_.path());
         unexpected_.clear();
     }
-    void cleanup()
-    {
+    void cleanup() {
         QCOMPARE(unexpected_, QStringList());
         MessageBox::reset();
         DatePicker::reset();
@@ -126,28 +118,35 @@ private slots:
         Clock::setLocalNowForTesting(std::nullopt);
     }
 
-    void components_data()
-    {
+    void components_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QRect>("geometry");
-        QTest::addRow("AddBtn") << "AddBtn" << "&Hinzufügen" << "Neuen Termin hinzufügen." << QRect(296, 8, 81, 25);
-        QTest::addRow("DeleteBtn") << "DeleteBtn" << "&Löschen" << "Markierten Termin löschen."
-                                   << QRect(296, 62, 81, 25);
-        QTest::addRow("NewBtn") << "NewBtn" << "&Neu" << "Alle Ruduroz löschen." << QRect(296, 117, 81, 25);
-        QTest::addRow("CancelBtn") << "CancelBtn" << "&Schließen"
+        QTest::addRow("AddBtn") << "AddBtn"
+                                << "&Hinzufügen"
+                                << "Neuen Termin hinzufügen." << QRect(296, 8, 81, 25);
+        QTest::addRow("DeleteBtn") << "DeleteBtn"
+                                   << "&Löschen"
+                                   << "Markierten Termin löschen." << QRect(296, 62, 81, 25);
+        QTest::addRow("NewBtn") << "NewBtn"
+                                << "&Neu"
+                                << "Alle Ruduroz löschen." << QRect(296, 117, 81, 25);
+        QTest::addRow("CancelBtn") << "CancelBtn"
+                                   << "&Schließen"
                                    << "ZAV Ruduroz beenden und Änderungen nicht speichern." << QRect(296, 171, 81, 25);
-        QTest::addRow("CloseBtn") << "CloseBtn" << "&Beenden" << "ZAV Ruduroz beenden und Änderungen speichern."
-                                  << QRect(296, 226, 81, 25);
-        QTest::addRow("InfoBtn") << "InfoBtn" << "&Info" << "Info über ZAV Ruduroz 1.1 anzeigen."
-                                 << QRect(296, 280, 81, 25);
-        QTest::addRow("CBAutostart") << "CBAutostart" << "Bei jedem &Start prüfen"
+        QTest::addRow("CloseBtn") << "CloseBtn"
+                                  << "&Beenden"
+                                  << "ZAV Ruduroz beenden und Änderungen speichern." << QRect(296, 226, 81, 25);
+        QTest::addRow("InfoBtn") << "InfoBtn"
+                                 << "&Info"
+                                 << "Info über ZAV Ruduroz 1.1 anzeigen." << QRect(296, 280, 81, 25);
+        QTest::addRow("CBAutostart") << "CBAutostart"
+                                     << "Bei jedem &Start prüfen"
                                      << "Auswählen, ob die Ruduroz bei jedem Windows-Start überprüft\nwerden soll."
                                      << QRect(248, 8, 130, 17);
     }
-    void components()
-    {
+    void components() {
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, hint);
@@ -161,8 +160,7 @@ private slots:
         QCOMPARE(button->geometry(), geometry);
     }
 
-    void window()
-    {
+    void window() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         QCOMPARE(form.windowTitle(), QStringLiteral("ZAV Ruduroz 1.4"));
@@ -196,8 +194,7 @@ private slots:
         QVERIFY2(time.startsWith(QStringLiteral("10:11:12")), qPrintable(time));
     }
 
-    void missingSections_openWithOneEmptyRowEach()
-    {
+    void missingSections_openWithOneEmptyRowEach() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         for (TZAVStringGrid* grid : {form.Grid1, form.Grid2}) {
@@ -210,8 +207,7 @@ private slots:
         QVERIFY(!QFile::exists(dataFile()));
     }
 
-    void beforeDate20_shownAs14_writtenAs14()
-    {
+    void beforeDate20_shownAs14_writtenAs14() {
         writeData({"[Information]", "BeforeDate=20"});
         RecordingWindows windows;
         TDiziraDditForm form(windows);
@@ -220,8 +216,7 @@ private slots:
         QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("BeforeDate=14")));
     }
 
-    void passedOneTimeAppointment_announcedAndDroppedFromTheGridOnly()
-    {
+    void passedOneTimeAppointment_announcedAndDroppedFromTheGridOnly() {
         const QStringList lines{"[Once]", "Row1=14.06.2026,Zahnarzt", "Row2=20.06.2026,Friseur"};
         writeData(lines);
         MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -237,8 +232,7 @@ private slots:
         QCOMPARE(readFile(dataFile()), crlf(lines));
     }
 
-    void unreadableDateMetByThePurge_keepsItsRowAndTheRestOfFormCreateRuns()
-    {
+    void unreadableDateMetByThePurge_keepsItsRowAndTheRestOfFormCreateRuns() {
         writeData({"[Information]", "AutoCheck=1", "[Once]", "Row1=31.04.2026,Kaputt", "Row2=14.06.2026,Vorbei"});
         writeEntry(OldEntry);
         MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -251,8 +245,7 @@ private slots:
         QCOMPARE(form.windowTitle(), QStringLiteral("ZAV Ruduroz 1.4"));
     }
 
-    void badRecurringDateWhileOneTimePageActive_showsRecurringPageWithCursorOnIt()
-    {
+    void badRecurringDateWhileOneTimePageActive_showsRecurringPageWithCursorOnIt() {
         writeData({"[Regular]", "Row1=01.01.,Neujahr", "Row2=31.4.,Kaputt", "Row3=5.3,Geburtstag"});
         const QByteArray before = readFile(dataFile());
         MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -273,8 +266,7 @@ private slots:
         QVERIFY(!QFile::exists(entry()));
     }
 
-    void badDatesInRows2And5_warningNamesRow5()
-    {
+    void badDatesInRows2And5_warningNamesRow5() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         const QStringList dates{"1.1.", "0.5.", "2.2", "3.3.", "12.13.", "4.4", "5.5"};
@@ -291,8 +283,7 @@ private slots:
         QCOMPARE(form.Grid2->Cells(0, 2), QStringLiteral("0.5."));
     }
 
-    void save_writesBothListsAndSettingsOnce_thenShowsTheDueReminders()
-    {
+    void save_writesBothListsAndSettingsOnce_thenShowsTheDueReminders() {
         writeData({"[Other]", "Key=kept"});
         RecordingWindows windows;
         TDiziraDditForm form(windows);
@@ -307,38 +298,46 @@ private slots:
         form.Grid2->SetCells(1, 1, QStringLiteral("Zahnarzt"));
         form.SpinEdit1->setValue(2);
         form.CloseBtnClick();
-        QCOMPARE(linesOf(readFile(dataFile())),
-                 (QStringList{"[Other]", "Key=kept", "[Regular]", "Row1=16.06.,Geburtstag",
-                              "Row2=24.12.2003,Heiligabend", "[Once]", "Row1=05.01.2027,Zahnarzt", "[Information]",
-                              "BeforeDate=2", "AutoCheck=0"}));
+        QCOMPARE(
+            linesOf(readFile(dataFile())),
+            (QStringList{"[Other]", "Key=kept", "[Regular]", "Row1=16.06.,Geburtstag", "Row2=24.12.2003,Heiligabend",
+                         "[Once]", "Row1=05.01.2027,Zahnarzt", "[Information]", "BeforeDate=2", "AutoCheck=0"}));
         QCOMPARE(windows.reminders, QStringList{"16.06.2026 Geburtstag"});
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
 
     // What the box does to the autostart entry at "&Beenden", for every row of the outcomes.
-    void autostartOutcomes_data()
-    {
+    void autostartOutcomes_data() {
         QTest::addColumn<QString>("autoCheckInFile");
         QTest::addColumn<QString>("entryAtOpening"); // "none", "old", or "blocked" (cannot be written)
         QTest::addColumn<bool>("boxAtOpening");
         QTest::addColumn<bool>("boxAtSaving");
         QTest::addColumn<QString>("entryAfter"); // "none", "old", "new"
         QTest::addColumn<bool>("warned");
-        QTest::addRow("on, present: kept on") << "1" << "old" << true << true << "old" << false;
-        QTest::addRow("on, present: cleared, deleted") << "1" << "old" << true << false << "none" << false;
-        QTest::addRow("on, missing: left off") << "1" << "none" << false << false << "none" << false;
-        QTest::addRow("on, missing: ticked, created") << "1" << "none" << false << true << "new" << false;
-        QTest::addRow("off, present: left off, stays") << "0" << "old" << false << false << "old" << false;
-        QTest::addRow("off, missing: left off") << "0" << "none" << false << false << "none" << false;
-        QTest::addRow("off, present: ticked, overwritten") << "0" << "old" << false << true << "new" << false;
-        QTest::addRow("off, missing: ticked, created") << "0" << "none" << false << true << "new" << false;
-        QTest::addRow("missing key: ticked, created") << "" << "none" << false << true << "new" << false;
-        QTest::addRow("create fails: warned, saved") << "0" << "blocked" << false << true << "blocked" << true;
-        QTest::addRow("delete fails: warned, saved") << "1" << "undeletable" << true << false << "undeletable"
-                                                     << true;
+        QTest::addRow("on, present: kept on") << "1"
+                                              << "old" << true << true << "old" << false;
+        QTest::addRow("on, present: cleared, deleted") << "1"
+                                                       << "old" << true << false << "none" << false;
+        QTest::addRow("on, missing: left off") << "1"
+                                               << "none" << false << false << "none" << false;
+        QTest::addRow("on, missing: ticked, created") << "1"
+                                                      << "none" << false << true << "new" << false;
+        QTest::addRow("off, present: left off, stays") << "0"
+                                                       << "old" << false << false << "old" << false;
+        QTest::addRow("off, missing: left off") << "0"
+                                                << "none" << false << false << "none" << false;
+        QTest::addRow("off, present: ticked, overwritten") << "0"
+                                                           << "old" << false << true << "new" << false;
+        QTest::addRow("off, missing: ticked, created") << "0"
+                                                       << "none" << false << true << "new" << false;
+        QTest::addRow("missing key: ticked, created") << ""
+                                                      << "none" << false << true << "new" << false;
+        QTest::addRow("create fails: warned, saved") << "0"
+                                                     << "blocked" << false << true << "blocked" << true;
+        QTest::addRow("delete fails: warned, saved") << "1"
+                                                     << "undeletable" << true << false << "undeletable" << true;
     }
-    void autostartOutcomes()
-    {
+    void autostartOutcomes() {
         QFETCH(QString, autoCheckInFile);
         QFETCH(QString, entryAtOpening);
         QFETCH(bool, boxAtOpening);
@@ -382,14 +381,12 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
 
-    void schliessenAndCloseBox_discardEverything_data()
-    {
+    void schliessenAndCloseBox_discardEverything_data() {
         QTest::addColumn<bool>("closeBox");
         QTest::addRow("&Schließen") << false;
         QTest::addRow("close box") << true;
     }
-    void schliessenAndCloseBox_discardEverything()
-    {
+    void schliessenAndCloseBox_discardEverything() {
         QFETCH(bool, closeBox);
         const QStringList lines{"[Information]", "AutoCheck=0", "[Regular]", "Row1=24.12.,Heiligabend"};
         writeData(lines);
@@ -411,8 +408,7 @@ private slots:
         QCOMPARE(windows.reminders, QStringList());
     }
 
-    void escapeDoesNotClose()
-    {
+    void escapeDoesNotClose() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         form.show();
@@ -422,16 +418,14 @@ private slots:
         QVERIFY(form.isVisible());
     }
 
-    void neu_data()
-    {
+    void neu_data() {
         QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<bool>("cleared");
         QTest::addRow("Yes") << QMessageBox::Yes << true;
         QTest::addRow("No") << QMessageBox::No << false;
         QTest::addRow("Cancel") << QMessageBox::Cancel << false;
     }
-    void neu()
-    {
+    void neu() {
         QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(bool, cleared);
         writeData({"[Regular]", "Row1=01.01.,A", "Row2=02.02.,B", "[Once]", "Row1=01.01.2027,C", "Row2=02.02.2027,D"});
@@ -450,8 +444,7 @@ private slots:
         QCOMPARE(form.Grid1->RowCount(), 3);
     }
 
-    void addAndDelete_actOnTheActivePage()
-    {
+    void addAndDelete_actOnTheActivePage() {
         writeData({"[Regular]", "Row1=01.01.,A", "[Once]", "Row1=01.01.2027,C", "Row2=02.02.2027,D"});
         RecordingWindows windows;
         TDiziraDditForm form(windows);
@@ -470,8 +463,7 @@ private slots:
         QCOMPARE(form.Grid1->RowCount(), 3);
     }
 
-    void trimCells_dropsRowsBlankInBothCells()
-    {
+    void trimCells_dropsRowsBlankInBothCells() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         TZAVStringGrid* grid = form.Grid1;
@@ -489,8 +481,7 @@ private slots:
         QCOMPARE(grid->Cells(1, 2), QStringLiteral("Nur Text"));
     }
 
-    void inplaceStyle_buttonOnTheOneTimeDateColumnOnly()
-    {
+    void inplaceStyle_buttonOnTheOneTimeDateColumnOnly() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         TInplaceStyle style = isPlain;
@@ -504,8 +495,7 @@ private slots:
         QVERIFY(form.Grid2->OnEditButtonClick);
     }
 
-    void datePicker_data()
-    {
+    void datePicker_data() {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QDate>("start");
         QTest::addColumn<bool>("confirm");
@@ -515,8 +505,7 @@ private slots:
         QTest::addRow("cell date") << "24.12.2027" << QDate(2027, 12, 24) << true << "03.07.2026";
         QTest::addRow("cancel leaves the cell") << "24.12.2027" << QDate(2027, 12, 24) << false << "24.12.2027";
     }
-    void datePicker()
-    {
+    void datePicker() {
         QFETCH(QString, cell);
         QFETCH(QDate, start);
         QFETCH(bool, confirm);
@@ -530,8 +519,7 @@ private slots:
         QCOMPARE(form.Grid2->Cells(0, 1), expected);
     }
 
-    void datePickerDialog_lookAndNavigation()
-    {
+    void datePickerDialog_lookAndNavigation() {
         TDatePickerDialog dialog(nullptr, QDate(2026, 6, 15), QStringLiteral("Bitte Datum auswählen:"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Bitte Datum auswählen:"));
         QCOMPARE(dialog.calendar()->firstDayOfWeek(), Qt::Monday);
@@ -552,8 +540,7 @@ private slots:
         QCOMPARE(dialog.selectedDate(), QDate(2026, 6, 15));
     }
 
-    void datePickerDialog_realDialogConfirmedWithEnter()
-    {
+    void datePickerDialog_realDialogConfirmedWithEnter() {
         std::optional<QDate> chosen;
         QTimer::singleShot(0, this, [] {
             auto* dialog = qobject_cast<TDatePickerDialog*>(QApplication::activeModalWidget());
@@ -567,8 +554,7 @@ private slots:
         QCOMPARE(chosen, std::optional<QDate>(QDate(2026, 8, 1)));
     }
 
-    void f1_data()
-    {
+    void f1_data() {
         QTest::addColumn<bool>("helpPresent");
         QTest::addColumn<bool>("whileEditing");
         QTest::addRow("help present") << true << false;
@@ -576,8 +562,7 @@ private slots:
         QTest::addRow("help missing") << false << false;
         QTest::addRow("help missing, while a cell is edited") << false << true;
     }
-    void f1()
-    {
+    void f1() {
         QFETCH(bool, helpPresent);
         QFETCH(bool, whileEditing);
         const QString help = QString::fromStdString(GetApplicationPath()) + "hilfe.html";
@@ -612,14 +597,13 @@ private slots:
         if (QFile::exists(aside))
             QFile::rename(aside, help);
         QCOMPARE(opened, helpPresent ? QList<QUrl>{QUrl::fromLocalFile(help)} : QList<QUrl>{});
-        QCOMPARE(shownTexts(), helpPresent ? QStringList()
-                                           : QStringList{"Die Hilfe-Datei hilfe.html konnte nicht gefunden werden!"});
+        QCOMPARE(shownTexts(),
+                 helpPresent ? QStringList() : QStringList{"Die Hilfe-Datei hilfe.html konnte nicht gefunden werden!"});
         if (!helpPresent)
             QCOMPARE(MessageBox::shownBoxes()[0].title, QStringLiteral("ZAV Ruduroz - Warnung"));
     }
 
-    void info()
-    {
+    void info() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -632,8 +616,7 @@ private slots:
         QVERIFY(box.text.endsWith(QStringLiteral("E-Mail: ") + QStringLiteral(ZAV_SUPPORT_EMAIL)));
     }
 
-    void typedTextCountsWithoutLeavingTheCell()
-    {
+    void typedTextCountsWithoutLeavingTheCell() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         form.show();
@@ -648,8 +631,7 @@ private slots:
     }
 
     // "&Beenden" is the window's default button: Enter while a cell is edited presses it.
-    void enterInACellSaves()
-    {
+    void enterInACellSaves() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         form.show();

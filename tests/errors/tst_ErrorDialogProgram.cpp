@@ -11,8 +11,7 @@
 class TestErrorDialogProgram : public QObject {
     Q_OBJECT
 private slots:
-    void failedSaveShowsTheDialogAndLogsTheReport()
-    {
+    void failedSaveShowsTheDialogAndLogsTheReport() {
         DataHome home;
         // A folder where the data file must be: the save in "&Beenden" cannot replace it.
         QVERIFY(QDir().mkpath(home.dataFile()));

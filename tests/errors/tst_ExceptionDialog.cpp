@@ -30,8 +30,7 @@ public:
     std::string message = "'31.02.' is not a valid date";
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
+    void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_F2) {
             throwLine = __LINE__ + 1;
             throw EConvertError(message);
@@ -45,8 +44,7 @@ protected:
 class TestForm : public QWidget {
     Q_OBJECT
 public:
-    TestForm()
-    {
+    TestForm() {
         setObjectName("TestForm");
         auto* panel = new QWidget(this);
         panel->setObjectName("Panel1");
@@ -58,15 +56,13 @@ public:
     ThrowingEdit* edit;
 };
 
-static QByteArray readAll(const QString& path)
-{
+static QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The log entry the dialog writes for a report: the stamp block, then each line trimmed.
-static QByteArray expectedEntry(const QString& report)
-{
+static QByteArray expectedEntry(const QString& report) {
     QByteArray border = QByteArray(100, '=') + "\r\n";
     QByteArray entry = border + "= 14.03.2005 09:41:07" + QByteArray(100 - 4 - 19, ' ') + " =\r\n" + border;
     for (QString line : report.split("\r\n")) {
@@ -77,7 +73,9 @@ static QByteArray expectedEntry(const QString& report)
     return entry;
 }
 
-template <class T> static T* child(QWidget* dialog, const char* name) { return dialog->findChild<T*>(name); }
+template <class T> static T* child(QWidget* dialog, const char* name) {
+    return dialog->findChild<T*>(name);
+}
 
 class TestExceptionDialog : public QObject {
     Q_OBJECT
@@ -88,8 +86,7 @@ private:
 
     // Runs `check` on the real dialog once its report is built; the dialog is closed afterwards
     // whatever happened, so that a failing check never leaves a modal loop behind.
-    void whileDialogShown(std::function<void(TExceptionDialog*)> check)
-    {
+    void whileDialogShown(std::function<void(TExceptionDialog*)> check) {
         QTimer::singleShot(0, this, [check] {
             TExceptionDialog* dialog = nullptr;
             auto close = qScopeGuard([&] {
@@ -104,16 +101,14 @@ private:
         });
     }
 
-    void throwFromEdit(const std::string& message = "'31.02.' is not a valid date")
-    {
+    void throwFromEdit(const std::string& message = "'31.02.' is not a valid date") {
         form->edit->message = message;
         form->edit->setFocus();
         QTest::keyClick(form->edit, Qt::Key_F2);
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         SetApplicationTitle("ZAV Ruduroz");
         QVERIFY(dir.isValid());
         logPath = dir.filePath("Ruduroz_Err.log");
@@ -122,21 +117,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form));
     }
     void cleanupTestCase() { delete form; }
-    void init()
-    {
+    void init() {
         Clock::setLocalNowForTesting(LocalDateTime{2005y / March / 14d, hh_mm_ss<seconds>(9h + 41min + 7s)});
         QFile::remove(logPath);
         ErrorFileName = logPath.toStdString();
     }
-    void cleanup()
-    {
+    void cleanup() {
         TExceptionDialog::reset();
         MessageBox::reset();
         Clock::setLocalNowForTesting(std::nullopt);
     }
 
-    void reportOfARealThrow()
-    {
+    void reportOfARealThrow() {
         TExceptionDialog::setNextAnswer();
         throwFromEdit();
         QCOMPARE(TExceptionDialog::shownDialogs().size(), 1);
@@ -162,19 +154,16 @@ private slots:
         QVERIFY2(system > 6, qPrintable(report));
         QCOMPARE(lines[system - 1], delimiter);
         const QRegularExpression processor("^Processor: .*, .*, \\d+ MHz (MMX)?( \\[FDIV Bug\\])?$");
-        QVERIFY2(processor.match(lines[system + 1]).hasMatch(),
-                 qPrintable(lines[system + 1]));
+        QVERIFY2(processor.match(lines[system + 1]).hasMatch(), qPrintable(lines[system + 1]));
         QVERIFY2(QRegularExpression("^Display  : \\d+x\\d+ pixels, \\d+ bpp$").match(lines[system + 2]).hasMatch(),
                  qPrintable(lines[system + 2]));
         QCOMPARE(lines[system + 3], delimiter);
-        QCOMPARE(lines.mid(system + 4),
-                 (QStringList{"Active Controls hiearchy:", "ThrowingEdit \"Edit1\"", "QWidget \"Panel1\"",
-                              "TestForm \"TestForm\"", delimiter}));
+        QCOMPARE(lines.mid(system + 4), (QStringList{"Active Controls hiearchy:", "ThrowingEdit \"Edit1\"",
+                                                     "QWidget \"Panel1\"", "TestForm \"TestForm\"", delimiter}));
         QCOMPARE(readAll(logPath), expectedEntry(report));
     }
 
-    void silentAbortIsDropped()
-    {
+    void silentAbortIsDropped() {
         TExceptionDialog::setNextAnswer();
         form->edit->setFocus();
         QTest::keyClick(form->edit, Qt::Key_F3);
@@ -182,8 +171,7 @@ private slots:
         QVERIFY(!QFile::exists(logPath));
     }
 
-    void exceptionFromTheLibraryHasNoStack()
-    {
+    void exceptionFromTheLibraryHasNoStack() {
         TExceptionDialog::setNextAnswer();
         QTimer::singleShot(0, this, [] { (void)std::string("abc").at(7); });
         QTRY_COMPARE(TExceptionDialog::shownDialogs().size(), 1);
@@ -193,23 +181,26 @@ private slots:
         QVERIFY(lines[5].startsWith("System   : "));
     }
 
-    void messageRules_data()
-    {
+    void messageRules_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("scrollBar");
-        QTest::addRow("period added") << "Boom" << "Boom." << false;
-        QTest::addRow("period added once") << "Boom." << "Boom." << false;
-        QTest::addRow("empty message") << "" << "." << false;
-        QTest::addRow("LF breaks become CR LF") << "one\ntwo" << "one\r\ntwo." << false;
-        QTest::addRow("final break") << "one\n" << "one\r\n." << false;
-        QTest::addRow("many lines scroll") << QString("line\n").repeated(12) + "end"
-                                          << QString("line\r\n").repeated(12) + "end." << true;
-        QTest::addRow("long line wraps and scrolls") << QString("word ").repeated(120) + "end"
-                                                     << QString("word ").repeated(120) + "end." << true;
+        QTest::addRow("period added") << "Boom"
+                                      << "Boom." << false;
+        QTest::addRow("period added once") << "Boom."
+                                           << "Boom." << false;
+        QTest::addRow("empty message") << ""
+                                       << "." << false;
+        QTest::addRow("LF breaks become CR LF") << "one\ntwo"
+                                                << "one\r\ntwo." << false;
+        QTest::addRow("final break") << "one\n"
+                                     << "one\r\n." << false;
+        QTest::addRow("many lines scroll")
+            << QString("line\n").repeated(12) + "end" << QString("line\r\n").repeated(12) + "end." << true;
+        QTest::addRow("long line wraps and scrolls")
+            << QString("word ").repeated(120) + "end" << QString("word ").repeated(120) + "end." << true;
     }
-    void messageRules()
-    {
+    void messageRules() {
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QFETCH(bool, scrollBar);
@@ -225,8 +216,7 @@ private slots:
         QVERIFY(report.startsWith(shown + (shown.endsWith("\r\n") ? "\r\n" : "\r\n\r\n") + "Exception class: "));
     }
 
-    void detailsToggling()
-    {
+    void detailsToggling() {
         whileDialogShown([](TExceptionDialog* dialog) {
             auto* details = child<QPushButton>(dialog, "DetailsBtn");
             const int collapsed = dialog->height();
@@ -258,8 +248,7 @@ private slots:
         throwFromEdit();
     }
 
-    void copyKeys_data()
-    {
+    void copyKeys_data() {
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("copied");
         QTest::addRow("Ctrl+C") << int(Qt::ControlModifier) << true;
@@ -267,8 +256,7 @@ private slots:
         QTest::addRow("C alone") << int(Qt::NoModifier) << false;
         QTest::addRow("Shift+C") << int(Qt::ShiftModifier) << false;
     }
-    void copyKeys()
-    {
+    void copyKeys() {
         QFETCH(int, modifiers);
         QFETCH(bool, copied);
         whileDialogShown([&](TExceptionDialog* dialog) {
@@ -281,8 +269,7 @@ private slots:
         throwFromEdit();
     }
 
-    void enterClosesEscDoesNot()
-    {
+    void enterClosesEscDoesNot() {
         bool stayedOpen = false;
         int result = -1;
         whileDialogShown([&](TExceptionDialog* dialog) {
@@ -299,13 +286,11 @@ private slots:
 
     // The dialog is on the screen before the report is built: at its Show event it holds
     // only the class and address lines, and the details button is still disabled.
-    void reportBuiltAfterTheDialogIsShown()
-    {
+    void reportBuiltAfterTheDialogIsShown() {
         struct ShowWatcher : QObject {
             int linesAtShow = -1;
             bool detailsEnabledAtShow = true;
-            bool eventFilter(QObject* watched, QEvent* event) override
-            {
+            bool eventFilter(QObject* watched, QEvent* event) override {
                 if (event->type() == QEvent::Show && watched->objectName() == "ExceptionDialog") {
                     auto* dialog = static_cast<QWidget*>(watched);
                     linesAtShow = child<QPlainTextEdit>(dialog, "DetailsMemo")->document()->blockCount();
@@ -327,8 +312,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    void secondExceptionWhileOpenGetsThePlainBox()
-    {
+    void secondExceptionWhileOpenGetsThePlainBox() {
         MessageBox::setNextAnswer(QMessageBox::Ok);
         whileDialogShown([this](TExceptionDialog*) {
             QVERIFY(TExceptionDialog::HandlerBusy());
@@ -348,8 +332,7 @@ private slots:
         QVERIFY(!log.contains("\r\nsecond.\r\n"));
     }
 
-    void laterEntriesAreSeparated()
-    {
+    void laterEntriesAreSeparated() {
         TExceptionDialog::setNextAnswer();
         TExceptionDialog::setNextAnswer();
         throwFromEdit("one");
@@ -359,8 +342,7 @@ private slots:
                                        expectedEntry(TExceptionDialog::shownDialogs()[1].report));
     }
 
-    void unwritableLogStillShowsTheReport()
-    {
+    void unwritableLogStillShowsTheReport() {
         ErrorFileName = dir.filePath("missing/folder/Ruduroz_Err.log").toStdString();
         TExceptionDialog::setNextAnswer();
         throwFromEdit();
@@ -369,8 +351,7 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("missing")));
     }
 
-    void noFocusNoActiveControlsSection()
-    {
+    void noFocusNoActiveControlsSection() {
         TExceptionDialog::setNextAnswer();
         form->edit->clearFocus();
         QWidget* focus = QApplication::focusWidget();
@@ -384,8 +365,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ExceptionHandlersGuard handlers;
     ZAVApplication app(argc, argv);
     TestExceptionDialog test;

@@ -13,16 +13,14 @@ using namespace std::chrono;
 static int throwLine = 0;
 
 // Kept out of line so that the frame of the throwing function is its own.
-[[gnu::noinline]] void RaiseConvertError(const std::string& text)
-{
+[[gnu::noinline]] void RaiseConvertError(const std::string& text) {
     throwLine = __LINE__ + 1;
     throw EConvertError("'" + text + "' is not a valid date");
 }
 
 // Throws and catches another exception while unwinding, as a destructor may.
 struct CleansUpWithATry {
-    ~CleansUpWithATry()
-    {
+    ~CleansUpWithATry() {
         try {
             throw std::runtime_error("inner");
         } catch (const std::exception&) {
@@ -30,8 +28,7 @@ struct CleansUpWithATry {
     }
 };
 
-[[gnu::noinline]] void RaiseWhileCleaningUp()
-{
+[[gnu::noinline]] void RaiseWhileCleaningUp() {
     CleansUpWithATry cleanup;
     RaiseConvertError("x");
 }
@@ -39,19 +36,16 @@ struct CleansUpWithATry {
 class TestExceptionTracking : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         InitializeHandler();
         Clock::setLocalNowForTesting(LocalDateTime{2005y / March / 14d, hh_mm_ss<seconds>(9h + 41min + 7s)});
     }
-    void cleanup()
-    {
+    void cleanup() {
         UnInitializeHandler();
         Clock::setLocalNowForTesting(std::nullopt);
     }
 
-    void throwSiteRecorded()
-    {
+    void throwSiteRecorded() {
         CaughtException caught;
         try {
             RaiseConvertError("31.02.");
@@ -74,8 +68,7 @@ private slots:
         QVERIFY2(lines[1].find("TestExceptionTracking::throwSiteRecorded()") != std::string::npos, lines[1].c_str());
     }
 
-    void innerThrowDuringUnwindingDoesNotHideTheStack()
-    {
+    void innerThrowDuringUnwindingDoesNotHideTheStack() {
         CaughtException caught;
         try {
             RaiseWhileCleaningUp();
@@ -89,8 +82,7 @@ private slots:
         QCOMPARE(ExceptionClassName(*LastThrowRecord()->type), std::string("std::runtime_error"));
     }
 
-    void throwInsideTheLibraryHasNoRecord()
-    {
+    void throwInsideTheLibraryHasNoRecord() {
         try {
             RaiseConvertError("earlier"); // leaves a record that must not be taken for the next one
         } catch (...) {
@@ -106,8 +98,7 @@ private slots:
         QCOMPARE(FormatCodeAddress(caught.address), std::string("00000000"));
     }
 
-    void nothingRecordedWhileTrackingIsOff()
-    {
+    void nothingRecordedWhileTrackingIsOff() {
         UnInitializeHandler();
         const ThrowRecord* before = LastThrowRecord();
         std::uintptr_t beforeAddress = before ? before->address : 0;
@@ -122,8 +113,7 @@ private slots:
         QCOMPARE(after ? after->address : 0, beforeAddress);
     }
 
-    void exceptionOfAnyType()
-    {
+    void exceptionOfAnyType() {
         CaughtException caught;
         try {
             throw 42;
@@ -136,8 +126,7 @@ private slots:
         QVERIFY(!caught.record);
     }
 
-    void eachThreadHasItsOwnRecord()
-    {
+    void eachThreadHasItsOwnRecord() {
         try {
             RaiseConvertError("main");
         } catch (...) {
@@ -149,23 +138,20 @@ private slots:
         QCOMPARE(LastThrowRecord()->address, mainAddress);
     }
 
-    void codeAddress_data()
-    {
+    void codeAddress_data() {
         QTest::addColumn<qulonglong>("address");
         QTest::addColumn<QString>("text");
         QTest::addRow("zero") << 0ULL << "00000000";
         QTest::addRow("short") << 0xabcULL << "00000ABC";
         QTest::addRow("long") << 0x7f12ab34cd56ULL << "7F12AB34CD56";
     }
-    void codeAddress()
-    {
+    void codeAddress() {
         QFETCH(qulonglong, address);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(FormatCodeAddress(std::uintptr_t(address))), text);
     }
 
-    void processorLine_data()
-    {
+    void processorLine_data() {
         QTest::addColumn<QString>("cpuinfo");
         QTest::addColumn<bool>("fdiv");
         QTest::addColumn<QString>("line");
@@ -178,20 +164,18 @@ private slots:
                                         << "Processor: GenuineIntel, Intel(R) Xeon(R) CPU @ 2.20GHz, 2200 MHz MMX "
                                            "[FDIV Bug]";
         QTest::addRow("neither: trailing blank")
-            << "vendor_id : AuthenticAMD\nmodel name : AMD Ryzen\ncpu MHz : 3600.4\nflags : fpu mmxext sse\n" << false
-            << "Processor: AuthenticAMD, AMD Ryzen, 3600 MHz ";
+            << "vendor_id : AuthenticAMD\nmodel name : AMD Ryzen\ncpu MHz : 3600.4\nflags : fpu mmxext sse\n"
+            << false << "Processor: AuthenticAMD, AMD Ryzen, 3600 MHz ";
         QTest::addRow("nothing known") << "" << false << "Processor: , , 0 MHz ";
     }
-    void processorLine()
-    {
+    void processorLine() {
         QFETCH(QString, cpuinfo);
         QFETCH(bool, fdiv);
         QFETCH(QString, line);
         QCOMPARE(QString::fromStdString(ProcessorLine(cpuinfo.toStdString(), fdiv)), line);
     }
 
-    void processorLineBlankDroppedInTheLog()
-    {
+    void processorLineBlankDroppedInTheLog() {
         QTemporaryDir dir;
         QString path = dir.filePath("log");
         TSimpleExceptionLog log(path.toStdString());
@@ -203,8 +187,7 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("Processor: V, M, 1 MHz\r\n"));
     }
 
-    void systemLine_data()
-    {
+    void systemLine_data() {
         QTest::addColumn<QString>("release");
         QTest::addColumn<QString>("line");
         QTest::addRow("debian kernel") << "6.1.0-18-amd64"
@@ -215,10 +198,9 @@ private slots:
                                          "\"5.10.162 #1 SMP\"";
         QTest::addRow("unreadable") << "?"
                                     << "System   : Debian GNU/Linux 12 (bookworm) x86_64, Version: 0.0, Build: 0, "
-                                              "\"? #1 SMP\"";
+                                       "\"? #1 SMP\"";
     }
-    void systemLine()
-    {
+    void systemLine() {
         QFETCH(QString, release);
         QFETCH(QString, line);
         QCOMPARE(QString::fromStdString(
@@ -226,10 +208,7 @@ private slots:
                  line);
     }
 
-    void displayLine()
-    {
-        QCOMPARE(DisplayLine(1280, 1024, 24), std::string("Display  : 1280x1024 pixels, 24 bpp"));
-    }
+    void displayLine() { QCOMPARE(DisplayLine(1280, 1024, 24), std::string("Display  : 1280x1024 pixels, 24 bpp")); }
 };
 
 QTEST_GUILESS_MAIN(TestExceptionTracking)

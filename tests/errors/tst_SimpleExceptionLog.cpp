@@ -7,26 +7,25 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace std::chrono;
 
 namespace {
-QByteArray border(int w) { return QByteArray(w, '=') + "\r\n"; }
-QByteArray stampLine(int w, const QByteArray& text)
-{
+QByteArray border(int w) {
+    return QByteArray(w, '=') + "\r\n";
+}
+QByteArray stampLine(int w, const QByteArray& text) {
     return "= " + text + QByteArray(std::max<int>(w - 4 - int(text.size()), 0), ' ') + " =\r\n";
 }
-QByteArray head(int w, const QByteArray& text = "14.03.2005 09:41:07")
-{
+QByteArray head(int w, const QByteArray& text = "14.03.2005 09:41:07") {
     return border(w) + stampLine(w, text) + border(w);
 }
 
 // A script of log calls: "stamp N", "write TEXT", "open", "close".
-void run(TSimpleExceptionLog& log, const QStringList& script)
-{
+void run(TSimpleExceptionLog& log, const QStringList& script) {
     for (const QString& step : script) {
         if (step.startsWith(QLatin1String("stamp ")))
             log.WriteStamp(step.mid(6).toInt());
@@ -39,8 +38,7 @@ void run(TSimpleExceptionLog& log, const QStringList& script)
     }
 }
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -49,22 +47,20 @@ QByteArray readAll(const QString& path)
 class TestSimpleExceptionLog : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         Clock::setLocalNowForTesting(LocalDateTime{2005y / March / 14d, hh_mm_ss<seconds>(9h + 41min + 7s)});
     }
     void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
 
-    void entryBytes_data()
-    {
+    void entryBytes_data() {
         QTest::addColumn<QByteArray>("before"); // "-" for no file
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<QByteArray>("after");
 
-        QTest::addRow("first entry in a new file") << QByteArray("-") << QStringList{"stamp 100", "write Boom."}
-                                                   << head(100) + "Boom.\r\n";
-        QTest::addRow("first entry in an empty file") << QByteArray() << QStringList{"stamp 100", "write Boom."}
-                                                      << head(100) + "Boom.\r\n";
+        QTest::addRow("first entry in a new file")
+            << QByteArray("-") << QStringList{"stamp 100", "write Boom."} << head(100) + "Boom.\r\n";
+        QTest::addRow("first entry in an empty file")
+            << QByteArray() << QStringList{"stamp 100", "write Boom."} << head(100) + "Boom.\r\n";
         QTest::addRow("later entry begins with an empty line")
             << QByteArray("old\r\n") << QStringList{"stamp 100", "write Boom."}
             << "old\r\n\r\n" + head(100) + "Boom.\r\n";
@@ -81,26 +77,26 @@ private slots:
             << QByteArray() << QStringList{"open", "write   x"} << QByteArray("  x\r\n");
         QTest::addRow("lone CR and lone LF become CR LF")
             << QByteArray() << QStringList{"open", "write a\rb\nc\r\nd"} << QByteArray("a\r\nb\r\nc\r\nd\r\n");
-        QTest::addRow("LF CR is two breaks") << QByteArray() << QStringList{"open", "write a\n\rb"}
-                                             << QByteArray("a\r\n\r\nb\r\n");
-        QTest::addRow("final break opens no line") << QByteArray() << QStringList{"open", "write a\r\n"}
-                                                   << QByteArray("a\r\n");
-        QTest::addRow("one CR LF is one empty line") << QByteArray() << QStringList{"open", "write \r\n"}
-                                                     << QByteArray("\r\n");
-        QTest::addRow("empty lines kept") << QByteArray() << QStringList{"open", "write a\n\n\nb"}
-                                          << QByteArray("a\r\n\r\n\r\nb\r\n");
+        QTest::addRow("LF CR is two breaks")
+            << QByteArray() << QStringList{"open", "write a\n\rb"} << QByteArray("a\r\n\r\nb\r\n");
+        QTest::addRow("final break opens no line")
+            << QByteArray() << QStringList{"open", "write a\r\n"} << QByteArray("a\r\n");
+        QTest::addRow("one CR LF is one empty line")
+            << QByteArray() << QStringList{"open", "write \r\n"} << QByteArray("\r\n");
+        QTest::addRow("empty lines kept")
+            << QByteArray() << QStringList{"open", "write a\n\n\nb"} << QByteArray("a\r\n\r\n\r\nb\r\n");
         QTest::addRow("empty text writes nothing") << QByteArray() << QStringList{"open", "write "} << QByteArray();
-        QTest::addRow("write while closed writes nothing") << QByteArray("x") << QStringList{"write abc"}
-                                                           << QByteArray("x");
+        QTest::addRow("write while closed writes nothing")
+            << QByteArray("x") << QStringList{"write abc"} << QByteArray("x");
         QTest::addRow("OpenLog twice: empty line even in an empty file")
             << QByteArray() << QStringList{"open", "stamp 20"} << "\r\n" + head(20);
         QTest::addRow("blank-only file is not empty")
             << QByteArray(" ") << QStringList{"stamp 20"} << " \r\n" + head(20);
-        QTest::addRow("umlauts pass as written")
-            << QByteArray() << QStringList{"open", "write Prüfung"} << QByteArray("Pr\xc3\xbc" "fung\r\n");
+        QTest::addRow("umlauts pass as written") << QByteArray() << QStringList{"open", "write Prüfung"}
+                                                 << QByteArray("Pr\xc3\xbc"
+                                                               "fung\r\n");
     }
-    void entryBytes()
-    {
+    void entryBytes() {
         QFETCH(QByteArray, before);
         QFETCH(QStringList, script);
         QFETCH(QByteArray, after);
@@ -118,8 +114,7 @@ private slots:
         QCOMPARE(readAll(path), after);
     }
 
-    void midnightStampHasNoTime()
-    {
+    void midnightStampHasNoTime() {
         Clock::setLocalNowForTesting(LocalDateTime{2005y / March / 14d, hh_mm_ss<seconds>(0s)});
         QTemporaryDir dir;
         QString path = dir.filePath("log");
@@ -127,8 +122,7 @@ private slots:
         QCOMPARE(readAll(path), head(20, "14.03.2005"));
     }
 
-    void dateTimeText_data()
-    {
+    void dateTimeText_data() {
         QTest::addColumn<int>("h");
         QTest::addColumn<int>("m");
         QTest::addColumn<int>("s");
@@ -137,8 +131,7 @@ private slots:
         QTest::addRow("midnight") << 0 << 0 << 0 << "01.02.0987";
         QTest::addRow("one second past midnight") << 0 << 0 << 1 << "01.02.0987 00:00:01";
     }
-    void dateTimeText()
-    {
+    void dateTimeText() {
         QFETCH(int, h);
         QFETCH(int, m);
         QFETCH(int, s);
@@ -147,8 +140,7 @@ private slots:
         QCOMPARE(QString::fromStdString(DateTimeText(at)), text);
     }
 
-    void longStampIsNotCut()
-    {
+    void longStampIsNotCut() {
         QTemporaryDir dir;
         QString path = dir.filePath("log");
         TSimpleExceptionLog(path.toStdString()).WriteStamp(20);
@@ -157,15 +149,13 @@ private slots:
         QCOMPARE(bytes.split('\n')[1].size(), qsizetype(2 + 19 + 2 + 1));
     }
 
-    void missingFolder_data()
-    {
+    void missingFolder_data() {
         QTest::addColumn<QString>("relative");
         QTest::addRow("folder does not exist") << "no/such/folder/log";
         QTest::addRow("a plain file where the folder must be") << "plain/log";
         QTest::addRow("the path is a folder") << "folder";
     }
-    void missingFolder()
-    {
+    void missingFolder() {
         QFETCH(QString, relative);
         QTemporaryDir dir;
         QFile plain(dir.filePath("plain"));
@@ -182,8 +172,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath("no")));
     }
 
-    void entryDroppedWhileAnotherCopyWrites()
-    {
+    void entryDroppedWhileAnotherCopyWrites() {
         QTemporaryDir dir;
         QString path = dir.filePath("log");
         int other = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT, 0644);
@@ -203,8 +192,7 @@ private slots:
         QVERIFY(log.IsStartedEmpty());
     }
 
-    void closeLogClearsStartedEmpty()
-    {
+    void closeLogClearsStartedEmpty() {
         QTemporaryDir dir;
         TSimpleExceptionLog log(dir.filePath("log").toStdString());
         log.OpenLog();
@@ -214,15 +202,13 @@ private slots:
         QVERIFY(!log.GetLogOpen());
     }
 
-    void defaultNameBesideTheProgram()
-    {
+    void defaultNameBesideTheProgram() {
         TSimpleExceptionLog log("");
         QCOMPARE(QString::fromStdString(log.FileName()),
                  QString::fromStdString(GetApplicationPath() + "tst_SimpleExceptionLog_Err.log"));
     }
 
-    void handlersSetAndClearErrorFileName()
-    {
+    void handlersSetAndClearErrorFileName() {
         ErrorFileName = "stale";
         {
             ExceptionHandlersGuard guard;

@@ -13,8 +13,7 @@ namespace {
 class RecordingWindows : public AppWindows {
 public:
     QStringList shown;
-    void ShowReminder(const std::string& date, const std::string& text) override
-    {
+    void ShowReminder(const std::string& date, const std::string& text) override {
         shown << QString::fromStdString(date + ": " + text);
     }
     void ShowInformation(const std::string& text) override { shown << QString::fromStdString(text); }
@@ -26,14 +25,10 @@ public:
 class TestCheckQuickPass : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        Clock::setLocalNowForTesting(LocalDateTime{2026y / June / 10d, hh_mm_ss<seconds>(hours(9))});
-    }
+    void init() { Clock::setLocalNowForTesting(LocalDateTime{2026y / June / 10d, hh_mm_ss<seconds>(hours(9))}); }
     void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
 
-    void showsWhatTheFullCheckShows_data()
-    {
+    void showsWhatTheFullCheckShows_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("shown");
         QTest::addRow("nothing due, nothing passed")
@@ -57,19 +52,16 @@ private slots:
                                         << QStringList{"11.06.2026: Sommerfest"};
         QTest::addRow("CR-only lines") << QByteArray("[Regular]\rRow1=01.01.,a\rRow2=10.06.,heute\r")
                                        << QStringList{"10.06.2026: heute"};
-        QTest::addRow("byte-order mark")
-            << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=10.06.,Gr\xC3\xBC\xC3\x9F"
-                          "e\r\n")
-            << QStringList{"10.06.2026: Grüße"};
-        QTest::addRow("a passed date with blanks")
-            << QByteArray("[Once]\r\nRow1= 5.6.2026 ,Friseur\r\n")
-            << QStringList{"Termin am 5.6.2026  verstrichen: 5.6.2026 ,Friseur"};
+        QTest::addRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=10.06.,Gr\xC3\xBC\xC3\x9F"
+                                                       "e\r\n")
+                                         << QStringList{"10.06.2026: Grüße"};
+        QTest::addRow("a passed date with blanks") << QByteArray("[Once]\r\nRow1= 5.6.2026 ,Friseur\r\n")
+                                                   << QStringList{"Termin am 5.6.2026  verstrichen: 5.6.2026 ,Friseur"};
         QTest::addRow("a one-time date without year reads in this year")
             << QByteArray("[Once]\r\nRow1=01.01.,Neujahr\r\n")
             << QStringList{"Termin am 01.01. verstrichen: 01.01.,Neujahr"};
     }
-    void showsWhatTheFullCheckShows()
-    {
+    void showsWhatTheFullCheckShows() {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, shown);
         DataHome home;
@@ -81,8 +73,7 @@ private slots:
             QCOMPARE(home.readDataFile(), bytes);
     }
 
-    void unreadableDateStopsTheCheck_data()
-    {
+    void unreadableDateStopsTheCheck_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
         QTest::addRow("outside ASCII") << QByteArray("[Regular]\r\nRow1=1\xFC.06.,Fest\r\n")
@@ -90,15 +81,14 @@ private slots:
         // The date is the first word: leading commas are skipped, so the text becomes the date.
         QTest::addRow("empty date part") << QByteArray("[Regular]\r\nRow1=,Geburtstag\r\n")
                                          << "'Geburtstag' is not a valid date";
-        QTest::addRow("stored form, no such day") << QByteArray("[Once]\r\nRow1=31.04.2027,x\r\n")
-                                                  << "'31.04.2027' is not a valid date";
-        QTest::addRow("day zero, recurring") << QByteArray("[Regular]\r\nRow1=00.06.,x\r\n")
-                                             << "'00.06.2026' is not a valid date";
+        QTest::addRow("stored form, no such day")
+            << QByteArray("[Once]\r\nRow1=31.04.2027,x\r\n") << "'31.04.2027' is not a valid date";
+        QTest::addRow("day zero, recurring")
+            << QByteArray("[Regular]\r\nRow1=00.06.,x\r\n") << "'00.06.2026' is not a valid date";
         QTest::addRow("29 February without year, one-time, common year")
             << QByteArray("[Once]\r\nRow1=29.02.,x\r\n") << "'29.02.2026' is not a valid date";
     }
-    void unreadableDateStopsTheCheck()
-    {
+    void unreadableDateStopsTheCheck() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         DataHome home;

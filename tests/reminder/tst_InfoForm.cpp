@@ -13,8 +13,7 @@ struct ReminderAnswer {
     bool onTop = false;
     int nameRight = 0;
 
-    void answerWith(Qt::Key key)
-    {
+    void answerWith(Qt::Key key) {
         QTimer::singleShot(0, [this, key] {
             QTRY_VERIFY(qobject_cast<TInfoForm*>(QApplication::activeModalWidget()));
             auto* form = qobject_cast<TInfoForm*>(QApplication::activeModalWidget());
@@ -34,8 +33,7 @@ struct ReminderAnswer {
 class TestInfoForm : public QObject {
     Q_OBJECT
 private slots:
-    void showsOneAppointmentAndClosesWithEnter()
-    {
+    void showsOneAppointmentAndClosesWithEnter() {
         ReminderAnswer answer;
         answer.answerWith(Qt::Key_Return);
         CallForm("24.12.2026", "Heiligabend <b>bei Oma</b>");
@@ -46,16 +44,14 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    void longTextGrowsOnOneLine()
-    {
+    void longTextGrowsOnOneLine() {
         ReminderAnswer answer;
         answer.answerWith(Qt::Key_Enter);
         CallForm("01.05.2027", std::string(200, 'W'));
         QVERIFY(answer.nameRight > 383);
     }
 
-    void layout()
-    {
+    void layout() {
         TInfoForm form;
         QCOMPARE(form.size(), QSize(383, 173));
         QCOMPARE(form.Label1->text(), QStringLiteral("Bitte beachten:"));

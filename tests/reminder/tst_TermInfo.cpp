@@ -12,8 +12,7 @@ namespace {
 class RecordingWindows : public AppWindows {
 public:
     QStringList shown;
-    void ShowReminder(const std::string& date, const std::string& text) override
-    {
+    void ShowReminder(const std::string& date, const std::string& text) override {
         shown << QStringLiteral("Termin %1: %2").arg(QString::fromStdString(date), QString::fromStdString(text));
     }
     void ShowInformation(const std::string& text) override { shown << QString::fromStdString(text); }
@@ -21,8 +20,7 @@ public:
     void RunEditor() override {}
 };
 
-void setToday(int y, unsigned m, unsigned d)
-{
+void setToday(int y, unsigned m, unsigned d) {
     Clock::setLocalNowForTesting(LocalDateTime{year(y) / month(m) / day(d), hh_mm_ss<seconds>(hours(9))});
 }
 } // namespace
@@ -32,19 +30,27 @@ class TestTermInfo : public QObject {
 private slots:
     void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
 
-    void extractData_data()
-    {
+    void extractData_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("text");
-        QTest::addRow("recurring") << "24.12.,Heiligabend" << "24.12." << "Heiligabend";
-        QTest::addRow("commas stay in the text") << "15.03.2004,Zahnarzt, 10 Uhr" << "15.03.2004" << "Zahnarzt, 10 Uhr";
-        QTest::addRow("no comma") << "24.12." << "24.12." << "";
-        QTest::addRow("lone comma") << "," << "" << "";
-        QTest::addRow("empty date part") << ",Geburtstag" << "Geburtstag" << "";
+        QTest::addRow("recurring") << "24.12.,Heiligabend"
+                                   << "24.12."
+                                   << "Heiligabend";
+        QTest::addRow("commas stay in the text") << "15.03.2004,Zahnarzt, 10 Uhr"
+                                                 << "15.03.2004"
+                                                 << "Zahnarzt, 10 Uhr";
+        QTest::addRow("no comma") << "24.12."
+                                  << "24.12."
+                                  << "";
+        QTest::addRow("lone comma") << ","
+                                    << ""
+                                    << "";
+        QTest::addRow("empty date part") << ",Geburtstag"
+                                         << "Geburtstag"
+                                         << "";
     }
-    void extractData()
-    {
+    void extractData() {
         QFETCH(QString, value);
         QFETCH(QString, date);
         QFETCH(QString, text);
@@ -54,8 +60,7 @@ private slots:
     }
 
     // Regular bottom row first, then one-time bottom row first, then the passed messages.
-    void orderOfWindows()
-    {
+    void orderOfWindows() {
         DataHome home;
         home.writeLines({"[Regular]", "Row1=24.12.,Heiligabend", "Row2=25.12.,Weihnachten", "[Once]",
                          "Row1=24.12.2026,Bescherung", "Row2=10.12.2026,Zahnarzt", "Row3=01.12.2026,Friseur",
@@ -73,8 +78,7 @@ private slots:
                                                  "[Once]\r\nRow1=24.12.2026,Bescherung\r\nRow4=25.12.2026,Gans\r\n"));
     }
 
-    void warningWindow_data()
-    {
+    void warningWindow_data() {
         QTest::addColumn<QByteArray>("setting");
         QTest::addColumn<QList<int>>("dueOffsets");
         QTest::addRow("0 days: today only") << QByteArray("BeforeDate=0") << QList<int>{0};
@@ -83,8 +87,7 @@ private slots:
         QTest::addRow("hexadecimal 3") << QByteArray("BeforeDate=0x03") << QList<int>{0, 1, 2, 3};
         QTest::addRow("negative: nothing") << QByteArray("BeforeDate=-1") << QList<int>{};
     }
-    void warningWindow()
-    {
+    void warningWindow() {
         QFETCH(QByteArray, setting);
         QFETCH(QList<int>, dueOffsets);
         DataHome home;
@@ -109,11 +112,10 @@ private slots:
     }
 
     // A recurring date early in January was never announced in late December.
-    void yearEndAnnouncesNextYear()
-    {
+    void yearEndAnnouncesNextYear() {
         DataHome home;
-        home.writeLines({"[Regular]", "Row1=02.01.,Neujahrsempfang", "Row2=27.12.,Vorbei", "[Information]",
-                         "BeforeDate=7"});
+        home.writeLines(
+            {"[Regular]", "Row1=02.01.,Neujahrsempfang", "Row2=27.12.,Vorbei", "[Information]", "BeforeDate=7"});
         setToday(2026, 12, 28);
         RecordingWindows windows;
         CheckDates(windows, CheckCaller::Login);
@@ -121,8 +123,7 @@ private slots:
     }
 
     // A birthday on 29 February stopped the whole check with a conversion error in common years.
-    void leapDayInCommonYear_data()
-    {
+    void leapDayInCommonYear_data() {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QStringList>("shown");
         QTest::addRow("common year, day before") << QDate(2027, 2, 27) << QStringList{"Termin 28.02.2027: Anna"};
@@ -131,8 +132,7 @@ private slots:
         QTest::addRow("leap year") << QDate(2028, 2, 29) << QStringList{"Termin 29.02.2028: Anna"};
         QTest::addRow("before a leap day") << QDate(2027, 12, 31) << QStringList{};
     }
-    void leapDayInCommonYear()
-    {
+    void leapDayInCommonYear() {
         QFETCH(QDate, today);
         QFETCH(QStringList, shown);
         DataHome home;
@@ -143,8 +143,7 @@ private slots:
         QCOMPARE(windows.shown, shown);
     }
 
-    void oneTimeDatedTodayIsShownThenRemovedNextDay()
-    {
+    void oneTimeDatedTodayIsShownThenRemovedNextDay() {
         DataHome home;
         home.writeLines({"[Once]", "Row1=15.03.2027,Zahnarzt"});
         setToday(2027, 3, 15);
@@ -160,14 +159,12 @@ private slots:
         QVERIFY(!home.readDataFile().contains("[Once]"));
     }
 
-    void unchangedOnceSectionIsNotRewritten_data()
-    {
+    void unchangedOnceSectionIsNotRewritten_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addRow("empty list") << QByteArray("[Once]\r\nRow1=,\r\n[Information]\r\nBeforeDate=4\r\n");
         QTest::addRow("future only") << QByteArray("[Once]\nRow7=01.01.2030,Später\n");
     }
-    void unchangedOnceSectionIsNotRewritten()
-    {
+    void unchangedOnceSectionIsNotRewritten() {
         QFETCH(QByteArray, bytes);
         DataHome home;
         home.writeDataFile(bytes);
@@ -178,8 +175,7 @@ private slots:
         QCOMPARE(home.readDataFile(), bytes);
     }
 
-    void afterSaveLeavesOnceAlone()
-    {
+    void afterSaveLeavesOnceAlone() {
         DataHome home;
         QByteArray bytes("[Once]\r\nRow1=01.01.2020,Alt\r\n");
         home.writeDataFile(bytes);
@@ -191,8 +187,7 @@ private slots:
     }
 
     // Entries after the bad one (earlier in the file) get no reminder, and nothing is cleaned.
-    void unreadableDateStopsTheCheck()
-    {
+    void unreadableDateStopsTheCheck() {
         DataHome home;
         QByteArray bytes("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=31.04.,Kaputt\r\nRow3=25.12.,Weihnachten\r\n"
                          "[Once]\r\nRow1=01.01.2020,Alt\r\n");
@@ -209,8 +204,7 @@ private slots:
         QCOMPARE(home.readDataFile(), bytes);
     }
 
-    void missingFileOrFolderShowsNothing()
-    {
+    void missingFileOrFolderShowsNothing() {
         setToday(2026, 12, 24);
         RecordingWindows windows;
         {

@@ -10,8 +10,7 @@
 #include <sys/resource.h>
 
 namespace {
-QByteArray date(int offsetDays, const char* format = "dd.MM.yyyy")
-{
+QByteArray date(int offsetDays, const char* format = "dd.MM.yyyy") {
     return QDate::currentDate().addDays(offsetDays).toString(QLatin1String(format)).toLatin1();
 }
 
@@ -19,16 +18,14 @@ struct Run {
     QProcess process;
 
     explicit Run(const QStringList& args = {QStringLiteral("/t")}) { process.start(QStringLiteral(RUDUROZ_BIN), args); }
-    explicit Run(const std::function<void()>& childSetup)
-    {
+    explicit Run(const std::function<void()>& childSetup) {
         process.setChildProcessModifier(childSetup);
         process.start(QStringLiteral(RUDUROZ_BIN), {QStringLiteral("/t")});
     }
 
     bool confirm(const QString& title) { return XDriver::confirmWindow(title); }
 
-    int finish()
-    {
+    int finish() {
         if (!process.waitForFinished(XDriver::PatienceMs)) {
             process.kill();
             process.waitForFinished();
@@ -42,14 +39,12 @@ struct Run {
 class TestCheckMode : public QObject {
     Q_OBJECT
 private slots:
-    void threeRemindersThenThePassedOne()
-    {
+    void threeRemindersThenThePassedOne() {
         DataHome home;
-        home.writeLines({"[Regular]", "Row1=" + date(0, "dd.MM.") + ",Geburtstag Anna", "Row2=" + date(2, "dd.MM.") +
-                             ",Hochzeitstag",
-                         "[Once]", "Row1=" + date(-3) + ",Zahnarzt", "Row2=" + date(1) + ",Friseur", "Row3=" + date(30) +
-                             ",Urlaub",
-                         "[Information]", "BeforeDate=2"});
+        home.writeLines({"[Regular]", "Row1=" + date(0, "dd.MM.") + ",Geburtstag Anna",
+                         "Row2=" + date(2, "dd.MM.") + ",Hochzeitstag", "[Once]", "Row1=" + date(-3) + ",Zahnarzt",
+                         "Row2=" + date(1) + ",Friseur", "Row3=" + date(30) + ",Urlaub", "[Information]",
+                         "BeforeDate=2"});
         Run run;
         for (int i = 0; i < 3; ++i)
             QVERIFY2(run.confirm(QStringLiteral("Wichtiger Termin:")), "reminder window missing");
@@ -62,8 +57,7 @@ private slots:
     }
 
     // With nothing to show the check must not even need a display.
-    void nothingDueEndsAtOnceWithoutDisplay()
-    {
+    void nothingDueEndsAtOnceWithoutDisplay() {
         DataHome home;
         QByteArray bytes("[Regular]\r\nRow1=" + date(20, "dd.MM.") + ",Später\r\n[Information]\r\nBeforeDate=1\r\n");
         home.writeDataFile(bytes);
@@ -80,8 +74,7 @@ private slots:
         QCOMPARE(home.readDataFile(), bytes);
     }
 
-    void unreadableDateGivesApplicationError()
-    {
+    void unreadableDateGivesApplicationError() {
         DataHome home;
         QByteArray bytes("[Regular]\r\nRow1=31.04.,Kaputt\r\n[Once]\r\nRow1=01.01.2001,Alt\r\n");
         home.writeDataFile(bytes);
@@ -96,8 +89,7 @@ private slots:
     }
 
     // A file-size limit below the file's size makes the rewrite of "Once" fail.
-    void failedWriteKeepsTheFile()
-    {
+    void failedWriteKeepsTheFile() {
         DataHome home;
         QByteArray bytes("[Once]\r\nRow1=01.01.2001,Alt\r\n");
         for (int i = 2; i < 200; ++i)
@@ -118,8 +110,7 @@ private slots:
                  QStringList({QStringLiteral("ZAVTerm.ini"), QStringLiteral("ZAVTerm.ini.lock")}));
     }
 
-    void dataFolderBlockedShowsNothing()
-    {
+    void dataFolderBlockedShowsNothing() {
         DataHome home;
         QDir().mkpath(home.dataDir());
         QFile blocker(home.dataDir() + QStringLiteral("/ZAV Software"));

@@ -7,12 +7,13 @@
 using namespace std::chrono;
 
 namespace {
-void setToday(int y, int m, int d)
-{
+void setToday(int y, int m, int d) {
     Clock::setLocalNowForTesting(LocalDateTime{year(y) / month(unsigned(m)) / day(unsigned(d))});
 }
 
-QString formatted(year_month_day date) { return QString::fromStdString(FormatDate(date)); }
+QString formatted(year_month_day date) {
+    return QString::fromStdString(FormatDate(date));
+}
 } // namespace
 
 class TestDateText : public QObject {
@@ -20,53 +21,90 @@ class TestDateText : public QObject {
 private slots:
     void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
 
-    void strToDate_data()
-    {
+    void strToDate_data() {
         QTest::addColumn<int>("currentYear");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // empty: a conversion error
-        QTest::addRow("two-digit year") << 2024 << "5.3.04" << "05.03.2004";
-        QTest::addRow("full form") << 2024 << "24.12.2003" << "24.12.2003";
-        QTest::addRow("no year: current year") << 2024 << "24.12" << "24.12.2024";
-        QTest::addRow("no year, trailing blanks") << 2024 << "24.12  " << "24.12.2024";
-        QTest::addRow("recurring form needs a year") << 2024 << "24.12." << "";
-        QTest::addRow("recurring form with blank") << 2024 << "24.12. " << "";
-        QTest::addRow("blanks before numbers and dots") << 2024 << " 5 . 3 . 2004 ." << "05.03.2004";
-        QTest::addRow("closing dot and blanks") << 2024 << "5.3.2004.  " << "05.03.2004";
-        QTest::addRow("two closing dots") << 2024 << "5.3.2004.." << "";
-        QTest::addRow("text after the year") << 2024 << "5.3.2004 x" << "";
-        QTest::addRow("tab is no blank") << 2024 << "\t5.3.2004" << "";
-        QTest::addRow("empty") << 2024 << "" << "";
-        QTest::addRow("day only") << 2024 << "5" << "";
-        QTest::addRow("day and dot") << 2024 << "5." << "";
-        QTest::addRow("sign") << 2024 << "-5.3.2004" << "";
-        QTest::addRow("other separator") << 2024 << "5/3/2004" << "";
-        QTest::addRow("29 February, common year") << 2024 << "29.02.2003" << "";
-        QTest::addRow("29 February, leap year") << 2024 << "29.02.2004" << "29.02.2004";
-        QTest::addRow("29 February 2000") << 2024 << "29.02.2000" << "29.02.2000";
-        QTest::addRow("29 February 1900") << 2024 << "29.02.1900" << "";
-        QTest::addRow("31 April") << 2024 << "31.04.2004" << "";
-        QTest::addRow("day zero") << 2024 << "0.5.2004" << "";
-        QTest::addRow("month 13") << 2024 << "12.13.2004" << "";
-        QTest::addRow("window start") << 2024 << "1.1.74" << "01.01.1974";
-        QTest::addRow("window end") << 2024 << "1.1.73" << "01.01.2073";
-        QTest::addRow("window end, other current year") << 2051 << "1.1.00" << "01.01.2100";
-        QTest::addRow("window start, other current year") << 2051 << "1.1.01" << "01.01.2001";
-        QTest::addRow("one-digit year zero") << 2024 << "1.1.0" << "01.01.2000";
-        QTest::addRow("one-digit year") << 2024 << "1.1.9" << "01.01.2009";
-        QTest::addRow("two zeros") << 2024 << "1.1.00" << "01.01.2000";
-        QTest::addRow("three digits as written") << 2024 << "1.1.099" << "01.01.0099";
-        QTest::addRow("four digits as written") << 2024 << "1.1.0099" << "01.01.0099";
-        QTest::addRow("year 1") << 2024 << "1.1.0001" << "01.01.0001";
-        QTest::addRow("year 0") << 2024 << "1.1.0000" << "";
-        QTest::addRow("year 9999") << 2024 << "31.12.9999" << "31.12.9999";
-        QTest::addRow("five-digit year") << 2024 << "1.1.10000" << "";
-        QTest::addRow("reading stops at 1000") << 2024 << "1000.1.2004" << "";
-        QTest::addRow("leading zeros") << 2024 << "0005.003.2004" << "05.03.2004";
-        QTest::addRow("huge number") << 2024 << "99999999999999999999.1.2004" << "";
+        QTest::addRow("two-digit year") << 2024 << "5.3.04"
+                                        << "05.03.2004";
+        QTest::addRow("full form") << 2024 << "24.12.2003"
+                                   << "24.12.2003";
+        QTest::addRow("no year: current year") << 2024 << "24.12"
+                                               << "24.12.2024";
+        QTest::addRow("no year, trailing blanks") << 2024 << "24.12  "
+                                                  << "24.12.2024";
+        QTest::addRow("recurring form needs a year") << 2024 << "24.12."
+                                                     << "";
+        QTest::addRow("recurring form with blank") << 2024 << "24.12. "
+                                                   << "";
+        QTest::addRow("blanks before numbers and dots") << 2024 << " 5 . 3 . 2004 ."
+                                                        << "05.03.2004";
+        QTest::addRow("closing dot and blanks") << 2024 << "5.3.2004.  "
+                                                << "05.03.2004";
+        QTest::addRow("two closing dots") << 2024 << "5.3.2004.."
+                                          << "";
+        QTest::addRow("text after the year") << 2024 << "5.3.2004 x"
+                                             << "";
+        QTest::addRow("tab is no blank") << 2024 << "\t5.3.2004"
+                                         << "";
+        QTest::addRow("empty") << 2024 << ""
+                               << "";
+        QTest::addRow("day only") << 2024 << "5"
+                                  << "";
+        QTest::addRow("day and dot") << 2024 << "5."
+                                     << "";
+        QTest::addRow("sign") << 2024 << "-5.3.2004"
+                              << "";
+        QTest::addRow("other separator") << 2024 << "5/3/2004"
+                                         << "";
+        QTest::addRow("29 February, common year") << 2024 << "29.02.2003"
+                                                  << "";
+        QTest::addRow("29 February, leap year") << 2024 << "29.02.2004"
+                                                << "29.02.2004";
+        QTest::addRow("29 February 2000") << 2024 << "29.02.2000"
+                                          << "29.02.2000";
+        QTest::addRow("29 February 1900") << 2024 << "29.02.1900"
+                                          << "";
+        QTest::addRow("31 April") << 2024 << "31.04.2004"
+                                  << "";
+        QTest::addRow("day zero") << 2024 << "0.5.2004"
+                                  << "";
+        QTest::addRow("month 13") << 2024 << "12.13.2004"
+                                  << "";
+        QTest::addRow("window start") << 2024 << "1.1.74"
+                                      << "01.01.1974";
+        QTest::addRow("window end") << 2024 << "1.1.73"
+                                    << "01.01.2073";
+        QTest::addRow("window end, other current year") << 2051 << "1.1.00"
+                                                        << "01.01.2100";
+        QTest::addRow("window start, other current year") << 2051 << "1.1.01"
+                                                          << "01.01.2001";
+        QTest::addRow("one-digit year zero") << 2024 << "1.1.0"
+                                             << "01.01.2000";
+        QTest::addRow("one-digit year") << 2024 << "1.1.9"
+                                        << "01.01.2009";
+        QTest::addRow("two zeros") << 2024 << "1.1.00"
+                                   << "01.01.2000";
+        QTest::addRow("three digits as written") << 2024 << "1.1.099"
+                                                 << "01.01.0099";
+        QTest::addRow("four digits as written") << 2024 << "1.1.0099"
+                                                << "01.01.0099";
+        QTest::addRow("year 1") << 2024 << "1.1.0001"
+                                << "01.01.0001";
+        QTest::addRow("year 0") << 2024 << "1.1.0000"
+                                << "";
+        QTest::addRow("year 9999") << 2024 << "31.12.9999"
+                                   << "31.12.9999";
+        QTest::addRow("five-digit year") << 2024 << "1.1.10000"
+                                         << "";
+        QTest::addRow("reading stops at 1000") << 2024 << "1000.1.2004"
+                                               << "";
+        QTest::addRow("leading zeros") << 2024 << "0005.003.2004"
+                                       << "05.03.2004";
+        QTest::addRow("huge number") << 2024 << "99999999999999999999.1.2004"
+                                     << "";
     }
-    void strToDate()
-    {
+    void strToDate() {
         QFETCH(int, currentYear);
         QFETCH(QString, text);
         QFETCH(QString, expected);
@@ -83,18 +121,21 @@ private slots:
         }
     }
 
-    void strKuerzenBlanks_data()
-    {
+    void strKuerzenBlanks_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("blanks and controls") << " \t\r\n a b \x01\x1f " << "a b";
-        QTest::addRow("empty") << "" << "";
-        QTest::addRow("blanks only") << "   " << "";
-        QTest::addRow("umlauts kept") << " Übung ä " << "Übung ä";
-        QTest::addRow("nothing to trim") << "24.12." << "24.12.";
+        QTest::addRow("blanks and controls") << " \t\r\n a b \x01\x1f "
+                                             << "a b";
+        QTest::addRow("empty") << ""
+                               << "";
+        QTest::addRow("blanks only") << "   "
+                                     << "";
+        QTest::addRow("umlauts kept") << " Übung ä "
+                                      << "Übung ä";
+        QTest::addRow("nothing to trim") << "24.12."
+                                         << "24.12.";
     }
-    void strKuerzenBlanks()
-    {
+    void strKuerzenBlanks() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         std::string s = text.toStdString();
@@ -102,8 +143,7 @@ private slots:
         QCOMPARE(QString::fromStdString(s), expected);
     }
 
-    void dateBeforeToday_data()
-    {
+    void dateBeforeToday_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("expected");
         QTest::addRow("yesterday") << "14.06.2024" << true;
@@ -120,24 +160,24 @@ private slots:
         QTest::addRow("one dot") << "14.06" << false;
         QTest::addRow("no dot") << "abc" << false;
     }
-    void dateBeforeToday()
-    {
+    void dateBeforeToday() {
         QFETCH(QString, text);
         QFETCH(bool, expected);
         setToday(2024, 6, 15);
         QCOMPARE(DateBeforeToday(text.toStdString()), expected);
     }
 
-    void dateBeforeTodayUnreadable_data()
-    {
+    void dateBeforeTodayUnreadable_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::addRow("31 April") << "31.04.2004" << "'31.04.2004' is not a valid date";
-        QTest::addRow("letters") << "x.y." << "'x.y.2024' is not a valid date";
-        QTest::addRow("29 February without year") << "29.02." << "'29.02.2023' is not a valid date";
+        QTest::addRow("31 April") << "31.04.2004"
+                                  << "'31.04.2004' is not a valid date";
+        QTest::addRow("letters") << "x.y."
+                                 << "'x.y.2024' is not a valid date";
+        QTest::addRow("29 February without year") << "29.02."
+                                                  << "'29.02.2023' is not a valid date";
     }
-    void dateBeforeTodayUnreadable()
-    {
+    void dateBeforeTodayUnreadable() {
         QFETCH(QString, text);
         QFETCH(QString, message);
         setToday(2023, 6, 15);
@@ -151,8 +191,7 @@ private slots:
         }
     }
 
-    void formatDate_data()
-    {
+    void formatDate_data() {
         QTest::addColumn<int>("y");
         QTest::addColumn<int>("m");
         QTest::addColumn<int>("d");
@@ -161,8 +200,7 @@ private slots:
         QTest::addRow("early year") << 99 << 1 << 1 << "01.01.0099";
         QTest::addRow("end of range") << 9999 << 12 << 31 << "31.12.9999";
     }
-    void formatDate()
-    {
+    void formatDate() {
         QFETCH(int, y);
         QFETCH(int, m);
         QFETCH(int, d);

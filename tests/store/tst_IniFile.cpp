@@ -16,27 +16,28 @@
 #include <unistd.h>
 
 namespace {
-QByteArray readBytes(const QString& path)
-{
+QByteArray readBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return "<missing>";
     return f.readAll();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-std::string s(const QString& text) { return text.toStdString(); }
-QString q(const std::string& text) { return QString::fromStdString(text); }
+std::string s(const QString& text) {
+    return text.toStdString();
+}
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Applies "W|section|key|value", "I|section|key|number", "B|section|key|0 or 1" and "E|section".
-void apply(TIniFile& file, const QStringList& operations)
-{
+void apply(TIniFile& file, const QStringList& operations) {
     for (const QString& op : operations) {
         QStringList p = op.split('|');
         if (p[0] == "W")
@@ -52,8 +53,7 @@ void apply(TIniFile& file, const QStringList& operations)
 
 // Runs `body` in a child process and returns its exit code: for faults that must not touch
 // the test process itself (a file-size limit).
-int inChild(const std::function<int()>& body)
-{
+int inChild(const std::function<int()>& body) {
     pid_t pid = fork();
     if (pid == 0)
         _exit(body());
@@ -62,8 +62,7 @@ int inChild(const std::function<int()>& body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
-QStringList tempFilesIn(const QString& folder)
-{
+QStringList tempFilesIn(const QString& folder) {
     return QDir(folder).entryList({"*.tmp-*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 } // namespace
@@ -76,8 +75,7 @@ class TestIniFile : public QObject {
     std::string name_;
 
 private slots:
-    void init()
-    {
+    void init() {
         tempDir_ = std::make_unique<QTemporaryDir>(); // a fresh folder: no test sees another's leftovers
         QVERIFY(tempDir_->isValid());
         dir_.setPath(tempDir_->path());
@@ -85,50 +83,103 @@ private slots:
         name_ = s(path_);
     }
 
-    void readString_data()
-    {
+    void readString_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
         QByteArray regular = "[Regular]\r\nRow1=24.12.,Heiligabend\r\n";
-        QTest::addRow("plain") << regular << "Regular" << "Row1" << "24.12.,Heiligabend";
-        QTest::addRow("names in other case") << regular << "rEGULAR" << "ROW1" << "24.12.,Heiligabend";
-        QTest::addRow("blanks around the names") << regular << " Regular " << " Row1 " << "24.12.,Heiligabend";
+        QTest::addRow("plain") << regular << "Regular"
+                               << "Row1"
+                               << "24.12.,Heiligabend";
+        QTest::addRow("names in other case") << regular << "rEGULAR"
+                                             << "ROW1"
+                                             << "24.12.,Heiligabend";
+        QTest::addRow("blanks around the names") << regular << " Regular "
+                                                 << " Row1 "
+                                                 << "24.12.,Heiligabend";
         QTest::addRow("blanks in the file") << QByteArray(" [ Regular ] \r\n \t Row1 \t=  a b  \t\r\n") << "Regular"
-                                            << "Row1" << "a b";
-        QTest::addRow("double quotes") << QByteArray("[A]\r\nk= \"a b\" \r\n") << "A" << "k" << "a b";
-        QTest::addRow("single quotes") << QByteArray("[A]\r\nk='a b'\r\n") << "A" << "k" << "a b";
-        QTest::addRow("one pair of quotes only") << QByteArray("[A]\r\nk=''a''\r\n") << "A" << "k" << "'a'";
-        QTest::addRow("unpaired quotes kept") << QByteArray("[A]\r\nk='a\"\r\n") << "A" << "k" << "'a\"";
-        QTest::addRow("lone quote kept") << QByteArray("[A]\r\nk=\"\r\n") << "A" << "k" << "\"";
-        QTest::addRow("inner quotes kept") << QByteArray("[A]\r\nk=a \"b\"\r\n") << "A" << "k" << "a \"b\"";
-        QTest::addRow("equals sign in the value") << QByteArray("[A]\r\nk=a=b\r\n") << "A" << "k" << "a=b";
-        QTest::addRow("empty value") << QByteArray("[A]\r\nk=\r\n") << "A" << "k" << "";
-        QTest::addRow("missing key") << regular << "Regular" << "Row2" << "<default>";
-        QTest::addRow("missing section") << regular << "Once" << "Row1" << "<default>";
-        QTest::addRow("missing file") << QByteArray("<missing>") << "Regular" << "Row1" << "<default>";
-        QTest::addRow("empty file") << QByteArray() << "Regular" << "Row1" << "<default>";
-        QTest::addRow("LF-only lines") << QByteArray("[A]\nx=1\nk=v\n[B]\nk=w\n") << "B" << "k" << "w";
-        QTest::addRow("lone CR lines") << QByteArray("[A]\rx=1\rk=v\r[B]\rk=w") << "A" << "k" << "v";
-        QTest::addRow("no line break at the end") << QByteArray("[A]\r\nk=v") << "A" << "k" << "v";
-        QTest::addRow("garbage lines") << QByteArray("[A]\r\ngarbage\r\n\x01\x02\r\n=x\r\nk=v\r\n") << "A" << "k"
+                                            << "Row1"
+                                            << "a b";
+        QTest::addRow("double quotes") << QByteArray("[A]\r\nk= \"a b\" \r\n") << "A"
+                                       << "k"
+                                       << "a b";
+        QTest::addRow("single quotes") << QByteArray("[A]\r\nk='a b'\r\n") << "A"
+                                       << "k"
+                                       << "a b";
+        QTest::addRow("one pair of quotes only") << QByteArray("[A]\r\nk=''a''\r\n") << "A"
+                                                 << "k"
+                                                 << "'a'";
+        QTest::addRow("unpaired quotes kept") << QByteArray("[A]\r\nk='a\"\r\n") << "A"
+                                              << "k"
+                                              << "'a\"";
+        QTest::addRow("lone quote kept") << QByteArray("[A]\r\nk=\"\r\n") << "A"
+                                         << "k"
+                                         << "\"";
+        QTest::addRow("inner quotes kept") << QByteArray("[A]\r\nk=a \"b\"\r\n") << "A"
+                                           << "k"
+                                           << "a \"b\"";
+        QTest::addRow("equals sign in the value") << QByteArray("[A]\r\nk=a=b\r\n") << "A"
+                                                  << "k"
+                                                  << "a=b";
+        QTest::addRow("empty value") << QByteArray("[A]\r\nk=\r\n") << "A"
+                                     << "k"
+                                     << "";
+        QTest::addRow("missing key") << regular << "Regular"
+                                     << "Row2"
+                                     << "<default>";
+        QTest::addRow("missing section") << regular << "Once"
+                                         << "Row1"
+                                         << "<default>";
+        QTest::addRow("missing file") << QByteArray("<missing>") << "Regular"
+                                      << "Row1"
+                                      << "<default>";
+        QTest::addRow("empty file") << QByteArray() << "Regular"
+                                    << "Row1"
+                                    << "<default>";
+        QTest::addRow("LF-only lines") << QByteArray("[A]\nx=1\nk=v\n[B]\nk=w\n") << "B"
+                                       << "k"
+                                       << "w";
+        QTest::addRow("lone CR lines") << QByteArray("[A]\rx=1\rk=v\r[B]\rk=w") << "A"
+                                       << "k"
                                        << "v";
-        QTest::addRow("comment is no key") << QByteArray("[A]\r\n;k=c\r\n") << "A" << ";k" << "<default>";
-        QTest::addRow("comment before the key") << QByteArray("[A]\r\n;k=c\r\nk=v\r\n") << "A" << "k" << "v";
-        QTest::addRow("duplicate keys: first wins") << QByteArray("[A]\r\nk=1\r\nK=2\r\n") << "A" << "k" << "1";
+        QTest::addRow("no line break at the end") << QByteArray("[A]\r\nk=v") << "A"
+                                                  << "k"
+                                                  << "v";
+        QTest::addRow("garbage lines") << QByteArray("[A]\r\ngarbage\r\n\x01\x02\r\n=x\r\nk=v\r\n") << "A"
+                                       << "k"
+                                       << "v";
+        QTest::addRow("comment is no key") << QByteArray("[A]\r\n;k=c\r\n") << "A"
+                                           << ";k"
+                                           << "<default>";
+        QTest::addRow("comment before the key") << QByteArray("[A]\r\n;k=c\r\nk=v\r\n") << "A"
+                                                << "k"
+                                                << "v";
+        QTest::addRow("duplicate keys: first wins") << QByteArray("[A]\r\nk=1\r\nK=2\r\n") << "A"
+                                                    << "k"
+                                                    << "1";
         QTest::addRow("duplicate sections: first wins")
-            << QByteArray("[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\nj=3\r\n") << "A" << "j" << "<default>";
-        QTest::addRow("key before the first section") << QByteArray("k=0\r\n[A]\r\n") << "A" << "k" << "<default>";
-        QTest::addRow("text after the bracket") << QByteArray("[A] ; note\r\nk=v\r\n") << "A" << "k" << "v";
-        QTest::addRow("unclosed bracket is no section")
-            << QByteArray("[A]\r\n[B\r\nk=v\r\n") << "A" << "k" << "v";
-        QTest::addRow("NUL bytes") << QByteArray("[A]\r\nk=a\0b\r\n", 12) << "A" << "k" << QString::fromUtf8("a\0b", 3);
-        QTest::addRow("umlauts in names") << QByteArray("[\xDC" "bersicht]\r\nSch\xF6n=ja\r\n") << "übersicht"
-                                          << "SCHÖN" << "ja";
+            << QByteArray("[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\nj=3\r\n") << "A"
+            << "j"
+            << "<default>";
+        QTest::addRow("key before the first section") << QByteArray("k=0\r\n[A]\r\n") << "A"
+                                                      << "k"
+                                                      << "<default>";
+        QTest::addRow("text after the bracket") << QByteArray("[A] ; note\r\nk=v\r\n") << "A"
+                                                << "k"
+                                                << "v";
+        QTest::addRow("unclosed bracket is no section") << QByteArray("[A]\r\n[B\r\nk=v\r\n") << "A"
+                                                        << "k"
+                                                        << "v";
+        QTest::addRow("NUL bytes") << QByteArray("[A]\r\nk=a\0b\r\n", 12) << "A"
+                                   << "k" << QString::fromUtf8("a\0b", 3);
+        QTest::addRow("umlauts in names") << QByteArray("[\xDC"
+                                                        "bersicht]\r\nSch\xF6n=ja\r\n")
+                                          << "übersicht"
+                                          << "SCHÖN"
+                                          << "ja";
     }
-    void readString()
-    {
+    void readString() {
         QFETCH(QByteArray, file);
         QFETCH(QString, section);
         QFETCH(QString, key);
@@ -139,8 +190,7 @@ private slots:
         QCOMPARE(q(ini.ReadString(s(section), s(key), "<default>")), expected);
     }
 
-    void readInteger_data()
-    {
+    void readInteger_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("expected");
         QTest::addRow("decimal") << "14" << 14;
@@ -164,8 +214,7 @@ private slots:
         QTest::addRow("bad hex digit") << "$1G" << 7;
         QTest::addRow("decimal point") << "1.5" << 7;
     }
-    void readInteger()
-    {
+    void readInteger() {
         QFETCH(QString, value);
         QFETCH(int, expected);
         writeBytes(path_, "[Information]\r\nBeforeDate=" + value.toUtf8() + "\r\n");
@@ -174,8 +223,7 @@ private slots:
         QCOMPARE(ini.ReadInteger("Information", "Missing", 7), 7L);
     }
 
-    void readBool_data()
-    {
+    void readBool_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("defaultValue");
         QTest::addColumn<bool>("expected");
@@ -188,8 +236,7 @@ private slots:
         QTest::addRow("text, default false") << "true" << false << false;
         QTest::addRow("empty") << "" << true << true;
     }
-    void readBool()
-    {
+    void readBool() {
         QFETCH(QString, value);
         QFETCH(bool, defaultValue);
         QFETCH(bool, expected);
@@ -198,27 +245,24 @@ private slots:
         QCOMPARE(ini.ReadBool("Information", "AutoCheck", defaultValue), expected);
     }
 
-    void readSection_data()
-    {
+    void readSection_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QStringList>("keys");
         QTest::addRow("file order") << QByteArray("[Once]\r\nRow3=a\r\nRow1=b\r\nRow2=c\r\n") << "once"
                                     << QStringList{"Row3", "Row1", "Row2"};
-        QTest::addRow("keys with other names")
-            << QByteArray("[Regular]\r\nEintrag=01.05.,Maifeier\r\n Row7 = x\r\n") << "Regular"
-            << QStringList{"Eintrag", "Row7"};
+        QTest::addRow("keys with other names") << QByteArray("[Regular]\r\nEintrag=01.05.,Maifeier\r\n Row7 = x\r\n")
+                                               << "Regular" << QStringList{"Eintrag", "Row7"};
         QTest::addRow("garbage and comments skipped")
             << QByteArray("[A]\r\n;c=1\r\njunk\r\n\r\nk=1\r\n") << "A" << QStringList{"k"};
-        QTest::addRow("duplicate key listed once") << QByteArray("[A]\r\nk=1\r\nj=2\r\nK=3\r\n") << "A"
-                                                   << QStringList{"k", "j"};
+        QTest::addRow("duplicate key listed once")
+            << QByteArray("[A]\r\nk=1\r\nj=2\r\nK=3\r\n") << "A" << QStringList{"k", "j"};
         QTest::addRow("first of duplicate sections")
             << QByteArray("[A]\r\nk=1\r\n[A]\r\nj=2\r\n") << "A" << QStringList{"k"};
         QTest::addRow("missing section") << QByteArray("[A]\r\nk=1\r\n") << "B" << QStringList{};
         QTest::addRow("empty section") << QByteArray("[A]\r\n[B]\r\nk=1\r\n") << "A" << QStringList{};
     }
-    void readSection()
-    {
+    void readSection() {
         QFETCH(QByteArray, file);
         QFETCH(QString, section);
         QFETCH(QStringList, keys);
@@ -230,8 +274,7 @@ private slots:
         QCOMPARE(got, keys);
     }
 
-    void sectionExists()
-    {
+    void sectionExists() {
         writeBytes(path_, "[Regular]\r\n[ Once ]\r\n");
         TIniFile ini(name_);
         QVERIFY(ini.SectionExists("regular"));
@@ -239,8 +282,7 @@ private slots:
         QVERIFY(!ini.SectionExists("Information"));
     }
 
-    void writtenBytes_data()
-    {
+    void writtenBytes_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QStringList>("operations");
         QTest::addColumn<QByteArray>("after");
@@ -248,8 +290,8 @@ private slots:
             << QByteArray("<missing>") << QStringList{"W|Regular|Row1|24.12.,Heiligabend"}
             << QByteArray("[Regular]\r\nRow1=24.12.,Heiligabend\r\n");
         QTest::addRow("replaced in place, other lines kept")
-            << QByteArray("; Termine\r\n[A]\r\nx=1\r\n  K = old \r\njunk\r\ny=2\r\n")
-            << QStringList{"W|a|k|new"} << QByteArray("; Termine\r\n[A]\r\nx=1\r\nK=new\r\njunk\r\ny=2\r\n");
+            << QByteArray("; Termine\r\n[A]\r\nx=1\r\n  K = old \r\njunk\r\ny=2\r\n") << QStringList{"W|a|k|new"}
+            << QByteArray("; Termine\r\n[A]\r\nx=1\r\nK=new\r\njunk\r\ny=2\r\n");
         QTest::addRow("new key at the end of its section")
             << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"W|A|z|3"}
             << QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
@@ -260,8 +302,8 @@ private slots:
             << QByteArray("[A]\r\nx=1\r\n[Once]\r\nRow1=a\r\n;c\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"E|once"}
             << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
         QTest::addRow("duplicate sections all erased")
-            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=old\r\n")
-            << QStringList{"E|Once", "W|Once|Row1|b"} << QByteArray("[B]\r\n[Once]\r\nRow1=b\r\n");
+            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=old\r\n") << QStringList{"E|Once", "W|Once|Row1|b"}
+            << QByteArray("[B]\r\n[Once]\r\nRow1=b\r\n");
         QTest::addRow("erase and rewrite moves the section to the end")
             << QByteArray("[Regular]\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n")
             << QStringList{"E|Regular", "W|Regular|Row1|b", "I|Information|BeforeDate|14", "B|Information|AutoCheck|1"}
@@ -279,8 +321,7 @@ private slots:
         QTest::addRow("negative integer and false")
             << QByteArray("") << QStringList{"I|A|i|-5", "B|A|b|0"} << QByteArray("[A]\r\ni=-5\r\nb=0\r\n");
     }
-    void writtenBytes()
-    {
+    void writtenBytes() {
         QFETCH(QByteArray, before);
         QFETCH(QStringList, operations);
         QFETCH(QByteArray, after);
@@ -295,8 +336,7 @@ private slots:
         QCOMPARE(tempFilesIn(dir_.path()), QStringList());
     }
 
-    void sameBytesNotRewritten()
-    {
+    void sameBytesNotRewritten() {
         writeBytes(path_, "[Once]\r\nRow1=15.03.2030,Zahnarzt\r\n");
         struct stat before {};
         QCOMPARE(stat(name_.c_str(), &before), 0);
@@ -309,8 +349,7 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
     }
 
-    void readsSeeOwnChangesBeforeCommit()
-    {
+    void readsSeeOwnChangesBeforeCommit() {
         writeBytes(path_, "[A]\r\nk=1\r\n");
         TIniFile ini(name_);
         ini.WriteString("A", "k", "2");
@@ -322,8 +361,7 @@ private slots:
         QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=1\r\n"));
     }
 
-    void noCommitLeavesFileUntouched()
-    {
+    void noCommitLeavesFileUntouched() {
         writeBytes(path_, "[A]\nk=1\n");
         {
             TIniFile ini(name_);
@@ -341,8 +379,7 @@ private slots:
         QVERIFY(!QFile::exists(path_));
     }
 
-    void longValueKeptWhole()
-    {
+    void longValueKeptWhole() {
         QByteArray value = "01.01.2030," + QByteArray(5000, 'x') + "Ende";
         writeBytes(path_, "[Once]\r\nRow1=" + value + "\r\n");
         TIniFile ini(name_);
@@ -353,8 +390,7 @@ private slots:
         QCOMPARE(q(again.ReadString("Once", "Row2", " ")), QString::fromLatin1(value));
     }
 
-    void manyKeysAllSeen()
-    {
+    void manyKeysAllSeen() {
         const int count = 20000;
         QByteArray file = "[Regular]\r\n";
         for (int i = 1; i <= count; ++i)
@@ -371,8 +407,7 @@ private slots:
         }
     }
 
-    void largeAndRandomInput_data()
-    {
+    void largeAndRandomInput_data() {
         QTest::addColumn<QByteArray>("file");
         QByteArray random(1 << 16, '\0');
         quint32 state = 12345;
@@ -383,10 +418,10 @@ private slots:
         QTest::addRow("random bytes") << random;
         QTest::addRow("NUL bytes only") << QByteArray(4096, '\0');
         QTest::addRow("10 MB single line") << "[A]\r\nk=" + QByteArray(10 << 20, 'x');
-        QTest::addRow("brackets and equals signs") << QByteArray(1000, '[') + QByteArray(1000, '=') + QByteArray(1000, ']');
+        QTest::addRow("brackets and equals signs")
+            << QByteArray(1000, '[') + QByteArray(1000, '=') + QByteArray(1000, ']');
     }
-    void largeAndRandomInput()
-    {
+    void largeAndRandomInput() {
         QFETCH(QByteArray, file);
         writeBytes(path_, file);
         TIniFile ini(name_);
@@ -401,28 +436,28 @@ private slots:
             QCOMPARE(again.ReadString("A", "k", "").size(), std::size_t(file.size() - 7));
     }
 
-    void encodings_data()
-    {
+    void encodings_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("written");
         QTest::addRow("Windows-1252") << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\n") << "Jürgen ß €"
                                       << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\nz=1\r\n");
-        QTest::addRow("UTF-8 without BOM") << QByteArray("[A]\nk=J\xC3\xBCrgen\n") << "Jürgen"
-                                           << QByteArray("[A]\r\nk=J\xFCrgen\r\nz=1\r\n");
+        QTest::addRow("UTF-8 without BOM")
+            << QByteArray("[A]\nk=J\xC3\xBCrgen\n") << "Jürgen" << QByteArray("[A]\r\nk=J\xFCrgen\r\nz=1\r\n");
         QTest::addRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[A]\nk=J\xC3\xBCrgen\n") << "Jürgen"
                                         << QByteArray("[A]\r\nk=J\xFCrgen\r\nz=1\r\n");
-        QTest::addRow("UTF-8 outside Windows-1252")
-            << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3""d\xC5\xBA\r\n") << "Łódź"
-            << QByteArray("\xEF\xBB\xBF[A]\r\nk=\xC5\x81\xC3\xB3""d\xC5\xBA\r\nz=1\r\n");
-        QTest::addRow("broken UTF-8 is Windows-1252") << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\n") << "Ã¼ü"
-                                                      << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\nz=1\r\n");
+        QTest::addRow("UTF-8 outside Windows-1252") << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3"
+                                                                  "d\xC5\xBA\r\n")
+                                                    << "Łódź"
+                                                    << QByteArray("\xEF\xBB\xBF[A]\r\nk=\xC5\x81\xC3\xB3"
+                                                                  "d\xC5\xBA\r\nz=1\r\n");
+        QTest::addRow("broken UTF-8 is Windows-1252")
+            << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\n") << "Ã¼ü" << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\nz=1\r\n");
         QTest::addRow("undefined Windows-1252 bytes")
             << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\n") << QString::fromUtf8("\u0081\u008D\u008F\u0090\u009D")
             << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\nz=1\r\n");
     }
-    void encodings()
-    {
+    void encodings() {
         QFETCH(QByteArray, file);
         QFETCH(QString, value);
         QFETCH(QByteArray, written);
@@ -434,8 +469,7 @@ private slots:
         QCOMPARE(readBytes(path_), written);
     }
 
-    void characterOutsideWindows1252WrittenAsUtf8()
-    {
+    void characterOutsideWindows1252WrittenAsUtf8() {
         writeBytes(path_, "[A]\r\nk=J\xFCrgen\r\n");
         TIniFile ini(name_);
         ini.WriteString("A", "j", "Pfeil → hier");
@@ -446,14 +480,12 @@ private slots:
     }
 
     // Windows-1252 bytes of such text would read back as UTF-8, that is as other text.
-    void textLookingLikeUtf8InWindows1252KeptAsWritten_data()
-    {
+    void textLookingLikeUtf8InWindows1252KeptAsWritten_data() {
         QTest::addColumn<QString>("value");
         QTest::addRow("mojibake") << "Ã¤";
         QTest::addRow("byte-order mark characters") << "ï»¿x";
     }
-    void textLookingLikeUtf8InWindows1252KeptAsWritten()
-    {
+    void textLookingLikeUtf8InWindows1252KeptAsWritten() {
         QFETCH(QString, value);
         TIniFile ini(name_);
         ini.WriteString("A", "k", s(value));
@@ -463,8 +495,7 @@ private slots:
         QCOMPARE(q(again.ReadString("A", "k", "")), value);
     }
 
-    void everyByteRoundTrips()
-    {
+    void everyByteRoundTrips() {
         QByteArray line = "k=";
         for (int b = 1; b < 256; ++b)
             if (b != '\r' && b != '\n')
@@ -477,26 +508,48 @@ private slots:
         QCOMPARE(readBytes(path_), file + "z=1\r\n");
     }
 
-    void refusedNamesAndValues_data()
-    {
+    void refusedNamesAndValues_data() {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::addRow("section with LF") << "A\nB" << "k" << "v";
-        QTest::addRow("section with CR") << "A\rB" << "k" << "v";
-        QTest::addRow("section with bracket") << "A]B" << "k" << "v";
-        QTest::addRow("key with LF") << "A" << "k\nj" << "v";
-        QTest::addRow("key with CR") << "A" << "k\r" << "v";
-        QTest::addRow("key with equals sign") << "A" << "k=j" << "v";
-        QTest::addRow("key with leading bracket") << "A" << "[k" << "v";
-        QTest::addRow("key with leading semicolon") << "A" << " ;k" << "v";
-        QTest::addRow("empty key") << "A" << "" << "v";
-        QTest::addRow("blank key") << "A" << "  " << "v";
-        QTest::addRow("value with LF") << "A" << "k" << "01.01.,Zeile\nZeile";
-        QTest::addRow("value with CR") << "A" << "k" << "01.01.,Zeile\r";
+        QTest::addRow("section with LF") << "A\nB"
+                                         << "k"
+                                         << "v";
+        QTest::addRow("section with CR") << "A\rB"
+                                         << "k"
+                                         << "v";
+        QTest::addRow("section with bracket") << "A]B"
+                                              << "k"
+                                              << "v";
+        QTest::addRow("key with LF") << "A"
+                                     << "k\nj"
+                                     << "v";
+        QTest::addRow("key with CR") << "A"
+                                     << "k\r"
+                                     << "v";
+        QTest::addRow("key with equals sign") << "A"
+                                              << "k=j"
+                                              << "v";
+        QTest::addRow("key with leading bracket") << "A"
+                                                  << "[k"
+                                                  << "v";
+        QTest::addRow("key with leading semicolon") << "A"
+                                                    << " ;k"
+                                                    << "v";
+        QTest::addRow("empty key") << "A"
+                                   << ""
+                                   << "v";
+        QTest::addRow("blank key") << "A"
+                                   << "  "
+                                   << "v";
+        QTest::addRow("value with LF") << "A"
+                                       << "k"
+                                       << "01.01.,Zeile\nZeile";
+        QTest::addRow("value with CR") << "A"
+                                       << "k"
+                                       << "01.01.,Zeile\r";
     }
-    void refusedNamesAndValues()
-    {
+    void refusedNamesAndValues() {
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, value);
@@ -518,23 +571,20 @@ private slots:
         QCOMPARE(readBytes(path_), before + "[B]\r\nj=ok\r\n");
     }
 
-    void refusedSectionErase()
-    {
+    void refusedSectionErase() {
         writeBytes(path_, "[A]\r\nk=1\r\n");
         TIniFile ini(name_);
         QVERIFY_THROWS_EXCEPTION(Exception, ini.EraseSection("A]\r\n[B"));
         QVERIFY(ini.SectionExists("A"));
     }
 
-    void failedWrite_data()
-    {
+    void failedWrite_data() {
         QTest::addColumn<QString>("fault");
         QTest::addRow("plain file in place of the folder") << "folder";
         QTest::addRow("file size limit") << "limit";
         QTest::addRow("data file is a folder") << "isdir";
     }
-    void failedWrite()
-    {
+    void failedWrite() {
         QFETCH(QString, fault);
         QString path = path_;
         QByteArray before = "[Regular]\r\nRow1=24.12.,Heiligabend\r\n" + QByteArray(2000, ';') + "\r\n";
@@ -576,8 +626,7 @@ private slots:
     // A process killed while it writes the temporary file (here by the file-size signal at a
     // different byte in each round) leaves the old file whole, and the next save is not
     // disturbed by what it left behind.
-    void killedWhileSavingLeavesOldFile()
-    {
+    void killedWhileSavingLeavesOldFile() {
         QByteArray old = "[Information]\r\nBeforeDate=4\r\n";
         writeBytes(path_, old);
         std::string value(50000, 'x');
@@ -606,8 +655,7 @@ private slots:
         QCOMPARE(tempFilesIn(dir_.path()), QStringList());
     }
 
-    void failedWriteKeepsChangesForRetry()
-    {
+    void failedWriteKeepsChangesForRetry() {
         QVERIFY(QDir(dir_.path()).mkpath("ZAVTerm.ini"));
         TIniFile ini(name_);
         ini.WriteString("A", "k", "1");
@@ -617,8 +665,7 @@ private slots:
         QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=1\r\n"));
     }
 
-    void staleTempFileDoesNotTripSave()
-    {
+    void staleTempFileDoesNotTripSave() {
         QString stale = path_ + ".tmp-Ab12Cd";
         writeBytes(stale, "[half written");
         writeBytes(path_, "[A]\r\nk=1\r\n");
@@ -629,8 +676,7 @@ private slots:
         QVERIFY(!QFile::exists(stale));
     }
 
-    void fileModeKept()
-    {
+    void fileModeKept() {
         writeBytes(path_, "[A]\r\nk=1\r\n");
         QVERIFY(chmod(name_.c_str(), 0640) == 0);
         TIniFile ini(name_);
@@ -641,8 +687,7 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), 0640);
     }
 
-    void twoObjectsCommittingOtherSectionsBothSurvive()
-    {
+    void twoObjectsCommittingOtherSectionsBothSurvive() {
         writeBytes(path_, "[Information]\r\nBeforeDate=4\r\n");
         TIniFile editor(name_);
         TIniFile check(name_);
@@ -660,8 +705,7 @@ private slots:
         QCOMPARE(check.ReadString("Regular", "Row1", ""), std::string("24.12.,Heiligabend"));
     }
 
-    void twoProcessesCommittingAtOnce()
-    {
+    void twoProcessesCommittingAtOnce() {
         writeBytes(path_, "[Information]\r\nBeforeDate=4\r\n");
         const int rounds = 25;
         auto writer = [&](const char* section) {
@@ -689,8 +733,7 @@ private slots:
         QCOMPARE(tempFilesIn(dir_.path()), QStringList());
     }
 
-    void unchangedDocumentRoundTrips()
-    {
+    void unchangedDocumentRoundTrips() {
         QByteArray sample = readBytes(QStringLiteral(ZAV_TEST_DATA "/store/sample.ini"));
         QVERIFY(sample != "<missing>");
         QCOMPARE(QByteArray::fromStdString(IniDocument::FromBytes(sample.toStdString()).ToBytes()), sample);
@@ -698,8 +741,7 @@ private slots:
 
     // Every prefix of a file, cut anywhere (also inside a UTF-8 sequence or between CR and
     // LF), reads and writes without a crash.
-    void truncationSweep()
-    {
+    void truncationSweep() {
         QByteArray sample = readBytes(QStringLiteral(ZAV_TEST_DATA "/store/sample.ini"));
         sample += "\xEF\xBB\xBF[U]\nk=\xC3\xBC\xE2\x86\x92\r";
         for (qsizetype length = 0; length <= sample.size(); ++length) {

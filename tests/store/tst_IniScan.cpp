@@ -11,14 +11,12 @@
 namespace {
 const std::vector<std::string_view> Sections{"Regular", "Once", "Information"};
 
-QString Entry(std::string_view section, std::string_view key, std::string_view value)
-{
+QString Entry(std::string_view section, std::string_view key, std::string_view value) {
     return QString::fromUtf8(std::string(section) + "|" + std::string(key) + "=" + std::string(value));
 }
 
 // What the reads see, section by section; the scan's raw bytes decoded the same way.
-QStringList ReadByIniFile(const std::string& fileName)
-{
+QStringList ReadByIniFile(const std::string& fileName) {
     TIniFile file(fileName);
     QStringList entries;
     for (std::string_view section : Sections)
@@ -27,8 +25,7 @@ QStringList ReadByIniFile(const std::string& fileName)
     return entries;
 }
 
-IniScanResult Scan(const std::string& fileName, QStringList& entries)
-{
+IniScanResult Scan(const std::string& fileName, QStringList& entries) {
     std::vector<QStringList> bySection(Sections.size());
     auto visit = [&](std::size_t s, std::string_view k, std::string_view v) {
         bySection[s] << Entry(Sections[s], DecodeFileText(k), DecodeFileText(v));
@@ -41,8 +38,7 @@ IniScanResult Scan(const std::string& fileName, QStringList& entries)
     return result;
 }
 
-QByteArray ManyLines(int count)
-{
+QByteArray ManyLines(int count) {
     const char* endings[] = {"\r\n", "\n", "\r"};
     QByteArray bytes = "[Regular]\r\n";
     for (int i = 1; i <= count; ++i)
@@ -52,8 +48,7 @@ QByteArray ManyLines(int count)
 }
 
 // A CR as the last byte of the first 64 KiB piece and its LF as the first of the next.
-QByteArray LineBreakAcrossPieces()
-{
+QByteArray LineBreakAcrossPieces() {
     QByteArray head = "[Regular]\r\nRow1=01.01.,Anfang\r\n;";
     QByteArray bytes = head + QByteArray(65535 - head.size(), 'x') + "\r\nRow2=02.01.,Mitte\r\n";
     Q_ASSERT(bytes.indexOf("\r\nRow2") == 65535);
@@ -66,8 +61,7 @@ class TestIniScan : public QObject {
 private slots:
     void init() { QVERIFY(dir_.isValid()); }
 
-    void seesWhatReadsSee_data()
-    {
+    void seesWhatReadsSee_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addRow("CR LF") << QByteArray("[Information]\r\nBeforeDate=3\r\n[Regular]\r\nRow1=24.12.,Heiligabend\r\n"
                                              "[Once]\r\nRow1=15.03.2030,Zahnarzt, 10 Uhr\r\n");
@@ -81,9 +75,9 @@ private slots:
                           "[REGULAR]\r\nRow9=05.01.,versteckt\r\n");
         QTest::addRow("lines before the first header")
             << QByteArray("Row1=01.01.,ohne Abschnitt\r\n[Once]\r\nRow1=01.01.2030,mit\r\n");
-        QTest::addRow("garbage lines")
-            << QByteArray("[Regular]\r\n;Row1=kommentar\r\n=ohne Namen\r\n[kaputt\r\nnur Text\r\n \t \r\n"
-                          "Row2 = 02.02.,gut\r\n");
+        QTest::addRow("garbage lines") << QByteArray(
+            "[Regular]\r\n;Row1=kommentar\r\n=ohne Namen\r\n[kaputt\r\nnur Text\r\n \t \r\n"
+            "Row2 = 02.02.,gut\r\n");
         QTest::addRow("header with text after it")
             << QByteArray("[Regular] ; Kommentar\r\nRow1=01.01.,a\r\n[Reg]ular]\r\nRow2=x\r\n");
         QTest::addRow("Windows-1252 text") << QByteArray("[Regular]\r\nRow1=01.01.,M\xFCller \xC4rger\r\n");
@@ -98,8 +92,7 @@ private slots:
         QTest::addRow("a line longer than a piece")
             << QByteArray("[Regular]\r\nRow1=01.01.," + QByteArray(200000, 'y') + "\r\nRow2=02.01.,kurz\r\n");
     }
-    void seesWhatReadsSee()
-    {
+    void seesWhatReadsSee() {
         QFETCH(QByteArray, bytes);
         std::string fileName = Write(bytes);
         QStringList scanned;
@@ -108,22 +101,19 @@ private slots:
     }
 
     // Folding outside ASCII depends on the file's encoding, which one pass cannot know early.
-    void keyOutsideAsciiIsUnsure()
-    {
+    void keyOutsideAsciiIsUnsure() {
         std::string fileName = Write("[Regular]\r\nSch\xFCssel=01.01.,a\r\n");
         QStringList scanned;
         QCOMPARE(Scan(fileName, scanned), IniScanResult::Unsure);
     }
 
-    void missingFileAndFolder()
-    {
+    void missingFileAndFolder() {
         QStringList scanned;
         QCOMPARE(Scan(dir_.filePath("fehlt.ini").toStdString(), scanned), IniScanResult::Missing);
         QCOMPARE(Scan(dir_.path().toStdString(), scanned), IniScanResult::Unsure);
     }
 
-    void visitorStopsTheScan()
-    {
+    void visitorStopsTheScan() {
         std::string fileName = Write("[Regular]\r\nRow1=a\r\nRow2=b\r\n");
         int seen = 0;
         auto stop = [&](std::size_t, std::string_view, std::string_view) { return ++seen < 1; };
@@ -132,8 +122,7 @@ private slots:
     }
 
 private:
-    std::string Write(const QByteArray& bytes)
-    {
+    std::string Write(const QByteArray& bytes) {
         QString name = dir_.filePath(QStringLiteral("scan.ini"));
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())

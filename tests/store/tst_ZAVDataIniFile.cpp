@@ -1,7 +1,7 @@
 #include "store/ZAVDataIniFile.h"
+#include "tools/ZavExceptions.h"
 #include "tools/uZAVShell.h"
 #include "tools/uZavTools.h"
-#include "tools/ZavExceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +14,7 @@ class TestZAVDataIniFile : public QObject {
     std::string data_; // the data folder with trailing separator
 
 private slots:
-    void init()
-    {
+    void init() {
         QVERIFY(dir_.isValid());
         QDir(dir_.path()).removeRecursively();
         QVERIFY(QDir().mkpath(dir_.path() + "/data"));
@@ -23,17 +22,18 @@ private slots:
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data_));
     }
 
-    void fullName_data()
-    {
+    void fullName_data() {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("expected"); // "<data>" and "<program>" stand for the folders
         QTest::addRow("program's data file") << DataFileName << "<data>ZAV Software/ZAV Ruduroz/ZAVTerm.ini";
-        QTest::addRow("empty: program name") << "" << "<name>.ini";
-        QTest::addRow("blanks: program name") << "   " << "<name>.ini";
-        QTest::addRow("no leading separator stays") << "sub/datei.ini" << "sub/datei.ini";
+        QTest::addRow("empty: program name") << ""
+                                             << "<name>.ini";
+        QTest::addRow("blanks: program name") << "   "
+                                              << "<name>.ini";
+        QTest::addRow("no leading separator stays") << "sub/datei.ini"
+                                                    << "sub/datei.ini";
     }
-    void fullName()
-    {
+    void fullName() {
         QFETCH(QString, given);
         QFETCH(QString, expected);
         expected.replace("<data>", QString::fromStdString(data_));
@@ -41,22 +41,19 @@ private slots:
         QCOMPARE(QString::fromStdString(TZAVDataIniFile::FullName(given.toStdString())), expected);
     }
 
-    void dataFolderWithoutTrailingSeparatorGetsOne()
-    {
+    void dataFolderWithoutTrailingSeparatorGetsOne() {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data_.substr(0, data_.size() - 1)));
         QCOMPARE(TZAVDataIniFile::FullName(DataFileName), data_ + "ZAV Software/ZAV Ruduroz/ZAVTerm.ini");
     }
 
-    void dataFolderIsProgramFolder()
-    {
+    void dataFolderIsProgramFolder() {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(GetApplicationPath()));
         QCOMPARE(TZAVDataIniFile::FullName(DataFileName), GetApplicationPath() + "ZAVTerm.ini");
         TZAVDataIniFile file(DataFileName);
         QVERIFY(!QFileInfo::exists(QString::fromStdString(GetApplicationPath() + "ZAV Software")));
     }
 
-    void firstUseCreatesFoldersNotFile()
-    {
+    void firstUseCreatesFoldersNotFile() {
         TZAVDataIniFile file(DataFileName);
         QString folder = QString::fromStdString(data_ + "ZAV Software/ZAV Ruduroz");
         QVERIFY(QFileInfo(folder).isDir());
@@ -67,8 +64,7 @@ private slots:
         QVERIFY(QFileInfo::exists(folder + "/ZAVTerm.ini"));
     }
 
-    void existingFileUntouched()
-    {
+    void existingFileUntouched() {
         QString folder = QString::fromStdString(data_ + "ZAV Software/ZAV Ruduroz");
         QVERIFY(QDir().mkpath(folder));
         QFile f(folder + "/ZAVTerm.ini");
@@ -81,8 +77,7 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("[Information]\nBeforeDate=0x0A\n"));
     }
 
-    void folderThatCannotBeCreated()
-    {
+    void folderThatCannotBeCreated() {
         QFile plain(QString::fromStdString(data_ + "ZAV Software"));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();

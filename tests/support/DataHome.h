@@ -10,8 +10,7 @@
 
 class DataHome {
 public:
-    DataHome()
-    {
+    DataHome() {
         qputenv("XDG_DATA_HOME", dataDir().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", configDir().toLocal8Bit());
     }
@@ -23,8 +22,7 @@ public:
     QString dataFile() const { return dataFolder() + QStringLiteral("/ZAVTerm.ini"); }
 
     // Lines are joined with CR LF, as the program writes them.
-    void writeDataFile(const QByteArray& bytes) const
-    {
+    void writeDataFile(const QByteArray& bytes) const {
         QDir().mkpath(dataFolder());
         QFile file(dataFile());
         if (file.open(QIODevice::WriteOnly))
@@ -32,8 +30,7 @@ public:
     }
     void writeLines(const QList<QByteArray>& lines) const { writeDataFile(lines.join("\r\n") + "\r\n"); }
 
-    QByteArray readDataFile() const
-    {
+    QByteArray readDataFile() const {
         QFile file(dataFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

@@ -15,8 +15,7 @@ namespace XDriver {
 // can take many seconds to start a program.
 inline constexpr int PatienceMs = 90000;
 
-inline QString xdotool(const QStringList& args)
-{
+inline QString xdotool(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
     p.waitForFinished(10000);
@@ -24,16 +23,14 @@ inline QString xdotool(const QStringList& args)
 }
 
 // Ids of the visible windows whose title is exactly `title`.
-inline QStringList windowsTitled(const QString& title)
-{
+inline QStringList windowsTitled(const QString& title) {
     QString out = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                            QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
     return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
 }
 
 // Waits for a visible window with this exact title; empty when none came in time.
-inline QString waitForWindow(const QString& title, int timeoutMs = PatienceMs)
-{
+inline QString waitForWindow(const QString& title, int timeoutMs = PatienceMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         QStringList ids = windowsTitled(title);
@@ -44,11 +41,12 @@ inline QString waitForWindow(const QString& title, int timeoutMs = PatienceMs)
     return {};
 }
 
-inline QString windowName(const QString& id) { return xdotool({QStringLiteral("getwindowname"), id}); }
+inline QString windowName(const QString& id) {
+    return xdotool({QStringLiteral("getwindowname"), id});
+}
 
 // Gives the window the keyboard focus, then presses the keys (xdotool key syntax, e.g. "Return", "alt+b").
-inline void pressKeys(const QString& id, const QStringList& keys)
-{
+inline void pressKeys(const QString& id, const QStringList& keys) {
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
     QStringList args{QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
                      QStringLiteral("40")};
@@ -57,8 +55,7 @@ inline void pressKeys(const QString& id, const QStringList& keys)
 
 // Waits for the next window with this title, answers it with Enter and waits until it is gone;
 // false when none came or it stayed.
-inline bool confirmWindow(const QString& title)
-{
+inline bool confirmWindow(const QString& title) {
     QString id = waitForWindow(title);
     if (id.isEmpty())
         return false;
@@ -69,8 +66,7 @@ inline bool confirmWindow(const QString& title)
     return !gone.hasExpired();
 }
 
-inline void typeText(const QString& id, const QString& text)
-{
+inline void typeText(const QString& id, const QString& text) {
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
 }

@@ -12,8 +12,7 @@ private slots:
     void initTestCase() { SetApplicationTitle("ZAV Ruduroz"); }
     void cleanup() { MessageBox::reset(); }
 
-    void titleAndIcon_data()
-    {
+    void titleAndIcon_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("withTitle");
         QTest::addColumn<QString>("title");
@@ -25,8 +24,7 @@ private slots:
         QTest::addRow("custom ignores the flag") << 4 << true << "ZAV Ruduroz" << int(QMessageBox::NoIcon);
         QTest::addRow("custom without flag") << 9 << false << "ZAV Ruduroz" << int(QMessageBox::NoIcon);
     }
-    void titleAndIcon()
-    {
+    void titleAndIcon() {
         QFETCH(int, kind);
         QFETCH(bool, withTitle);
         QFETCH(QString, title);
@@ -38,21 +36,20 @@ private slots:
         QCOMPARE(int(MessageBox::shownBoxes()[0].icon), icon);
     }
 
-    void buttons_data()
-    {
+    void buttons_data() {
         using B = QMessageBox;
         QTest::addColumn<int>("set");
         QTest::addColumn<int>("buttons");
         QTest::addRow("yes no cancel") << int(mbYes | mbNo | mbCancel) << int(B::Yes | B::No | B::Cancel);
         QTest::addRow("yes and cancel give yes no") << int(mbYes | mbCancel) << int(B::Yes | B::No);
         QTest::addRow("ok cancel") << int(mbOK | mbCancel) << int(B::Ok | B::Cancel);
-        QTest::addRow("abort retry ignore") << int(mbAbort | mbRetry | mbIgnore) << int(B::Abort | B::Retry | B::Ignore);
+        QTest::addRow("abort retry ignore")
+            << int(mbAbort | mbRetry | mbIgnore) << int(B::Abort | B::Retry | B::Ignore);
         QTest::addRow("retry cancel") << int(mbRetry | mbCancel) << int(B::Retry | B::Cancel);
         QTest::addRow("cancel alone gives ok") << int(mbCancel) << int(B::Ok);
         QTest::addRow("help alone gives ok") << int(1 << 10) << int(B::Ok);
     }
-    void buttons()
-    {
+    void buttons() {
         QFETCH(int, set);
         QFETCH(int, buttons);
         MessageBox::setNextAnswer(QMessageBox::Cancel);
@@ -60,8 +57,7 @@ private slots:
         QCOMPARE(int(MessageBox::shownBoxes()[0].buttons), buttons);
     }
 
-    void realBoxAnsweredByKey()
-    {
+    void realBoxAnsweredByKey() {
         QTimer::singleShot(0, [] {
             QTRY_VERIFY(QApplication::activeModalWidget());
             QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);

@@ -7,38 +7,39 @@
 class TestUZavTools : public QObject {
     Q_OBJECT
 private slots:
-    void makePath_data()
-    {
+    void makePath_data() {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::addRow("no separator") << "/daten" << "/daten/";
-        QTest::addRow("has separator") << "/daten/" << "/daten/";
-        QTest::addRow("empty") << "" << "";
+        QTest::addRow("no separator") << "/daten"
+                                      << "/daten/";
+        QTest::addRow("has separator") << "/daten/"
+                                       << "/daten/";
+        QTest::addRow("empty") << ""
+                               << "";
     }
-    void makePath()
-    {
+    void makePath() {
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(QString::fromStdString(MakePath(in.toStdString())), out);
     }
 
-    void extractFileNameWithoutExt_data()
-    {
+    void extractFileNameWithoutExt_data() {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::addRow("dot in folder only") << "/a.b/datei" << "datei";
-        QTest::addRow("last extension only") << "archiv.tar.gz" << "archiv.tar";
-        QTest::addRow("program") << "/opt/ruduroz/Ruduroz" << "Ruduroz";
+        QTest::addRow("dot in folder only") << "/a.b/datei"
+                                            << "datei";
+        QTest::addRow("last extension only") << "archiv.tar.gz"
+                                             << "archiv.tar";
+        QTest::addRow("program") << "/opt/ruduroz/Ruduroz"
+                                 << "Ruduroz";
     }
-    void extractFileNameWithoutExt()
-    {
+    void extractFileNameWithoutExt() {
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(QString::fromStdString(ExtractFileNameWithoutExt(in.toStdString())), out);
     }
 
-    void words_data()
-    {
+    void words_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("position");
@@ -53,8 +54,7 @@ private slots:
         QTest::addRow("repeated delimiters") << 3 << ",,a,,b,,,c," << 10 << "c";
         QTest::addRow("beyond last word") << 4 << "a,b,c" << 0 << "";
     }
-    void words()
-    {
+    void words() {
         QFETCH(int, n);
         QFETCH(QString, text);
         QFETCH(int, position);
@@ -65,31 +65,27 @@ private slots:
     }
 
     // Positions beyond 255 once wrapped around and picked the wrong word.
-    void wordsBeyond255Characters()
-    {
+    void wordsBeyond255Characters() {
         std::string text = std::string(300, 'x') + "," + std::string(3000, 'y') + ",z";
         QCOMPARE(WordPosition(3, text, ","), 3303u);
         QCOMPARE(ExtractWord(2, text, ","), std::string(3000, 'y'));
         QCOMPARE(WordCount(text, ","), 3u);
     }
 
-    void wordCount_data()
-    {
+    void wordCount_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");
         QTest::addRow("empty") << "" << 0;
         QTest::addRow("limiters only") << "\r\r" << 0;
         QTest::addRow("blank lines dropped") << "a\r\r\rb\r" << 2;
     }
-    void wordCount()
-    {
+    void wordCount() {
         QFETCH(QString, text);
         QFETCH(int, count);
         QCOMPARE(int(WordCount(text.toStdString(), "\r")), count);
     }
 
-    void specialFolders()
-    {
+    void specialFolders() {
         qputenv("HOME", "/home/anna");
         qputenv("XDG_DATA_HOME", "/srv/data/");
         qunsetenv("XDG_CONFIG_HOME");
@@ -101,11 +97,10 @@ private slots:
         QCOMPARE(GetSpecialFolder(99), std::string());
     }
 
-    void appErrorFile()
-    {
+    void appErrorFile() {
         qputenv("XDG_DATA_HOME", "/srv/data");
-        std::string expected = "/srv/data/ZAV Software/ZAV Ruduroz/" +
-                               ExtractFileNameWithoutExt(GetApplicationFileName()) + "_Err.log";
+        std::string expected =
+            "/srv/data/ZAV Software/ZAV Ruduroz/" + ExtractFileNameWithoutExt(GetApplicationFileName()) + "_Err.log";
         QCOMPARE(SetAppErrorFile("/ZAV Software/ZAV Ruduroz/"), expected);
         QCOMPARE(SetAppErrorFile("ZAV Software/ZAV Ruduroz"), expected);
         qputenv("XDG_DATA_HOME", GetApplicationPath().c_str());
