@@ -1,6 +1,7 @@
 // Most logins have nothing to show, and the check then decides so in one pass over the file
 // without building its lists. That pass must never hide what the full check would show.
 #include "DataHome.h"
+#include "RecordingWindows.h"
 #include "reminder/TermInfo.h"
 #include "tools/Clock.h"
 #include "tools/ZavExceptions.h"
@@ -8,19 +9,6 @@
 #include <QTest>
 
 using namespace std::chrono;
-
-namespace {
-class RecordingWindows : public AppWindows {
-public:
-    QStringList shown;
-    void ShowReminder(const std::string& date, const std::string& text) override {
-        shown << QString::fromStdString(date + ": " + text);
-    }
-    void ShowInformation(const std::string& text) override { shown << QString::fromStdString(text); }
-    void ShowApplicationError(const std::string& text) override { shown << QString::fromStdString(text); }
-    void RunEditor() override {}
-};
-} // namespace
 
 class TestCheckQuickPass : public QObject {
     Q_OBJECT
@@ -39,22 +27,22 @@ private slots:
             << QByteArray("[Regular]\r\nRow1=01.01.,a\r\n[regular]\r\nRow2=10.06.,versteckt\r\n") << QStringList{};
         QTest::addRow("warning days after the lists, quoted")
             << QByteArray("[Regular]\r\nRow1=13.06.,Fest\r\n[Information]\r\nBeforeDate=\"3\"\r\n")
-            << QStringList{"13.06.2026: Fest"};
+            << QStringList{"Termin 13.06.2026: Fest"};
         QTest::addRow("the first warning days count")
             << QByteArray("[Information]\r\nBeforeDate=0\r\nbeforedate=5\r\n[Regular]\r\nRow1=12.06.,Fest\r\n")
             << QStringList{};
-        QTest::addRow("a key name outside ASCII")
-            << QByteArray("[Once]\r\nSchl\xFCssel=10.06.2026,M\xFCller\r\n") << QStringList{"10.06.2026: Müller"};
+        QTest::addRow("a key name outside ASCII") << QByteArray("[Once]\r\nSchl\xFCssel=10.06.2026,M\xFCller\r\n")
+                                                  << QStringList{"Termin 10.06.2026: Müller"};
         QTest::addRow("a full date in the recurring list")
             << QByteArray("[Regular]\r\nRow1=11.06.2026,einmal\r\nRow2=11.06.2025,vorbei\r\n")
-            << QStringList{"11.06.2026: einmal"};
+            << QStringList{"Termin 11.06.2026: einmal"};
         QTest::addRow("a quoted value") << QByteArray("[Regular]\r\nRow1=\"11.06.,Sommerfest\"\r\n")
-                                        << QStringList{"11.06.2026: Sommerfest"};
+                                        << QStringList{"Termin 11.06.2026: Sommerfest"};
         QTest::addRow("CR-only lines") << QByteArray("[Regular]\rRow1=01.01.,a\rRow2=10.06.,heute\r")
-                                       << QStringList{"10.06.2026: heute"};
+                                       << QStringList{"Termin 10.06.2026: heute"};
         QTest::addRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=10.06.,Gr\xC3\xBC\xC3\x9F"
                                                        "e\r\n")
-                                         << QStringList{"10.06.2026: Grüße"};
+                                         << QStringList{"Termin 10.06.2026: Grüße"};
         QTest::addRow("a passed date with blanks") << QByteArray("[Once]\r\nRow1= 5.6.2026 ,Friseur\r\n")
                                                    << QStringList{"Termin am 5.6.2026  verstrichen: 5.6.2026 ,Friseur"};
         QTest::addRow("a one-time date without year reads in this year")

@@ -1,4 +1,5 @@
 #include "DataHome.h"
+#include "RecordingWindows.h"
 #include "reminder/TermInfo.h"
 #include "tools/Clock.h"
 #include "tools/ZavExceptions.h"
@@ -8,18 +9,6 @@
 using namespace std::chrono;
 
 namespace {
-// Records what the check shows, in order.
-class RecordingWindows : public AppWindows {
-public:
-    QStringList shown;
-    void ShowReminder(const std::string& date, const std::string& text) override {
-        shown << QStringLiteral("Termin %1: %2").arg(QString::fromStdString(date), QString::fromStdString(text));
-    }
-    void ShowInformation(const std::string& text) override { shown << QString::fromStdString(text); }
-    void ShowApplicationError(const std::string& text) override { shown << QString::fromStdString(text); }
-    void RunEditor() override {}
-};
-
 void setToday(int y, unsigned m, unsigned d) {
     Clock::setLocalNowForTesting(LocalDateTime{year(y) / month(m) / day(d), hh_mm_ss<seconds>(hours(9))});
 }
