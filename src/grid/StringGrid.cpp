@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -1079,6 +1080,10 @@ void TStringGrid::KeyPress(QChar& key) {
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    if (forwardingKey_) { // the editor refused the key we handed it: it ends here
+        event->accept();
+        return;
+    }
     if (TInplaceEdit::PressDefaultButton(this, event))
         return;
     int key = event->key();
@@ -1099,6 +1104,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
             ShowEditor();
             if (EditorVisible()) {
                 QKeyEvent copy(event->type(), event->key(), event->modifiers(), QString(ch));
+                QScopedValueRollback forwarding(forwardingKey_, true);
                 QApplication::sendEvent(editor_, &copy);
                 event->accept();
                 return;

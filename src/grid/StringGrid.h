@@ -276,6 +276,7 @@ private:
     int inplaceRow_ = -1;
     int editUpdateLock_ = 0;
     bool committing_ = false;
+    bool forwardingKey_ = false; // a key handed to the editor that it refused comes back here
 
     Drag drag_ = Drag::None;
     int dragIndex_ = -1;

@@ -58,6 +58,7 @@ private slots:
     void cellRectAndMouseToCellAgree();
 
     void typingStartsEditingAndTabCommits();
+    void refusedKeyDoesNotBounceBetweenGridAndEditor();
     void escapeReverts();
     void enterTogglesEditor();
     void focusOutCommits();
@@ -320,6 +321,22 @@ void TestStringGrid::typingStartsEditingAndTabCommits() {
     QCOMPARE(window.grid->Col(), 2);
     QVERIFY(editor->isVisible()); // the editor goes along
     QCOMPARE(window.grid->InplaceCol(), 2);
+}
+
+// A read-only editor ignores a typed character; it used to travel back to the grid, which handed
+// it to the editor again, until the stack overflowed.
+void TestStringGrid::refusedKeyDoesNotBounceBetweenGridAndEditor() {
+    Window window;
+    window.grid->SetCells(1, 1, QStringLiteral("alt"));
+    QVERIFY(window.Show());
+    QTest::keyClick(window.grid, Qt::Key_F2);
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    QVERIFY(editor && editor->isVisible());
+    editor->setReadOnly(true);
+    window.grid->setFocus();
+    QTest::keyClick(window.grid, Qt::Key_X);
+    QCOMPARE(editor->text(), QStringLiteral("alt"));
+    QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("alt"));
 }
 
 void TestStringGrid::escapeReverts() {
