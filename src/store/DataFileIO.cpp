@@ -48,22 +48,6 @@ std::string FolderOf(const std::string& fileName) {
     return folder.empty() ? "." : folder;
 }
 
-// Under the commit lock no other commit is writing, so every temporary file of ours that is
-// still there was left by a process that died while saving.
-void RemoveStaleTempFiles(const std::string& fileName) {
-    std::string prefix = std::filesystem::path(fileName).filename().string() + std::string(TempSuffix);
-    std::string folder = FolderOf(fileName);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + TempUniquePart && name.starts_with(prefix))
-            ::unlink((folder + "/" + std::string(name)).c_str());
-    }
-    ::closedir(dir);
-}
-
 // The old file's permissions, or those of a new file under the process's umask.
 mode_t NewFileMode(const std::string& fileName) {
     struct stat st {};
@@ -128,8 +112,21 @@ bool CommitLock::Acquire(const std::string& fileName) {
     return true;
 }
 
+void RemoveStaleTempFiles(const std::string& fileName) {
+    std::string prefix = std::filesystem::path(fileName).filename().string() + std::string(TempSuffix);
+    std::string folder = FolderOf(fileName);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() == prefix.size() + TempUniquePart && name.starts_with(prefix))
+            ::unlink((folder + "/" + std::string(name)).c_str());
+    }
+    ::closedir(dir);
+}
+
 bool ReplaceFileAtomically(const std::string& fileName, std::string_view bytes) {
-    RemoveStaleTempFiles(fileName);
     std::string tempName = fileName + std::string(TempSuffix) + std::string(TempUniquePart, 'X');
     Fd temp(::mkostemp(tempName.data(), O_CLOEXEC));
     if (temp.get() < 0)

@@ -28,8 +28,11 @@ private:
     int fd_ = -1;
 };
 
+// Removes the temporary files that commits killed on the way left beside the file. Only safe
+// under the CommitLock: then no other commit is writing one.
+void RemoveStaleTempFiles(const std::string& fileName);
+
 // Replaces the file by `bytes` through a temporary file beside it, flushed to disk and renamed
-// over the old one; the caller holds the CommitLock. Temporary files of earlier commits that
-// died on the way are removed first. False on any failure: the old file is then as it was
-// and no temporary file of this call is left.
+// over the old one; the caller holds the CommitLock. False on any failure: the old file is
+// then as it was and no temporary file of this call is left.
 bool ReplaceFileAtomically(const std::string& fileName, std::string_view bytes);

@@ -131,8 +131,10 @@ void TIniFile::UpdateFile() {
     CommitLock lock;
     std::string bytes;
     FileReadResult read = FileReadResult::Failed;
-    if (lock.Acquire(fileName_))
+    if (lock.Acquire(fileName_)) {
+        RemoveStaleTempFiles(fileName_); // also when this commit turns out to change nothing
         read = ReadWholeFile(fileName_, bytes);
+    }
     // Writing over a file that could not be read would lose it.
     if (read == FileReadResult::Failed)
         throw EIniFileException("Unable to write to " + fileName_);

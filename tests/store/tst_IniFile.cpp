@@ -665,14 +665,20 @@ private slots:
         QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=1\r\n"));
     }
 
-    void staleTempFileDoesNotTripSave() {
+    void staleTempFileRemovedByNextCommit_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addRow("commit that writes") << "2";
+        QTest::addRow("commit that finds the file as it would write it") << "1";
+    }
+    void staleTempFileRemovedByNextCommit() {
+        QFETCH(QString, value);
         QString stale = path_ + ".tmp-Ab12Cd";
         writeBytes(stale, "[half written");
         writeBytes(path_, "[A]\r\nk=1\r\n");
         TIniFile ini(name_);
-        ini.WriteString("A", "k", "2");
+        ini.WriteString("A", "k", value.toStdString());
         ini.UpdateFile();
-        QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=2\r\n"));
+        QCOMPARE(readBytes(path_), "[A]\r\nk=" + value.toLatin1() + "\r\n");
         QVERIFY(!QFile::exists(stale));
     }
 
