@@ -69,9 +69,10 @@ Figures Measure(const char* dataHome, int runs) {
                 (void)file.ReadString(section, key, " ");
     });
     f.open = MeasureOnEditor(runs, windows, true, [](TDiziraDditForm&, int) {});
-    // Every save must write: the warning days change from save to save.
+    // Every save must write: the warning days change from save to save, between 0 and 1, so
+    // that the data stays with nothing due (a window of 2 days would show dozens of reminders).
     f.save = MeasureOnEditor(runs, windows, false, [](TDiziraDditForm& form, int i) {
-        form.SpinEdit1->setValue(1 + i % 2);
+        form.SpinEdit1->setValue(i % 2);
         form.CloseBtnClick();
     });
     return f;

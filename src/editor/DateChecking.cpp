@@ -60,6 +60,12 @@ std::string IntStr(long value, int width) {
 }
 
 std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList list, year_month_day today) {
+    // A date as the editor stored it stays as it is; most cells of a save are such dates. A
+    // one-time date without year gains one, and years below 100 are read again as two-digit
+    // years: both take the general way.
+    year_month_day stored;
+    if (ReadStoredForm(cell, stored) && (cell.size() == 6 ? list == DateList::Recurring : stored.year() >= year(100)))
+        return std::string(cell);
     std::string text(cell);
     StrKuerzenBlanks(text);
     if (text.empty())

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <string>
@@ -471,14 +472,25 @@ void TZAVStringGrid::SaveToIni(TIniFile* iniFile, const QString& section, bool i
     if (eraseFirst)
         iniFile->EraseSection(name);
     ClearEmptyRows();
+    // One buffer for every row: a save of thousands of rows spent more on allocating texts
+    // than on writing them.
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    std::string value;
+    auto append = [&](QStringView text) {
+        std::size_t used = value.size();
+        value.resize(used + std::size_t(utf8.requiredSpace(text.size())));
+        value.resize(std::size_t(utf8.appendToBuffer(value.data() + used, text) - value.data()));
+    };
     for (int r = first; r < RowCount(); ++r) {
         if (cellDelimiter_.isNull())
             cellDelimiter_ = QLatin1Char(',');
-        QString value;
-        for (int c = 0; c < ColCount() - 1; ++c)
-            value += Cells(c, r) + cellDelimiter_;
-        value += Cells(ColCount() - 1, r);
-        iniFile->WriteString(name, "Row" + std::to_string(r), value.toStdString());
+        value.clear();
+        for (int c = 0; c < ColCount(); ++c) {
+            if (c > 0)
+                append(QStringView(&cellDelimiter_, 1));
+            append(Cells(c, r));
+        }
+        iniFile->WriteString(name, "Row" + std::to_string(r), value);
     }
 }
 

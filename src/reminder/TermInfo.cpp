@@ -64,27 +64,6 @@ std::string_view DateWord(std::string_view value) {
     return value.substr(begin, value.find(',', begin) - begin);
 }
 
-// The two forms the editor stores, "dd.mm." (read in the leap year 2000, so that every day
-// and month exists) and "dd.mm.yyyy", read without the general date reader, which they
-// pass with the same result. False for any other text, and for a date that does not exist.
-bool ReadStoredForm(std::string_view text, year_month_day& date) {
-    auto number = [&](std::size_t at, std::size_t digits, int& value) {
-        value = 0;
-        for (std::size_t i = at; i < at + digits; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return false;
-            value = value * 10 + (text[i] - '0');
-        }
-        return true;
-    };
-    int d = 0, m = 0, y = 2000;
-    if ((text.size() != 6 && text.size() != 10) || text[2] != '.' || text[5] != '.' || !number(0, 2, d) ||
-        !number(3, 2, m) || (text.size() == 10 && !number(6, 4, y)) || y < 1)
-        return false;
-    date = year(y) / month(unsigned(m)) / day(unsigned(d));
-    return date.ok();
-}
-
 std::string YearText(year y) {
     return std::to_string(int(y));
 }

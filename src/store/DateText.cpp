@@ -3,7 +3,7 @@
 #include "tools/Clock.h"
 #include "tools/ZavExceptions.h"
 
-#include <cstdio>
+#include <string>
 #include <utility>
 
 using namespace std::chrono;
@@ -117,9 +117,31 @@ bool DateBeforeToday(std::string s, year_month_day today) {
     return today > StrToDate(dayPart + "." + monthPart + "." + yearPart);
 }
 
+bool ReadStoredForm(std::string_view text, year_month_day& date) {
+    auto number = [&](std::size_t at, std::size_t digits, int& value) {
+        value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            value = value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int d = 0, m = 0, y = 2000;
+    if ((text.size() != 6 && text.size() != 10) || text[2] != '.' || text[5] != '.' || !number(0, 2, d) ||
+        !number(3, 2, m) || (text.size() == 10 && !number(6, 4, y)) || y < 1)
+        return false;
+    date = year(y) / month(unsigned(m)) / day(unsigned(d));
+    return date.ok();
+}
+
+// Without printf, whose format parsing cost more than the date itself: every save formats
+// every date cell.
 std::string FormatDate(year_month_day date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(date.day()),
-                  static_cast<unsigned>(date.month()), static_cast<int>(date.year()));
-    return text;
+    auto digit = [](unsigned value) { return static_cast<char>('0' + value % 10); };
+    unsigned d = static_cast<unsigned>(date.day()), m = static_cast<unsigned>(date.month());
+    std::string text{digit(d / 10), digit(d), '.', digit(m / 10), digit(m), '.'};
+    std::string y = std::to_string(static_cast<int>(date.year()));
+    text.append(y.size() < 4 ? 4 - y.size() : 0, '0');
+    return text + y;
 }

@@ -20,5 +20,10 @@ bool DateBeforeToday(std::string s);
 // The same against a today the caller read once, for a caller that tests many texts.
 bool DateBeforeToday(std::string s, std::chrono::year_month_day today);
 
+// The two forms the editor stores, "dd.mm." (read in the leap year 2000, so that every day
+// and month exists) and "dd.mm.yyyy", read without the general reader, which they pass with
+// the same result. False for any other text, and for a date that does not exist.
+bool ReadStoredForm(std::string_view text, std::chrono::year_month_day& date);
+
 // "dd.mm.yyyy"
 std::string FormatDate(std::chrono::year_month_day date);

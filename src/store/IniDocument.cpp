@@ -3,6 +3,7 @@
 #include "TextCodec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -67,14 +68,17 @@ template <typename Fold> void ForEachFoldedByte(std::string_view s, Fold&& fold)
 }
 
 // Calls onLine(lineText) for each line of `text`; lines end in CR LF, LF or CR.
+// Two memchr calls per line: the next LF, then a CR before it, which ends the line first.
 template <typename OnLine> void ForEachLine(std::string_view text, OnLine&& onLine) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        onLine(text.substr(start, end - start));
-        start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    const char* const textEnd = text.data() + text.size();
+    const char* start = text.data();
+    while (start < textEnd) {
+        auto* lf = static_cast<const char*>(std::memchr(start, '\n', std::size_t(textEnd - start)));
+        const char* searchEnd = lf ? lf : textEnd;
+        auto* cr = static_cast<const char*>(std::memchr(start, '\r', std::size_t(searchEnd - start)));
+        const char* end = cr ? cr : searchEnd;
+        onLine(std::string_view(start, std::size_t(end - start)));
+        start = end + (end < textEnd && *end == '\r' && end + 1 == lf ? 2 : 1);
     }
 }
 
@@ -118,16 +122,20 @@ IniDocument::~IniDocument() = default;
 IniDocument::IniDocument(IniDocument&&) noexcept = default;
 IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
 
-std::string_view IniDocument::Store(std::string_view text) {
+std::string_view IniDocument::Store(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
     std::string* block = storage_.empty() ? nullptr : storage_.back().get();
-    if (!block || block->capacity() - block->size() < text.size()) {
+    if (!block || block->capacity() - block->size() < size) {
         storage_.push_back(std::make_unique<std::string>());
         block = storage_.back().get();
-        block->reserve(std::max(StorageBlock, text.size()));
+        block->reserve(std::max(StorageBlock, size));
     }
     std::size_t at = block->size();
-    block->append(text); // within the reserved capacity: earlier views stay valid
-    return std::string_view(*block).substr(at, text.size());
+    for (std::string_view piece : pieces)
+        block->append(piece); // within the reserved capacity: earlier views stay valid
+    return std::string_view(*block).substr(at, size);
 }
 
 IniDocument::Line IniDocument::ParseLine(std::string_view text) {
@@ -260,7 +268,7 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     Section* s = Find(section);
     if (!s) {
         std::string_view name = TrimIniBlanks(section);
-        std::string_view header = Store("[" + std::string(name) + "]");
+        std::string_view header = Store({"[", name, "]"});
         s = &sections_.emplace_back();
         s->hasHeader = true;
         s->name = header.substr(1, name.size());
@@ -270,7 +278,7 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     std::string_view keyName = TrimIniBlanks(key);
     if (auto it = s->keyIndex.find(keyName); it != s->keyIndex.end()) {
         Line& line = s->lines[it->second];
-        line = ParseLine(Store(std::string(line.Key()) + "=" + std::string(value)));
+        line = ParseLine(Store({line.Key(), "=", value}));
         line.firstOfName = true;
         return;
     }
@@ -279,7 +287,7 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     std::size_t at = s->lines.size();
     while (at > 1 && IsBlankLine(s->lines[at - 1].text))
         --at;
-    Line line = ParseLine(Store(std::string(keyName) + "=" + std::string(value)));
+    Line line = ParseLine(Store({keyName, "=", value}));
     line.firstOfName = true;
     s->keyIndex.emplace(line.Key(), at);
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), line);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,8 +72,8 @@ private:
 
     static Line ParseLine(std::string_view text);
     static void AddLine(Section& section, Line line);
-    // A copy of `text` that stays where it is for the document's life.
-    std::string_view Store(std::string_view text);
+    // A copy of the pieces joined that stays where it is for the document's life.
+    std::string_view Store(std::initializer_list<std::string_view> pieces);
     const Section* Find(std::string_view section) const;
     Section* Find(std::string_view section);
     void RebuildSectionIndex();

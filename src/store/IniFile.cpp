@@ -4,18 +4,22 @@
 #include "IniDocument.h"
 #include "tools/ZavExceptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <optional>
 
+// The names and value lie in changeTexts_, one after another from `at`: a save records
+// thousands of changes, and a string each would cost as much as the rest of the write.
 struct TIniFile::Change {
     bool erase = false;
-    std::string section, key, value;
+    std::size_t at = 0, sectionSize = 0, keySize = 0, valueSize = 0;
 };
 
 namespace {
+// find_first_of would call memchr once per character.
 bool HasLineBreak(std::string_view s) {
-    return s.find_first_of("\r\n") != std::string_view::npos;
+    return std::ranges::any_of(s, [](char c) { return c == '\r' || c == '\n'; });
 }
 
 void CheckSectionName(std::string_view section) {
@@ -108,7 +112,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     CheckKeyName(key);
     CheckValue(value);
     Document().SetValue(section, key, value);
-    changes_.push_back({false, std::string(section), std::string(key), std::string(value)});
+    Record(false, section, key, value);
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, long value) {
@@ -122,7 +126,12 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 void TIniFile::EraseSection(std::string_view section) {
     CheckSectionName(section);
     Document().EraseSection(section);
-    changes_.push_back({true, std::string(section), {}, {}});
+    Record(true, section, {}, {});
+}
+
+void TIniFile::Record(bool erase, std::string_view section, std::string_view key, std::string_view value) {
+    changes_.push_back({erase, changeTexts_.size(), section.size(), key.size(), value.size()});
+    changeTexts_.append(section).append(key).append(value);
 }
 
 void TIniFile::UpdateFile() {
@@ -142,11 +151,16 @@ void TIniFile::UpdateFile() {
     std::optional<IniDocument> replayed;
     if (!readBytesKnown_ || bytes != readBytes_ || (read == FileReadResult::Missing) != readBytes_.empty()) {
         replayed.emplace(read == FileReadResult::Ok ? IniDocument::FromBytes(bytes) : IniDocument());
+        std::string_view texts = changeTexts_;
         for (const Change& change : changes_) {
-            if (change.erase)
-                replayed->EraseSection(change.section);
-            else
-                replayed->SetValue(change.section, change.key, change.value);
+            std::string_view section = texts.substr(change.at, change.sectionSize);
+            if (change.erase) {
+                replayed->EraseSection(section);
+                continue;
+            }
+            std::size_t keyAt = change.at + change.sectionSize;
+            replayed->SetValue(section, texts.substr(keyAt, change.keySize),
+                               texts.substr(keyAt + change.keySize, change.valueSize));
         }
     }
     std::string newBytes = (replayed ? *replayed : *document_).ToBytes();
@@ -159,4 +173,5 @@ void TIniFile::UpdateFile() {
     readBytesKnown_ = false;
     readBytes_.clear();
     changes_.clear();
+    changeTexts_.clear();
 }

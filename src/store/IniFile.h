@@ -59,10 +59,12 @@ public:
 private:
     struct Change;
     IniDocument& Document() const;
+    void Record(bool erase, std::string_view section, std::string_view key, std::string_view value);
 
     std::string fileName_;
     mutable std::unique_ptr<IniDocument> document_;
     std::vector<Change> changes_;
+    std::string changeTexts_;
     // The bytes the document was read from, until the first commit. A commit that finds the
     // file unchanged writes the document as it is, without parsing the file and replaying the
     // changes a second time.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
@@ -78,14 +79,25 @@ std::size_t Utf8SequenceAt(std::string_view s, std::size_t pos, char32_t& cp) {
     return length;
 }
 
+// Eight bytes at a time: data files are ASCII but for a few letters, and every read and save
+// goes over the whole file.
+std::size_t AsciiRun(std::string_view s, std::size_t pos) {
+    constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
+    std::size_t end = pos;
+    for (std::uint64_t word; end + sizeof word <= s.size(); end += sizeof word) {
+        std::memcpy(&word, s.data() + end, sizeof word);
+        if (word & HighBits)
+            break;
+    }
+    while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80)
+        ++end;
+    return end - pos;
+}
+
 // Whether the text is well-formed UTF-8 with at least one multi-byte sequence.
 bool LooksLikeUtf8(std::string_view s) {
     bool multiByte = false;
-    for (std::size_t pos = 0; pos < s.size();) {
-        if (static_cast<unsigned char>(s[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
+    for (std::size_t pos = AsciiRun(s, 0); pos < s.size(); pos += AsciiRun(s, pos)) {
         char32_t cp;
         std::size_t length = Utf8SequenceAt(s, pos, cp);
         if (length == 0)
@@ -94,13 +106,6 @@ bool LooksLikeUtf8(std::string_view s) {
         pos += length;
     }
     return multiByte;
-}
-
-std::size_t AsciiRun(std::string_view s, std::size_t pos) {
-    std::size_t end = pos;
-    while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80)
-        ++end;
-    return end - pos;
 }
 
 // Calls `emitAscii` with each run of ASCII characters and `emit` with each other code point;

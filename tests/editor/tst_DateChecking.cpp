@@ -90,6 +90,17 @@ private slots:
                                                          << "29.02.2028";
         QTest::addRow("one-time 29 february just passed") << "29.2." << O << "01.03.2028"
                                                           << "29.02.2032";
+        QTest::addRow("recurring as stored") << "05.03." << R << "10.01.2026"
+                                             << "05.03.";
+        QTest::addRow("recurring stored with a year") << "01.02.1999" << R << "10.01.2026"
+                                                      << "01.02.1999";
+        QTest::addRow("one-time as stored") << "05.03.2030" << O << "10.01.2026"
+                                            << "05.03.2030";
+        QTest::addRow("one-time stored without year gains one") << "05.03." << O << "10.01.2026"
+                                                                << "05.03.2026";
+        QTest::addRow("four-digit year below 100 read again as two digits") << "01.01.0050" << O << "10.01.2026"
+                                                                            << "01.01.2050";
+        QTest::addRow("stored form of a day that does not exist") << "31.02." << R << "10.01.2026" << Invalid;
         QTest::addRow("29 february with a common year") << "29.02.2027" << R << "10.01.2026" << Invalid;
         QTest::addRow("31.4.") << "31.4." << R << "10.01.2026" << Invalid;
         QTest::addRow("0.5.") << "0.5." << R << "10.01.2026" << Invalid;

@@ -312,6 +312,9 @@ private slots:
             << QByteArray("[A]\r\nx=1\r\n") << QStringList{"E|B"} << QByteArray("[A]\r\nx=1\r\n");
         QTest::addRow("LF and CR lines come out as CR LF")
             << QByteArray("[A]\nx=1\ry=2\n") << QStringList{"W|A|x|3"} << QByteArray("[A]\r\nx=3\r\ny=2\r\n");
+        QTest::addRow("empty lines of CR CR LF and LF CR kept, last line without break")
+            << QByteArray("[A]\r\r\nx=1\n\ry=2") << QStringList{"W|A|y|3"}
+            << QByteArray("[A]\r\n\r\nx=1\r\n\r\ny=3\r\n");
         QTest::addRow("lines before the first section kept")
             << QByteArray("k=0\r\n") << QStringList{"W|A|k|1"} << QByteArray("k=0\r\n[A]\r\nk=1\r\n");
         QTest::addRow("first of duplicate keys replaced")
@@ -453,6 +456,11 @@ private slots:
                                                                   "d\xC5\xBA\r\nz=1\r\n");
         QTest::addRow("broken UTF-8 is Windows-1252")
             << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\n") << "Ã¼ü" << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\nz=1\r\n");
+        QTest::addRow("UTF-8 letters after long ASCII runs") << QByteArray("[A]\r\nk=0123456789abcdef\xC3\xBC"
+                                                                           "0123456789\xC3\xA4\n")
+                                                             << "0123456789abcdefü0123456789ä"
+                                                             << QByteArray("[A]\r\nk=0123456789abcdef\xFC"
+                                                                           "0123456789\xE4\r\nz=1\r\n");
         QTest::addRow("undefined Windows-1252 bytes")
             << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\n") << QString::fromUtf8("\u0081\u008D\u008F\u0090\u009D")
             << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\nz=1\r\n");
