@@ -27,63 +27,58 @@ public:
     long shown = 0;
 };
 
-struct Figures {
-    int rows = 0;
-    bench::Timing read, open, save;
-};
-
-// Runs `runs` timed steps (after a warm-up), each on a freshly opened editor.
-template <typename Step>
-bench::Timing MeasureOnEditor(int runs, SilentWindows& windows, bool timeOpening, Step&& step) {
+// Wall and CPU times of one step, one sample per round.
+struct Samples {
     std::vector<double> wall, cpu;
-    for (int i = 0; i <= runs; ++i) {
+    template <typename Step> void Time(Step&& step) {
         auto start = std::chrono::steady_clock::now();
         double cpuStart = bench::CpuMsNow();
-        auto form = std::make_unique<TDiziraDditForm>(windows);
-        form->show();
-        form->grab(); // the first paint of every visible widget
-        if (!timeOpening) {
-            start = std::chrono::steady_clock::now();
-            cpuStart = bench::CpuMsNow();
-        }
-        step(*form, i);
-        double cpuMs = bench::CpuMsNow() - cpuStart;
-        double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (i > 0) {
-            wall.push_back(wallMs);
-            cpu.push_back(cpuMs);
-        }
+        step();
+        cpu.push_back(bench::CpuMsNow() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    return {bench::Median(wall), bench::Median(cpu)};
+    bench::Timing Median() const { return {bench::Median(wall), bench::Median(cpu)}; }
+};
+
+struct DataSet {
+    explicit DataSet(const char* dataHome)
+        : home(dataHome) {}
+    const char* home;
+    int rows = 0;
+    Samples read, open, save;
+};
+
+// Opening: constructed (which loads the data file), shown and every widget painted once.
+std::unique_ptr<TDiziraDditForm> OpenEditor(SilentWindows& windows) {
+    auto form = std::make_unique<TDiziraDditForm>(windows);
+    form->show();
+    form->grab();
+    return form;
 }
 
-Figures Measure(const char* dataHome, int runs) {
-    setenv("XDG_DATA_HOME", dataHome, 1);
-    Figures f;
-    SilentWindows windows;
-    f.read = bench::Measure(runs, [&] {
+// One sample of each step on one data set.
+void MeasureRound(DataSet& data, SilentWindows& windows, int round) {
+    setenv("XDG_DATA_HOME", data.home, 1);
+    data.read.Time([&] {
         TZAVDataIniFile file(DataFileName);
-        f.rows = int(file.ReadSection("Regular").size() + file.ReadSection("Once").size());
+        data.rows = 0;
         for (const char* section : {"Regular", "Once"})
-            for (const std::string& key : file.ReadSection(section))
-                (void)file.ReadString(section, key, " ");
+            data.rows += int(file.ReadSectionEntries(section).size());
     });
-    f.open = MeasureOnEditor(runs, windows, true, [](TDiziraDditForm&, int) {});
+    data.open.Time([&] { OpenEditor(windows); });
+    auto form = OpenEditor(windows);
     // Every save must write: the warning days change from save to save, between 0 and 1, so
     // that the data stays with nothing due (a window of 2 days would show dozens of reminders).
-    f.save = MeasureOnEditor(runs, windows, false, [](TDiziraDditForm& form, int i) {
-        form.SpinEdit1->setValue(i % 2);
-        form.CloseBtnClick();
-    });
-    return f;
+    form->SpinEdit1->setValue(round % 2);
+    data.save.Time([&] { form->CloseBtnClick(); });
 }
 
-void Print(const char* label, const Figures& f) {
-    std::printf("%s: %d appointments\n", label, f.rows);
+void Print(const char* label, const DataSet& d) {
+    std::printf("%s: %d appointments\n", label, d.rows);
     bench::PrintHeader();
-    bench::PrintRow("read the data file once (TZAVDataIniFile)", f.read);
-    bench::PrintRow("open the editor (load, show, first paint)", f.open);
-    bench::PrintRow("save (\"&Beenden\": check, write, reminder check)", f.save);
+    bench::PrintRow("read the data file once (TZAVDataIniFile)", d.read.Median());
+    bench::PrintRow("open the editor (load, show, first paint)", d.open.Median());
+    bench::PrintRow("save (\"&Beenden\": check, write, reminder check)", d.save.Median());
 }
 
 bench::Timing Sum(bench::Timing a, bench::Timing b) {
@@ -101,16 +96,26 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
 
-    Figures empty = Measure(argv[1], 21);
-    Figures small = Measure(argv[2], 9);
-    Figures large = Measure(argv[3], 3);
+    // Rounds over all data sets and steps, so that the machine's drift reaches every figure
+    // alike; round 0 warms up.
+    DataSet empty(argv[1]), small(argv[2]), large(argv[3]);
+    SilentWindows windows;
+    for (int round = 0; round <= 9; ++round) {
+        for (DataSet* data : {&empty, &small, &large}) {
+            MeasureRound(*data, windows, round);
+            if (round == 0)
+                data->read = data->open = data->save = {};
+        }
+    }
     Print("empty", empty);
     Print("small", small);
     Print("large", large);
     std::printf("ratios:\n");
-    bench::PrintRatio("open small / (open empty + read small)", small.open, Sum(empty.open, small.read), "<= 3");
-    bench::PrintRatio("save small / (save empty + read small)", small.save, Sum(empty.save, small.read), "<= 3");
-    bench::PrintRatio("save large / save small", large.save, small.save, "<= 11");
-    bench::PrintRatio("open large / open small", large.open, small.open, "linear: about 10");
+    bench::PrintRatio("open small / (open empty + read small)", small.open.Median(),
+                      Sum(empty.open.Median(), small.read.Median()), "<= 3");
+    bench::PrintRatio("save small / (save empty + read small)", small.save.Median(),
+                      Sum(empty.save.Median(), small.read.Median()), "<= 3");
+    bench::PrintRatio("save large / save small", large.save.Median(), small.save.Median(), "<= 11");
+    bench::PrintRatio("open large / open small", large.open.Median(), small.open.Median(), "linear: about 10");
     return 0;
 }

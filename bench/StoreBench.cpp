@@ -28,12 +28,7 @@ public:
 using Section = std::vector<std::pair<std::string, std::string>>;
 
 Section ReadList(const TIniFile& file, const char* section) {
-    Section entries;
-    for (std::string& key : file.ReadSection(section)) {
-        std::string value = file.ReadString(section, key, " ");
-        entries.emplace_back(std::move(key), std::move(value));
-    }
-    return entries;
+    return file.ReadSectionEntries(section);
 }
 
 struct Figures {

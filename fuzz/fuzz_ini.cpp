@@ -112,8 +112,14 @@ struct Session {
         switch (in.ConsumeIntegralInRange(0, 8)) {
         case 0: {
             std::string section = PickName(in, sections);
-            for (std::string& key : file.ReadSection(section))
-                keys.push_back(std::move(key));
+            std::vector<std::string> names = file.ReadSection(section);
+            auto entries = file.ReadSectionEntries(section);
+            if (entries.size() != names.size())
+                Fail("the entries are not the section's keys");
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (entries[i].first != names[i] || entries[i].second != file.ReadString(section, names[i], "\x01"))
+                    Fail("an entry differs from its key's read");
+            keys.insert(keys.end(), names.begin(), names.end());
             sections.push_back(section);
             break;
         }

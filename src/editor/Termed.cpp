@@ -276,11 +276,12 @@ void TDiziraDditForm::FormCreate() {
         Grid1->LoadFromIni(FDataFile.get(), SectionRegular, false);
         Grid2->LoadFromIni(FDataFile.get(), SectionOnce, false);
 
+        const std::chrono::year_month_day today = Today();
         for (int row = Grid2->RowCount() - 1; row >= 1; --row) {
             const QString date = Grid2->Cells(0, row);
             bool passed = false;
             try {
-                passed = DateBeforeToday(date.toStdString());
+                passed = DateBeforeToday(date.toStdString(), today);
             } catch (const EConvertError&) {
                 // Left in the list: the date check of the next save names it to the user.
                 continue;

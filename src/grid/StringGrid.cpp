@@ -125,8 +125,9 @@ void TStringGrid::EnsureStored(int col, int row) {
     if (static_cast<size_t>(row) >= cells_.size())
         cells_.resize(static_cast<size_t>(row) + 1);
     auto& line = cells_[static_cast<size_t>(row)];
+    // The whole row at once: rows are filled cell by cell from the left.
     if (static_cast<size_t>(col) >= line.size())
-        line.resize(static_cast<size_t>(col) + 1);
+        line.resize(static_cast<size_t>(std::max(col + 1, colCount_)));
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {

@@ -498,17 +498,17 @@ void TZAVStringGrid::LoadFromIni(TIniFile* iniFile, const QString& section, bool
     if (!iniFile)
         return;
     const std::string name = section.toStdString();
-    const std::vector<std::string> keys = iniFile->ReadSection(name);
-    if (keys.empty()) {
+    const std::vector<std::pair<std::string, std::string>> entries = iniFile->ReadSectionEntries(name);
+    if (entries.empty()) {
         SetRowCount(2);
         return;
     }
-    if (keys.size() >= static_cast<std::size_t>(MaxRowCount))
+    if (entries.size() >= static_cast<std::size_t>(MaxRowCount))
         throw Exception("Grid too large for operation");
-    SetRowCount(static_cast<int>(keys.size()) + 1);
+    SetRowCount(static_cast<int>(entries.size()) + 1);
     const int first = includeFixedRows ? 0 : FixedRows();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        QString value = QString::fromStdString(iniFile->ReadString(name, keys[i], " "));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        QString value = QString::fromStdString(entries[i].second);
         const int row = first + static_cast<int>(i);
         int col = 0;
         // The last column takes the rest of the value, delimiters included.

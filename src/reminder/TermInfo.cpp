@@ -33,10 +33,8 @@ struct CheckContext {
 
 std::vector<Entry> ReadEntries(const TIniFile& file, std::string_view section) {
     std::vector<Entry> entries;
-    for (std::string& key : file.ReadSection(section)) {
-        std::string value = file.ReadString(section, key, " ");
+    for (auto& [key, value] : file.ReadSectionEntries(section))
         entries.push_back({std::move(key), std::move(value)});
-    }
     return entries;
 }
 

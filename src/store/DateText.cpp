@@ -101,6 +101,9 @@ bool DateBeforeToday(std::string s) {
 }
 
 bool DateBeforeToday(std::string s, year_month_day today) {
+    year_month_day stored;
+    if (s.size() == 10 && ReadStoredForm(s, stored)) // the editor's own form, read the same way
+        return today > stored;
     std::size_t firstDot = s.find('.');
     if (firstDot == std::string::npos)
         return false;

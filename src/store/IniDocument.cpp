@@ -253,6 +253,17 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
     return names;
 }
 
+std::vector<std::pair<std::string, std::string>> IniDocument::KeysAndValues(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (const Section* s = Find(section)) {
+        entries.reserve(s->keyIndex.size());
+        for (const Line& line : s->lines)
+            if (line.firstOfName)
+                entries.emplace_back(line.Key(), WithoutEnclosingQuotes(line.Value()));
+    }
+    return entries;
+}
+
 bool IniDocument::FindValue(std::string_view section, std::string_view key, std::string& value) const {
     const Section* s = Find(section);
     if (!s)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class IniDocument {
@@ -33,6 +34,8 @@ public:
     // The value of the first key of that name in the first section of that name, without its
     // surrounding blanks and one pair of enclosing quotes; false when there is none.
     bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
+    // KeyNames with the value FindValue gives each name, in one pass.
+    std::vector<std::pair<std::string, std::string>> KeysAndValues(std::string_view section) const;
 
     // The line rules on their own, for readers that go through a file line by line without
     // building a document. A section header "[name]" gives its trimmed name; a key line gives

@@ -84,6 +84,10 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     return Document().KeyNames(section);
 }
 
+std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionEntries(std::string_view section) const {
+    return Document().KeysAndValues(section);
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
     std::string value;
     if (!Document().FindValue(section, key, value))

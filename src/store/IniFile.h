@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class IniDocument;
@@ -28,6 +29,8 @@ public:
 
     // Key names of a section in file order; empty for a missing file or section.
     std::vector<std::string> ReadSection(std::string_view section) const;
+    // ReadSection with ReadString's value of each key, read in one pass.
+    std::vector<std::pair<std::string, std::string>> ReadSectionEntries(std::string_view section) const;
     // Names compare without regard to letter case. Blanks around a value and one pair of
     // enclosing single or double quotes are not part of it.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;

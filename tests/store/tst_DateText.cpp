@@ -155,6 +155,7 @@ private slots:
         QTest::addRow("no year: later this year") << "31.12." << false;
         QTest::addRow("no year: today") << "15.06. " << false;
         QTest::addRow("two-digit year") << "1.1.23" << true;
+        QTest::addRow("four-digit year below 100") << "01.01.0050" << true;
         QTest::addRow("blanks around") << " 14.06.2024 " << true;
         QTest::addRow("empty") << "" << false;
         QTest::addRow("one dot") << "14.06" << false;

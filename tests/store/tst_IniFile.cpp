@@ -261,6 +261,8 @@ private slots:
             << QByteArray("[A]\r\nk=1\r\n[A]\r\nj=2\r\n") << "A" << QStringList{"k"};
         QTest::addRow("missing section") << QByteArray("[A]\r\nk=1\r\n") << "B" << QStringList{};
         QTest::addRow("empty section") << QByteArray("[A]\r\n[B]\r\nk=1\r\n") << "A" << QStringList{};
+        QTest::addRow("quoted and padded values")
+            << QByteArray("[A]\r\nk = \"v 1\" \r\nj='x'\r\ni=\"y'\r\n") << "a" << QStringList{"k", "j", "i"};
     }
     void readSection() {
         QFETCH(QByteArray, file);
@@ -272,6 +274,13 @@ private slots:
         for (const std::string& key : ini.ReadSection(s(section)))
             got << q(key);
         QCOMPARE(got, keys);
+        // The same keys in one pass, each with the value its own read gives.
+        QStringList entryKeys;
+        for (const auto& [key, value] : ini.ReadSectionEntries(s(section))) {
+            entryKeys << q(key);
+            QCOMPARE(value, ini.ReadString(s(section), key, "\x01"));
+        }
+        QCOMPARE(entryKeys, keys);
     }
 
     void sectionExists() {
