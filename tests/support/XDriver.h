@@ -29,16 +29,22 @@ inline QStringList windowsTitled(const QString& title) {
     return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
 }
 
-// Waits for a visible window with this exact title; empty when none came in time.
+// Waits for a visible window with this exact title; empty when none came in time. One search
+// waits on one connection (--sync): a new connection every few milliseconds made Xvfb now and
+// then drop the connection of a program starting at that moment, which then died with
+// "could not connect to display".
 inline QString waitForWindow(const QString& title, int timeoutMs = PatienceMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QStringList ids = windowsTitled(title);
-        if (!ids.isEmpty())
-            return ids.last();
-        QThread::msleep(50);
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), QStringLiteral("^%1$").arg(QRegularExpression::escape(title))});
+    if (!search.waitForFinished(timeoutMs)) {
+        search.kill();
+        search.waitForFinished();
+        return {};
     }
-    return {};
+    QString out = QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+    return out.isEmpty() ? QString() : out.split(QLatin1Char('\n')).last();
 }
 
 inline QString windowName(const QString& id) {
@@ -62,7 +68,7 @@ inline bool confirmWindow(const QString& title) {
     pressKeys(id, {QStringLiteral("Return")});
     QDeadlineTimer gone(PatienceMs);
     while (!gone.hasExpired() && windowsTitled(title).contains(id))
-        QThread::msleep(20);
+        QThread::msleep(100);
     return !gone.hasExpired();
 }
 
