@@ -69,20 +69,43 @@ bool WriteTempFile(int fd, const std::string& fileName, std::string_view bytes, 
 }
 } // namespace
 
-FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes) {
-    Fd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
+FileReader::FileReader(const std::string& fileName)
+    : fd_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    if (fd_ < 0) {
+        opened_ = errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
+        return;
+    }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return FileReadResult::Failed;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    opened_ = FileReadResult::Ok;
+    size_ = static_cast<std::size_t>(st.st_size);
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::ptrdiff_t FileReader::Read(char* buffer, std::size_t size) {
+    if (opened_ != FileReadResult::Ok)
+        return -1;
+    ssize_t n;
+    do
+        n = ::read(fd_, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes) {
+    FileReader file(fileName);
+    if (file.Opened() != FileReadResult::Ok)
+        return file.Opened();
     bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    bytes.reserve(file.Size());
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        std::ptrdiff_t n = file.Read(buffer, sizeof buffer);
         if (n < 0)
             return FileReadResult::Failed;
         if (n == 0)

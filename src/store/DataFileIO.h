@@ -2,13 +2,35 @@
 // Everything here is POSIX; a port to another system replaces this unit alone.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 enum class FileReadResult { Ok, Missing, Failed };
 
-// The whole file into `bytes`. Anything but a regular file (a folder, a pipe) is Failed, and
-// a pipe never blocks the reader.
+// The file opened for reading as every reader of the data file opens it: anything but a
+// regular file (a folder, a pipe) is Failed, and a pipe never blocks the reader. Closed with
+// the object.
+class FileReader {
+public:
+    explicit FileReader(const std::string& fileName);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    // Ok when the file is open for reading.
+    FileReadResult Opened() const { return opened_; }
+    // The size the file had when it was opened.
+    std::size_t Size() const { return size_; }
+    // Up to `size` bytes into `buffer`: their number, 0 at the end, -1 on an error.
+    std::ptrdiff_t Read(char* buffer, std::size_t size);
+
+private:
+    int fd_ = -1;
+    FileReadResult opened_ = FileReadResult::Failed;
+    std::size_t size_ = 0;
+};
+
+// The whole file into `bytes`, opened as FileReader opens it.
 FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes);
 
 // Serialises the commits of all processes to one file, from the re-read to the rename. The

@@ -1,14 +1,11 @@
 #include "IniScan.h"
 
+#include "DataFileIO.h"
 #include "IniDocument.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace {
@@ -116,27 +113,11 @@ private:
     SeenKeys keys_;
 };
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd)
-        : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The file's bytes in pieces, cut into lines as the store cuts them (CR LF, LF or CR).
 class LineReader {
 public:
-    explicit LineReader(int fd)
-        : fd_(fd)
+    explicit LineReader(FileReader& file)
+        : file_(file)
         , buffer_(ChunkSize, '\0') {}
 
     // Calls line(text) for every line; false when reading failed or line() returned false.
@@ -164,10 +145,7 @@ private:
         }
         if (end_ == buffer_.size()) // a line longer than the buffer
             buffer_.resize(buffer_.size() * 2);
-        ssize_t n;
-        do
-            n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        while (n < 0 && errno == EINTR);
+        std::ptrdiff_t n = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
         if (n < 0)
             return false;
         eof_ = n == 0;
@@ -210,7 +188,7 @@ private:
         return true;
     }
 
-    int fd_;
+    FileReader& file_;
     std::string buffer_;
     std::size_t begin_ = 0, end_ = 0;
     std::size_t nextCr_ = None, nextLf_ = None;
@@ -221,16 +199,11 @@ private:
 
 IniScanResult ScanIniSections(const std::string& fileName, const std::vector<std::string_view>& sections,
                               const IniScanVisitor& visit) {
-    // Opened as the store opens it: anything but a regular file is no data file, and a pipe
-    // never blocks.
-    FileHandle fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return errno == ENOENT ? IniScanResult::Missing : IniScanResult::Unsure;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return IniScanResult::Unsure;
+    FileReader file(fileName);
+    if (file.Opened() != FileReadResult::Ok)
+        return file.Opened() == FileReadResult::Missing ? IniScanResult::Missing : IniScanResult::Unsure;
     Scanner scanner(sections, visit);
-    LineReader reader(fd.get());
+    LineReader reader(file);
     bool done = reader.ForEachLine([&](std::string_view line) { return scanner.Line(line); });
     return done ? IniScanResult::Done : IniScanResult::Unsure;
 }
