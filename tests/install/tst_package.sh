@@ -1,28 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built with CPack, unpacked into a scratch root, and the
-# unpacked program run the way the login check runs it, under its own X server.
-#   tst_package.sh BUILD_DIR
+# unpacked program run the way the login check runs it, in the X server of with-xvfb.sh.
+#   with-xvfb.sh tst_package.sh BUILD_DIR
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# An X server of our own on the first free display. Xvfb reports the number it took once it
-# accepts connections, so parallel tests never race for a display and nobody polls.
-start_xvfb() {
-    mkfifo "$scratch/displayfd"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" >"$scratch/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    local number
-    number=$(timeout 30 head -n1 "$scratch/displayfd") && [ -n "$number" ] || { cat "$scratch/xvfb.log"; echo "FAIL: Xvfb"; exit 1; }
-    export DISPLAY=":$number"
-}
+trap 'rm -rf "$scratch"' EXIT
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -133,7 +117,6 @@ wait "$pid" || rc=$?
 exit "$rc"
 INNER
 rc=0
-start_xvfb
 timeout 120 bash "$scratch/answer.sh" "$root/usr/bin/ruduroz" \
     "$scratch/check.log" || rc=$?
 cat "$scratch/check.log"
