@@ -4,9 +4,9 @@
 //
 //   bench_editor EMPTY-DATA-HOME SMALL-DATA-HOME LARGE-DATA-HOME
 #include "BenchTiming.h"
+#include "SilentWindows.h"
 #include "editor/Termed.h"
 #include "store/ZAVDataIniFile.h"
-#include "tools/AppWindows.h"
 
 #include <QApplication>
 #include <QSpinBox>
@@ -18,14 +18,7 @@
 #include <vector>
 
 namespace {
-class SilentWindows final : public AppWindows {
-public:
-    void ShowReminder(const std::string&, const std::string&) override { ++shown; }
-    void ShowInformation(const std::string&) override { ++shown; }
-    void ShowApplicationError(const std::string&) override { ++shown; }
-    void RunEditor() override {}
-    long shown = 0;
-};
+using bench::SilentWindows;
 
 // Wall and CPU times of one step, one sample per round.
 struct Samples {

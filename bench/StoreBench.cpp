@@ -3,10 +3,9 @@
 //
 //   bench_store SMALL-DATA-HOME LARGE-DATA-HOME
 #include "BenchTiming.h"
+#include "SilentWindows.h"
 #include "reminder/TermInfo.h"
 #include "store/ZAVDataIniFile.h"
-#include "tools/AppWindows.h"
-#include "tools/ZavExceptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +15,7 @@
 #include <vector>
 
 namespace {
-class SilentWindows final : public AppWindows {
-public:
-    void ShowReminder(const std::string&, const std::string&) override { ++shown; }
-    void ShowInformation(const std::string&) override { ++shown; }
-    void ShowApplicationError(const std::string&) override { ++shown; }
-    void RunEditor() override { throw Exception("no editor in a benchmark"); }
-    long shown = 0;
-};
+using bench::SilentWindows;
 
 using Section = std::vector<std::pair<std::string, std::string>>;
 
