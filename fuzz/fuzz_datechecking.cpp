@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckCell(cell, DateList::OneTime, today);
     }
     std::vector<std::string> column = cells;
-    std::optional<std::size_t> bad = NormalizeDateColumn(column, DateList::OneTime, today);
+    std::optional<std::size_t> bad = NormalizeDateColumn(column, {}, DateList::OneTime, today);
     for (std::size_t i = 0; i < column.size(); ++i) {
         bool rewritten = !bad || i > *bad;
         if (!rewritten && column[i] != cells[i])

@@ -4,6 +4,7 @@
 #include "store/DateText.h"
 #include "tools/Clock.h"
 #include "tools/ZavExceptions.h"
+#include "tools/uZavTools.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -40,7 +41,7 @@ void CheckRead(const std::string& text) {
         date = StrToDate(text);
     } catch (const EConvertError& e) {
         // what() is a C string: a text with a NUL byte is quoted up to it
-        if (std::strcmp(e.what(), ("'" + text + "' is not a valid date").c_str()) != 0)
+        if (std::strcmp(e.what(), ("'" + ExcerptForMessage(text) + "' is not a valid date").c_str()) != 0)
             Fail("wrong conversion message", text);
         return;
     }

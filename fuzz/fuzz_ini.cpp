@@ -85,7 +85,7 @@ struct Session {
         std::string section = PickName(in, sections), key = PickName(in, keys);
         std::string before = file.ReadString(section, key, "\x01");
         std::string value = kind == 0 ? DecodeFileText(in.ConsumeRandomLengthString(80)) : std::string();
-        long number = in.ConsumeIntegral<long>();
+        int number = in.ConsumeIntegral<int>();
         try {
             if (kind == 0)
                 file.WriteString(section, key, value);

@@ -2,6 +2,7 @@
 
 #include "store/DateText.h"
 #include "tools/ZavExceptions.h"
+#include "tools/uZavTools.h"
 
 using namespace std::chrono;
 
@@ -36,6 +37,11 @@ year nextOccurrence(month_day md, year_month_day today) {
             return y;
     }
     throw EConvertError("'" + dayMonthText(year(2000) / md) + "' is not a valid date");
+}
+
+bool IsBlankText(std::string text) {
+    StrKuerzenBlanks(text);
+    return text.empty();
 }
 
 // The cell's text with a closing dot added where a day and month were typed without one.
@@ -82,14 +88,21 @@ std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList lis
 }
 
 std::string InvalidDateMessage(std::string_view cell) {
-    return std::string(cell) + " ist kein gültiges Datum!";
+    return ExcerptForMessage(cell) + " ist kein gültiges Datum!";
 }
 
-std::optional<std::size_t> NormalizeDateColumn(std::vector<std::string>& cells, DateList list, year_month_day today) {
+std::string MissingDateMessage(std::string_view text) {
+    return "Der Termin „" + ExcerptForMessage(text) + "“ hat kein Datum!";
+}
+
+std::optional<std::size_t> NormalizeDateColumn(std::vector<std::string>& cells, const std::vector<std::string>& texts,
+                                               DateList list, year_month_day today) {
     for (std::size_t i = cells.size(); i-- > 0;) {
         try {
             if (std::optional<std::string> normalized = NormalizeDateCell(cells[i], list, today))
                 cells[i] = *normalized;
+            else if (i < texts.size() && !IsBlankText(texts[i]))
+                return i;
         } catch (const EConvertError&) {
             return i;
         }

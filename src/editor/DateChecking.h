@@ -23,9 +23,13 @@ std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList lis
 
 // The warning for a cell that is no date; quotes the cell as typed.
 std::string InvalidDateMessage(std::string_view cell);
+// The warning for a row with a text but no date; quotes the text.
+std::string MissingDateMessage(std::string_view text);
 
 // Normalises `cells` (the date column's data rows) from the last to the first, rewriting each
-// in place. Stops at the first cell that is no date and returns its index; the cells below it
-// are already rewritten, those above it untouched. std::nullopt when every cell passed.
-std::optional<std::size_t> NormalizeDateColumn(std::vector<std::string>& cells, DateList list,
-                                               std::chrono::year_month_day today);
+// in place; `texts` are the same rows' appointment texts. Stops at the first row whose date
+// is no date, or is blank beside a text that would be lost without it, and returns its index;
+// the cells below it are already rewritten, those above it untouched. std::nullopt when every
+// row passed.
+std::optional<std::size_t> NormalizeDateColumn(std::vector<std::string>& cells, const std::vector<std::string>& texts,
+                                               DateList list, std::chrono::year_month_day today);

@@ -270,8 +270,9 @@ void TDiziraDditForm::FormCreate() {
     FCurrentYear = QString::number(int(Today().year()));
     {
         DataFileScope scope(FDataFile);
-        long days = FDataFile->ReadInteger(SectionInformation, "BeforeDate", 4);
-        SpinEdit1->setValue(int(std::clamp(days, 0L, 14L)));
+        FLoaded = ReadStoredState(*FDataFile);
+        int days = FDataFile->ReadInteger(SectionInformation, "BeforeDate", 4);
+        SpinEdit1->setValue(std::clamp(days, 0, 14));
         FAutoStartOn = FDataFile->ReadBool(SectionInformation, "AutoCheck", false);
         Grid1->LoadFromIni(FDataFile.get(), SectionRegular, false);
         Grid2->LoadFromIni(FDataFile.get(), SectionOnce, false);
@@ -281,7 +282,7 @@ void TDiziraDditForm::FormCreate() {
             const QString date = Grid2->Cells(0, row);
             bool passed = false;
             try {
-                passed = DateBeforeToday(date.toStdString(), today);
+                passed = OneTimeDatePassed(date.toStdString(), today);
             } catch (const EConvertError&) {
                 // Left in the list: the date check of the next save names it to the user.
                 continue;
@@ -353,21 +354,66 @@ void TDiziraDditForm::CloseBtnClick() {
     if (Grid2->RowCount() > 1 && DatenChecking(Grid2))
         return;
 
+    if (!ConfirmReplacingChanges())
+        return;
     CheckAutoStart(CBAutostart->isChecked());
-    {
-        DataFileScope scope(FDataFile);
-        TrimCells(Grid1);
-        TrimCells(Grid2);
-        Grid1->SaveToIni(FDataFile.get(), SectionRegular, false, true);
-        Grid2->SaveToIni(FDataFile.get(), SectionOnce, false, true);
-        bool isNumber = false;
-        int days = SpinEdit1->cleanText().toInt(&isNumber);
-        FDataFile->WriteInteger(SectionInformation, "BeforeDate", isNumber ? days : 0);
-        FDataFile->WriteBool(SectionInformation, "AutoCheck", CBAutostart->isChecked());
-        FDataFile->UpdateFile();
-    }
+    while (!SaveData()) // another copy saved in between
+        if (!ConfirmReplacingChanges())
+            return;
     CheckDates(windows_, CheckCaller::AfterSave);
     accept();
+}
+
+TDiziraDditForm::StoredState TDiziraDditForm::ReadStoredState(const TZAVDataIniFile& file) {
+    StoredState state;
+    for (const char* section : {"Regular", "Once"})
+        for (const auto& [key, value] : file.ReadSectionLines(section))
+            state.push_back(std::string(section) + '\n' + key + '=' + value);
+    for (const char* key : {"BeforeDate", "AutoCheck"})
+        state.push_back(file.ReadString(SectionInformation, key, "\n")); // no value holds a line break
+    return state;
+}
+
+// True when the data file still holds what this window loaded, or when the user agrees to
+// replace what another copy of the program saved since.
+bool TDiziraDditForm::ConfirmReplacingChanges() {
+    StoredState now;
+    {
+        DataFileScope scope(FDataFile);
+        now = ReadStoredState(*FDataFile);
+    }
+    if (now == FLoaded)
+        return true;
+    auto answer = MessageBox::show(
+        this, QMessageBox::Question, QStringLiteral("Confirm"),
+        QStringLiteral("Die Termine wurden geändert, seit dieses Fenster sie geladen hat, zum Beispiel in einem "
+                       "zweiten Fenster von ZAV Ruduroz.\n\nSollen sie durch die Termine dieses Fensters ersetzt "
+                       "werden?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    FLoaded = std::move(now);
+    return true;
+}
+
+// Both lists and the settings in one commit, made only while the file holds FLoaded: false,
+// with nothing written, when another copy of the program saved since.
+bool TDiziraDditForm::SaveData() {
+    DataFileScope scope(FDataFile);
+    if (ReadStoredState(*FDataFile) != FLoaded)
+        return false;
+    TrimCells(Grid1);
+    TrimCells(Grid2);
+    Grid1->SaveToIni(FDataFile.get(), SectionRegular, false, true);
+    Grid2->SaveToIni(FDataFile.get(), SectionOnce, false, true);
+    bool isNumber = false;
+    int days = SpinEdit1->cleanText().toInt(&isNumber);
+    FDataFile->WriteInteger(SectionInformation, "BeforeDate", isNumber ? days : 0);
+    FDataFile->WriteBool(SectionInformation, "AutoCheck", CBAutostart->isChecked());
+    if (!FDataFile->UpdateFileIfUnchanged())
+        return false;
+    FLoaded = ReadStoredState(*FDataFile);
+    return true;
 }
 
 void TDiziraDditForm::InfoBtnClick() {
@@ -431,18 +477,22 @@ void TDiziraDditForm::CheckAutoStart(bool value) {
 }
 
 bool TDiziraDditForm::DatenChecking(TZAVStringGrid* grid) {
-    std::vector<std::string> cells;
-    for (int row = 1; row < grid->RowCount(); ++row)
+    std::vector<std::string> cells, texts;
+    for (int row = 1; row < grid->RowCount(); ++row) {
         cells.push_back(grid->Cells(0, row).toStdString());
+        texts.push_back(grid->Cells(1, row).toStdString());
+    }
     const std::vector<std::string> typed = cells;
     const DateList list = grid == Grid2 ? DateList::OneTime : DateList::Recurring;
-    std::optional<std::size_t> bad = NormalizeDateColumn(cells, list, Today());
+    std::optional<std::size_t> bad = NormalizeDateColumn(cells, texts, list, Today());
     for (std::size_t i = 0; i < cells.size(); ++i)
         if (cells[i] != typed[i])
             grid->SetCells(0, int(i) + 1, QString::fromStdString(cells[i]));
     if (bad) {
-        MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Warning"),
-                         QString::fromStdString(InvalidDateMessage(typed[*bad])), QMessageBox::Ok);
+        const std::string message = isBlank(QString::fromStdString(typed[*bad])) ? MissingDateMessage(texts[*bad])
+                                                                                 : InvalidDateMessage(typed[*bad]);
+        MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Warning"), QString::fromStdString(message),
+                         QMessageBox::Ok);
         grid->FocusCell(0, int(*bad) + 1);
     }
     grid->setFocus();

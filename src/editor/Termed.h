@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -80,6 +83,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What a save replaces (both lists and the two settings), as the data file holds it.
+    using StoredState = std::vector<std::string>;
+    static StoredState ReadStoredState(const TZAVDataIniFile& file);
+    bool ConfirmReplacingChanges();
+    bool SaveData();
     void CreateComponents();
     void SetupGrid(TZAVStringGrid* grid, int textColumnWidth);
     TZAVStringGrid* ActiveGrid() const;
@@ -87,6 +95,9 @@ private:
 
     AppWindows& windows_;
     std::unique_ptr<TZAVDataIniFile> FDataFile;
+    // The state this window loaded, or the one the user agreed to replace; none when the file
+    // could not be read. A save that finds another state asks before it replaces it.
+    std::optional<StoredState> FLoaded;
     bool FAutoStartOn = false;
     QString FCurrentYear;
 };

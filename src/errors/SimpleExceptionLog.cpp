@@ -1,5 +1,6 @@
 #include "SimpleExceptionLog.h"
 
+#include "store/DataFileIO.h"
 #include "tools/uZavTools.h"
 
 #include <cstdio>
@@ -38,7 +39,9 @@ void TSimpleExceptionLog::OpenLog() {
         StartedEmpty = false;
         return;
     }
-    int fd = ::open(LogFileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // A pipe or device at the log's path must not hang the program that is reporting an error.
+    int error = 0;
+    int fd = OpenRegularFile(LogFileName, O_WRONLY | O_CREAT | O_APPEND, error);
     if (fd < 0)
         return;
     // Another copy of the program writing its entry holds the lock; this entry is dropped

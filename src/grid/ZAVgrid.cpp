@@ -498,7 +498,7 @@ void TZAVStringGrid::LoadFromIni(TIniFile* iniFile, const QString& section, bool
     if (!iniFile)
         return;
     const std::string name = section.toStdString();
-    const std::vector<std::pair<std::string, std::string>> entries = iniFile->ReadSectionEntries(name);
+    const std::vector<std::pair<std::string, std::string>> entries = iniFile->ReadSectionLines(name);
     if (entries.empty()) {
         SetRowCount(2);
         return;

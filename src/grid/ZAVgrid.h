@@ -129,7 +129,9 @@ public:
     void Load();
 
     // The rows as the keys Row<n> of one section. SaveToIni does not write the file to disk:
-    // TIniFile::UpdateFile is the caller's, once per user action. On LoadFromIni the last
+    // TIniFile::UpdateFile is the caller's, once per user action. LoadFromIni reads every key
+    // line of the section, in every block of its name and whatever the key's name, so that a
+    // save after it (which erases the section first) drops nothing it did not show; the last
     // column takes the rest of a value, delimiters included.
     void SaveToIni(TIniFile* iniFile, const QString& section, bool includeFixedRows, bool eraseFirst);
     void LoadFromIni(TIniFile* iniFile, const QString& section, bool includeFixedRows);

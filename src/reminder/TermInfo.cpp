@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,13 +28,15 @@ struct CheckContext {
     AppWindows& windows;
     CheckCaller caller;
     TZAVDataIniFile& dataFile;
-    long beforeDays;
+    int beforeDays;
     year_month_day today;
 };
 
+// Every appointment line, in whichever block of the section it stands and whatever its key:
+// a hand-edited second block or a copied line is an appointment like any other.
 std::vector<Entry> ReadEntries(const TIniFile& file, std::string_view section) {
     std::vector<Entry> entries;
-    for (auto& [key, value] : file.ReadSectionEntries(section))
+    for (auto& [key, value] : file.ReadSectionLines(section))
         entries.push_back({std::move(key), std::move(value)});
     return entries;
 }
@@ -48,8 +51,8 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return folded(x) == folded(y); });
 }
 
-long ReadIniInteger(std::string_view text, long defaultValue) {
-    long value = 0;
+int ReadIniInteger(std::string_view text, int defaultValue) {
+    int value = 0;
     return ParseIniInteger(text, value) ? value : defaultValue;
 }
 
@@ -115,22 +118,21 @@ void ShowDueReminders(CheckContext& check, const std::vector<Entry>& entries) {
     }
 }
 
-// Announces the passed entries and rewrites the section without them, keeping the key names.
-void CleanPassedEntries(CheckContext& check, std::string_view section, std::vector<Entry> entries) {
-    std::size_t before = entries.size();
-    for (std::size_t i = entries.size(); i-- > 0;) {
-        DateAndText data = ExtractData(entries[i].value);
-        if (DateBeforeToday(data.date)) {
-            check.windows.ShowInformation("Termin am " + data.date + " verstrichen: " + entries[i].value);
-            entries.erase(entries.begin() + std::ptrdiff_t(i));
+// Announces the passed entries and removes exactly those lines from the file, as it is when
+// the last message is answered: the editor may have saved while a message waited, and what
+// it saved stays. The other lines keep their names and places.
+void CleanPassedEntries(CheckContext& check, std::string_view section, const std::vector<Entry>& entries) {
+    bool passed = false;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        DateAndText data = ExtractData(entry->value);
+        if (OneTimeDatePassed(data.date, check.today)) {
+            check.windows.ShowInformation("Termin am " + data.date + " verstrichen: " + entry->value);
+            check.dataFile.DeleteLine(section, entry->key, entry->value);
+            passed = true;
         }
     }
-    if (entries.size() == before)
-        return; // nothing passed: the file stays untouched
-    check.dataFile.EraseSection(section);
-    for (const Entry& entry : entries)
-        check.dataFile.WriteString(section, entry.key, entry.value);
-    check.dataFile.UpdateFile();
+    if (passed)
+        check.dataFile.UpdateFile();
 }
 
 // Whether the check would show something or change the file, found in one pass over the file
@@ -140,22 +142,22 @@ void CleanPassedEntries(CheckContext& check, std::string_view section, std::vect
 bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today) {
     enum Section : std::size_t { Information, Regular, Once };
     const std::vector<std::string_view> sections{"Information", SectionRegular, SectionOnce};
-    std::string beforeDate = "1";
-    long nearest = LONG_MAX; // days to the nearest date today or later
-    auto visit = [&](std::size_t section, std::string_view key, std::string_view value) {
-        if (section == Information) {
-            if (EqualsIgnoringAsciiCase(key, "BeforeDate"))
-                beforeDate = value;
+    std::optional<std::string> beforeDate; // the first, as the full read takes it
+    long nearest = LONG_MAX;               // days to the nearest date today or later
+    auto visit = [&](const IniScanLine& line) {
+        if (line.section == Information) {
+            if (line.firstSectionOfName && !beforeDate && EqualsIgnoringAsciiCase(line.key, "BeforeDate"))
+                beforeDate.emplace(line.value);
             return true;
         }
-        std::string_view word = DateWord(value);
+        std::string_view word = DateWord(line.value);
         if (word.empty())
             return true;
-        // A one-time date without year is left to the general rules below.
+        bool cleaned = line.section == Once && caller == CheckCaller::Login;
         year_month_day stored;
-        bool recurring = word.size() == 6;
-        if (ReadStoredForm(word, stored) && !(recurring && section == Once)) {
-            if (!recurring && section == Once && caller == CheckCaller::Login && stored < today)
+        if (ReadStoredForm(word, stored)) {
+            bool recurring = word.size() == 6;
+            if (!recurring && cleaned && stored < today)
                 return false; // passed
             if (recurring)
                 stored = NextOccurrence(stored.month() / stored.day(), today);
@@ -168,7 +170,7 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
         if (!IsAsciiText(date))
             return false; // not a date: the check reports it
         try {
-            if (section == Once && caller == CheckCaller::Login && DateBeforeToday(date, today))
+            if (cleaned && OneTimeDatePassed(date, today))
                 return false;
             long days = DaysAhead(date, today);
             if (days >= 0)
@@ -181,7 +183,7 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
     IniScanResult result = ScanIniSections(fileName, sections, visit);
     if (result == IniScanResult::Missing)
         return false;
-    return result != IniScanResult::Done || IsDue(nearest, ReadIniInteger(beforeDate, 1));
+    return result != IniScanResult::Done || IsDue(nearest, ReadIniInteger(beforeDate.value_or("1"), 1));
 }
 
 void ReadIniData(CheckContext& check, std::string_view section) {
@@ -190,7 +192,7 @@ void ReadIniData(CheckContext& check, std::string_view section) {
         return;
     ShowDueReminders(check, entries);
     if (section == SectionOnce && check.caller == CheckCaller::Login)
-        CleanPassedEntries(check, section, std::move(entries));
+        CleanPassedEntries(check, section, entries);
 }
 } // namespace
 

@@ -6,13 +6,37 @@
 #include "tools/MessageBox.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
+// Qt ends a process whose display cannot be opened with abort(). The caller has its report on
+// standard error already; this adds Qt's reason and ends as a failed start: exit code 1.
+void ExitOnFailedStart(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg)
+        std::_Exit(1);
+}
+
+// The application object with ExitOnFailedStart in force while it connects to the display.
+class StartedApplication {
+public:
+    StartedApplication(int* argc, char** argv)
+        : previous_(qInstallMessageHandler(ExitOnFailedStart))
+        , app_(*argc, argv) {
+        qInstallMessageHandler(previous_);
+    }
+
+private:
+    QtMessageHandler previous_;
+    ZAVApplication app_;
+};
+
 class GuiWindows final : public AppWindows {
 public:
     GuiWindows(int* argc, char** argv)
-        : app_(*argc, argv) {}
+        : app_(argc, argv) {}
 
     void ShowReminder(const std::string& dateText, const std::string& appointment) override {
         CallForm(dateText, appointment);
@@ -31,7 +55,7 @@ public:
     void RunEditor() override { RunEditorWindow(*this); }
 
 private:
-    ZAVApplication app_;
+    StartedApplication app_;
 };
 } // namespace
 

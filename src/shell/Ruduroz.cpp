@@ -11,6 +11,7 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
+    IgnoreFileSizeLimitSignal();
     // Error handlers first and off last; the log lies beside the data file.
     ExceptionHandlersGuard handlers;
     ErrorFileName = SetAppErrorFile(ExtractFilePath(DataFileName));
@@ -32,6 +33,12 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    windows.RunEditor();
+    try {
+        windows.RunEditor();
+    } catch (const std::exception& e) {
+        // The user interface could not be loaded: standard error is the only place left.
+        std::fprintf(stderr, "%s\n", ApplicationErrorText(e).c_str());
+        return 1;
+    }
     return 0;
 }

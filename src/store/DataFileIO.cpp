@@ -1,6 +1,8 @@
 #include "DataFileIO.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -69,15 +71,39 @@ bool WriteTempFile(int fd, const std::string& fileName, std::string_view bytes, 
 }
 } // namespace
 
+int OpenRegularFile(const std::string& fileName, int flags, int& error) {
+    int fd = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string FileErrorText(int error) {
+    if (error == NotRegularFile)
+        return "not a regular file";
+    return std::strerror(error);
+}
+
 FileReader::FileReader(const std::string& fileName)
-    : fd_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    : fd_(OpenRegularFile(fileName, O_RDONLY, error_)) {
     if (fd_ < 0) {
-        opened_ = errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
+        // A folder on the way that is a file: no data file can be there either.
+        opened_ = error_ == ENOENT || error_ == ENOTDIR ? FileReadResult::Missing : FileReadResult::Failed;
         return;
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd_, &st) != 0) {
+        error_ = errno;
         return;
+    }
     opened_ = FileReadResult::Ok;
     size_ = static_cast<std::size_t>(st.st_size);
 }
@@ -94,11 +120,20 @@ std::ptrdiff_t FileReader::Read(char* buffer, std::size_t size) {
     do
         n = ::read(fd_, buffer, size);
     while (n < 0 && errno == EINTR);
+    if (n < 0)
+        error_ = errno;
     return n;
 }
 
-FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes) {
+FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes, std::string* failure) {
     FileReader file(fileName);
+    auto failed = [&] {
+        if (failure)
+            *failure = file.FailureText();
+        return FileReadResult::Failed;
+    };
+    if (file.Opened() == FileReadResult::Failed)
+        return failed();
     if (file.Opened() != FileReadResult::Ok)
         return file.Opened();
     bytes.clear();
@@ -107,7 +142,7 @@ FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes) {
     for (;;) {
         std::ptrdiff_t n = file.Read(buffer, sizeof buffer);
         if (n < 0)
-            return FileReadResult::Failed;
+            return failed();
         if (n == 0)
             return FileReadResult::Ok;
         bytes.append(buffer, static_cast<std::size_t>(n));
@@ -135,9 +170,23 @@ bool CommitLock::Acquire(const std::string& fileName) {
     return true;
 }
 
+std::string LinkTarget(const std::string& fileName) {
+    std::filesystem::path name = fileName;
+    for (int hops = 0; hops < 40; ++hops) { // the system's own bound on links in a path
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(name.c_str(), target, sizeof target);
+        if (n < 0 || std::size_t(n) == sizeof target)
+            return name.string();
+        std::filesystem::path next(std::string(target, std::size_t(n)));
+        name = next.is_absolute() ? next : name.parent_path() / next;
+    }
+    return fileName;
+}
+
 void RemoveStaleTempFiles(const std::string& fileName) {
-    std::string prefix = std::filesystem::path(fileName).filename().string() + std::string(TempSuffix);
-    std::string folder = FolderOf(fileName);
+    std::string target = LinkTarget(fileName);
+    std::string prefix = std::filesystem::path(target).filename().string() + std::string(TempSuffix);
+    std::string folder = FolderOf(target);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
@@ -149,7 +198,10 @@ void RemoveStaleTempFiles(const std::string& fileName) {
     ::closedir(dir);
 }
 
-bool ReplaceFileAtomically(const std::string& fileName, std::string_view bytes) {
+bool ReplaceFileAtomically(const std::string& linkOrFile, std::string_view bytes) {
+    const std::string fileName = LinkTarget(linkOrFile);
+    if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return false;
     std::string tempName = fileName + std::string(TempSuffix) + std::string(TempUniquePart, 'X');
     Fd temp(::mkostemp(tempName.data(), O_CLOEXEC));
     if (temp.get() < 0)

@@ -8,9 +8,18 @@
 
 enum class FileReadResult { Ok, Missing, Failed };
 
-// The file opened for reading as every reader of the data file opens it: anything but a
-// regular file (a folder, a pipe) is Failed, and a pipe never blocks the reader. Closed with
-// the object.
+// The error of an open that found something other than a regular file; otherwise an errno.
+inline constexpr int NotRegularFile = -1;
+
+// Opens a file as the program opens every file it keeps (the data file, the error log):
+// anything but a regular file (a folder, a pipe, a device) is refused, and opening never
+// blocks, not even on a pipe without a writer or reader. `flags` are open(2)'s; a file that
+// O_CREAT creates gets mode 0666 less the umask. Returns the descriptor, or -1 with `error`.
+int OpenRegularFile(const std::string& fileName, int flags, int& error);
+// The reason behind an error of OpenRegularFile or of a read, as a sentence fragment.
+std::string FileErrorText(int error);
+
+// The file opened for reading by OpenRegularFile. Closed with the object.
 class FileReader {
 public:
     explicit FileReader(const std::string& fileName);
@@ -19,19 +28,22 @@ public:
     FileReader& operator=(const FileReader&) = delete;
     // Ok when the file is open for reading.
     FileReadResult Opened() const { return opened_; }
+    // Why opening or the last read failed.
+    std::string FailureText() const { return FileErrorText(error_); }
     // The size the file had when it was opened.
     std::size_t Size() const { return size_; }
     // Up to `size` bytes into `buffer`: their number, 0 at the end, -1 on an error.
     std::ptrdiff_t Read(char* buffer, std::size_t size);
 
 private:
+    int error_ = 0; // before fd_: the open that initialises fd_ sets it
     int fd_ = -1;
     FileReadResult opened_ = FileReadResult::Failed;
     std::size_t size_ = 0;
 };
 
-// The whole file into `bytes`, opened as FileReader opens it.
-FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes);
+// The whole file into `bytes`, opened as FileReader opens it; on Failed, `failure` says why.
+FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes, std::string* failure = nullptr);
 
 // Serialises the commits of all processes to one file, from the re-read to the rename. The
 // lock lies on "<file>.lock": the file itself is replaced by every commit, and a lock on a
@@ -50,11 +62,19 @@ private:
     int fd_ = -1;
 };
 
-// Removes the temporary files that commits killed on the way left beside the file. Only safe
-// under the CommitLock: then no other commit is writing one.
+// The file a name stands for: symbolic links followed, also to a target that does not exist
+// yet. The name itself when it is no link, or when the links go round in a circle.
+std::string LinkTarget(const std::string& fileName);
+
+// Removes the temporary files that commits killed on the way left beside the file (beside
+// the link's target for a link). Only safe under the CommitLock: then no other commit is
+// writing one.
 void RemoveStaleTempFiles(const std::string& fileName);
 
 // Replaces the file by `bytes` through a temporary file beside it, flushed to disk and renamed
-// over the old one; the caller holds the CommitLock. False on any failure: the old file is
-// then as it was and no temporary file of this call is left.
+// over the old one, with the old file's mode; the caller holds the CommitLock. A symbolic link
+// stays a link: its target is replaced, in the target's folder. A file the process may not
+// write is refused, although its folder would allow the rename: the user made it read-only.
+// False on any failure: the old file is then as it was and no temporary file of this call is
+// left.
 bool ReplaceFileAtomically(const std::string& fileName, std::string_view bytes);

@@ -2,6 +2,7 @@
 
 #include "tools/Clock.h"
 #include "tools/ZavExceptions.h"
+#include "tools/uZavTools.h"
 
 #include <string>
 #include <utility>
@@ -53,7 +54,7 @@ int WindowedYear(int y, int currentYear) {
 }
 
 [[noreturn]] void NotADate(std::string_view text) {
-    throw EConvertError("'" + std::string(text) + "' is not a valid date");
+    throw EConvertError("'" + ExcerptForMessage(text) + "' is not a valid date");
 }
 } // namespace
 
@@ -118,6 +119,15 @@ bool DateBeforeToday(std::string s, year_month_day today) {
     if (yearPart.empty())
         yearPart = std::to_string(static_cast<int>(today.year()));
     return today > StrToDate(dayPart + "." + monthPart + "." + yearPart);
+}
+
+bool OneTimeDatePassed(const std::string& s, year_month_day today) {
+    std::size_t secondDot = s.find('.', s.find('.') + 1);
+    if (secondDot == std::string::npos)
+        return false;
+    std::string yearPart = s.substr(secondDot + 1);
+    StrKuerzenBlanks(yearPart);
+    return !yearPart.empty() && DateBeforeToday(s, today);
 }
 
 bool ReadStoredForm(std::string_view text, year_month_day& date) {

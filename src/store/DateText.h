@@ -20,6 +20,11 @@ bool DateBeforeToday(std::string s);
 // The same against a today the caller read once, for a caller that tests many texts.
 bool DateBeforeToday(std::string s, std::chrono::year_month_day today);
 
+// Whether a one-time appointment's date has passed. A date without year falls on its next
+// occurrence, today or later, as the reminders have it, so it never has; any other text is
+// DateBeforeToday's.
+bool OneTimeDatePassed(const std::string& s, std::chrono::year_month_day today);
+
 // The two forms the editor stores, "dd.mm." (read in the leap year 2000, so that every day
 // and month exists) and "dd.mm.yyyy", read without the general reader, which they pass with
 // the same result. False for any other text, and for a date that does not exist.

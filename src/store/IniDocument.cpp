@@ -176,7 +176,7 @@ void IniDocument::AddLine(Section& section, Line line) {
 
 IniDocument IniDocument::FromBytes(std::string_view bytes) {
     IniDocument doc;
-    doc.storage_.push_back(std::make_unique<std::string>(DecodeFileText(bytes)));
+    doc.storage_.push_back(std::make_unique<std::string>(DecodeFileText(bytes, doc.encoding_)));
     std::string_view text = *doc.storage_.back();
     // A first pass counts each section's lines, so that the second fills containers of the
     // right size instead of growing them line by line.
@@ -219,7 +219,7 @@ std::string IniDocument::ToBytes() const {
             text += "\r\n";
         }
     }
-    return EncodeFileText(text);
+    return EncodeFileText(text, encoding_);
 }
 
 void IniDocument::RebuildSectionIndex() {
@@ -264,6 +264,24 @@ std::vector<std::pair<std::string, std::string>> IniDocument::KeysAndValues(std:
     return entries;
 }
 
+template <typename Visit> void IniDocument::ForEachSectionNamed(std::string_view section, Visit&& visit) const {
+    std::string_view name = TrimIniBlanks(section);
+    FoldedEqual equal;
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i].hasHeader && equal(sections_[i].name, name))
+            visit(i);
+}
+
+std::vector<std::pair<std::string, std::string>> IniDocument::AllKeysAndValues(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    ForEachSectionNamed(section, [&](std::size_t i) {
+        for (const Line& line : sections_[i].lines)
+            if (line.IsKey())
+                entries.emplace_back(line.Key(), WithoutEnclosingQuotes(line.Value()));
+    });
+    return entries;
+}
+
 bool IniDocument::FindValue(std::string_view section, std::string_view key, std::string& value) const {
     const Section* s = Find(section);
     if (!s)
@@ -302,6 +320,39 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     line.firstOfName = true;
     s->keyIndex.emplace(line.Key(), at);
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
+void IniDocument::RebuildKeyIndex(Section& section) {
+    section.keyIndex.clear();
+    for (std::size_t i = 0; i < section.lines.size(); ++i) {
+        Line& line = section.lines[i];
+        if (line.IsKey())
+            line.firstOfName = section.keyIndex.try_emplace(line.Key(), i).second;
+    }
+}
+
+bool IniDocument::DeleteLine(std::string_view section, std::string_view key, std::string_view value) {
+    std::string_view keyName = TrimIniBlanks(key);
+    FoldedEqual equal;
+    std::size_t found = sections_.size(), at = 0;
+    ForEachSectionNamed(section, [&](std::size_t i) {
+        const std::vector<Line>& lines = sections_[i].lines;
+        for (std::size_t l = 0; found == sections_.size() && l < lines.size(); ++l) {
+            if (lines[l].IsKey() && equal(lines[l].Key(), keyName) && WithoutEnclosingQuotes(lines[l].Value()) == value)
+                found = i, at = l;
+        }
+    });
+    if (found == sections_.size())
+        return false;
+    Section& s = sections_[found];
+    s.lines.erase(s.lines.begin() + static_cast<std::ptrdiff_t>(at));
+    if (std::ranges::none_of(s.lines, &Line::IsKey)) {
+        sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(found));
+        RebuildSectionIndex();
+    } else {
+        RebuildKeyIndex(s);
+    }
+    return true;
 }
 
 void IniDocument::EraseSection(std::string_view section) {

@@ -4,6 +4,8 @@
 // name, so reading every key of a section costs one pass, not one pass per key.
 #pragma once
 
+#include "TextCodec.h"
+
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -25,7 +27,7 @@ public:
 
     // Any bytes parse; lines may end in CR LF, LF or CR.
     static IniDocument FromBytes(std::string_view bytes);
-    // Every line ends in CR LF; see EncodeFileText for the encoding.
+    // Every line ends in CR LF, in the encoding the bytes were read in (EncodeFileText).
     std::string ToBytes() const;
 
     bool HasSection(std::string_view section) const;
@@ -36,6 +38,10 @@ public:
     bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
     // KeyNames with the value FindValue gives each name, in one pass.
     std::vector<std::pair<std::string, std::string>> KeysAndValues(std::string_view section) const;
+    // Every key line of every section of that name, in file order, duplicates included, with
+    // values as FindValue gives them: lists whose key names carry no meaning read this way,
+    // so that a hand-edited second block or a copied line is not hidden.
+    std::vector<std::pair<std::string, std::string>> AllKeysAndValues(std::string_view section) const;
 
     // The line rules on their own, for readers that go through a file line by line without
     // building a document. A section header "[name]" gives its trimmed name; a key line gives
@@ -46,6 +52,10 @@ public:
     // Callers check names and values first (they must not break a line).
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
     void EraseSection(std::string_view section);
+    // Removes the first key line, in any section of that name, with this key name and this
+    // value as reads give it; a section left without key lines goes with it. False when there
+    // is no such line.
+    bool DeleteLine(std::string_view section, std::string_view key, std::string_view value);
 
 private:
     struct FoldedHash {
@@ -75,6 +85,8 @@ private:
 
     static Line ParseLine(std::string_view text);
     static void AddLine(Section& section, Line line);
+    static void RebuildKeyIndex(Section& section);
+    template <typename Visit> void ForEachSectionNamed(std::string_view section, Visit&& visit) const;
     // A copy of the pieces joined that stays where it is for the document's life.
     std::string_view Store(std::initializer_list<std::string_view> pieces);
     const Section* Find(std::string_view section) const;
@@ -85,6 +97,7 @@ private:
     std::vector<std::unique_ptr<std::string>> storage_;
     std::vector<Section> sections_;
     NameIndex sectionIndex_; // folded name -> first section of that name
+    FileEncoding encoding_ = FileEncoding::Windows1252;
 };
 
 // Without leading and trailing blanks and tabs.

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
+#include <cstdint>
 #include <optional>
 
 // The names and value lie in changeTexts_, one after another from `at`: a save records
 // thousands of changes, and a string each would cost as much as the rest of the write.
 struct TIniFile::Change {
-    bool erase = false;
+    ChangeKind kind = ChangeKind::Write;
     std::size_t at = 0, sectionSize = 0, keySize = 0, valueSize = 0;
 };
 
@@ -42,7 +42,7 @@ void CheckValue(std::string_view value) {
 
 } // namespace
 
-bool ParseIniInteger(std::string_view text, long& result) {
+bool ParseIniInteger(std::string_view text, int& result) {
     int base = 10;
     if (text.starts_with("0x") || text.starts_with("0X"))
         text.remove_prefix(2), base = 16;
@@ -52,11 +52,11 @@ bool ParseIniInteger(std::string_view text, long& result) {
         return false;
     const char* end = text.data() + text.size();
     if (base == 16) {
-        unsigned long value = 0;
+        std::uint32_t value = 0;
         auto [ptr, ec] = std::from_chars(text.data(), end, value, 16);
-        if (ec != std::errc() || ptr != end || value > static_cast<unsigned long>(LONG_MAX))
+        if (ec != std::errc() || ptr != end)
             return false;
-        result = static_cast<long>(value);
+        result = static_cast<std::int32_t>(value);
         return true;
     }
     auto [ptr, ec] = std::from_chars(text.data(), end, result, 10);
@@ -70,11 +70,13 @@ TIniFile::~TIniFile() = default;
 
 IniDocument& TIniFile::Document() const {
     if (!document_) {
-        std::string bytes;
-        FileReadResult read = ReadWholeFile(fileName_, bytes);
+        std::string bytes, failure;
+        FileReadResult read = ReadWholeFile(fileName_, bytes, &failure);
+        if (read == FileReadResult::Failed)
+            throw EIniFileException("Unable to read " + fileName_ + ": " + failure);
         bool ok = read == FileReadResult::Ok;
         document_ = std::make_unique<IniDocument>(ok ? IniDocument::FromBytes(bytes) : IniDocument());
-        readBytesKnown_ = read != FileReadResult::Failed;
+        readBytesKnown_ = true;
         readBytes_ = ok ? std::move(bytes) : std::string();
     }
     return *document_;
@@ -88,6 +90,10 @@ std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionEntries(st
     return Document().KeysAndValues(section);
 }
 
+std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionLines(std::string_view section) const {
+    return Document().AllKeysAndValues(section);
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
     std::string value;
     if (!Document().FindValue(section, key, value))
@@ -95,9 +101,9 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
     return value;
 }
 
-long TIniFile::ReadInteger(std::string_view section, std::string_view key, long defaultValue) const {
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
     std::string text;
-    long value = 0;
+    int value = 0;
     if (Document().FindValue(section, key, text) && ParseIniInteger(text, value))
         return value;
     return defaultValue;
@@ -116,10 +122,10 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     CheckKeyName(key);
     CheckValue(value);
     Document().SetValue(section, key, value);
-    Record(false, section, key, value);
+    Record(ChangeKind::Write, section, key, value);
 }
 
-void TIniFile::WriteInteger(std::string_view section, std::string_view key, long value) {
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
     WriteString(section, key, std::to_string(value));
 }
 
@@ -130,17 +136,30 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 void TIniFile::EraseSection(std::string_view section) {
     CheckSectionName(section);
     Document().EraseSection(section);
-    Record(true, section, {}, {});
+    Record(ChangeKind::Erase, section, {}, {});
 }
 
-void TIniFile::Record(bool erase, std::string_view section, std::string_view key, std::string_view value) {
-    changes_.push_back({erase, changeTexts_.size(), section.size(), key.size(), value.size()});
+void TIniFile::DeleteLine(std::string_view section, std::string_view key, std::string_view value) {
+    if (Document().DeleteLine(section, key, value))
+        Record(ChangeKind::DeleteLine, section, key, value);
+}
+
+void TIniFile::Record(ChangeKind kind, std::string_view section, std::string_view key, std::string_view value) {
+    changes_.push_back({kind, changeTexts_.size(), section.size(), key.size(), value.size()});
     changeTexts_.append(section).append(key).append(value);
 }
 
 void TIniFile::UpdateFile() {
+    Commit(false);
+}
+
+bool TIniFile::UpdateFileIfUnchanged() {
+    return Commit(true);
+}
+
+bool TIniFile::Commit(bool onlyIfUnchanged) {
     if (changes_.empty())
-        return;
+        return true;
     CommitLock lock;
     std::string bytes;
     FileReadResult read = FileReadResult::Failed;
@@ -151,21 +170,15 @@ void TIniFile::UpdateFile() {
     // Writing over a file that could not be read would lose it.
     if (read == FileReadResult::Failed)
         throw EIniFileException("Unable to write to " + fileName_);
+    bool changedSinceRead =
+        !readBytesKnown_ || bytes != readBytes_ || (read == FileReadResult::Missing) != readBytes_.empty();
+    if (changedSinceRead && onlyIfUnchanged)
+        return false;
     // A file as it was read: the document already is that file with the changes applied.
     std::optional<IniDocument> replayed;
-    if (!readBytesKnown_ || bytes != readBytes_ || (read == FileReadResult::Missing) != readBytes_.empty()) {
+    if (changedSinceRead) {
         replayed.emplace(read == FileReadResult::Ok ? IniDocument::FromBytes(bytes) : IniDocument());
-        std::string_view texts = changeTexts_;
-        for (const Change& change : changes_) {
-            std::string_view section = texts.substr(change.at, change.sectionSize);
-            if (change.erase) {
-                replayed->EraseSection(section);
-                continue;
-            }
-            std::size_t keyAt = change.at + change.sectionSize;
-            replayed->SetValue(section, texts.substr(keyAt, change.keySize),
-                               texts.substr(keyAt + change.keySize, change.valueSize));
-        }
+        Replay(*replayed);
     }
     std::string newBytes = (replayed ? *replayed : *document_).ToBytes();
     // Rewriting the same bytes would change nothing but the file's time stamp.
@@ -174,8 +187,30 @@ void TIniFile::UpdateFile() {
         throw EIniFileException("Unable to write to " + fileName_);
     if (replayed)
         *document_ = std::move(*replayed);
-    readBytesKnown_ = false;
-    readBytes_.clear();
+    readBytes_ = std::move(newBytes);
+    readBytesKnown_ = true;
     changes_.clear();
     changeTexts_.clear();
+    return true;
+}
+
+void TIniFile::Replay(IniDocument& document) const {
+    std::string_view texts = changeTexts_;
+    for (const Change& change : changes_) {
+        std::string_view section = texts.substr(change.at, change.sectionSize);
+        std::size_t keyAt = change.at + change.sectionSize;
+        std::string_view key = texts.substr(keyAt, change.keySize);
+        std::string_view value = texts.substr(keyAt + change.keySize, change.valueSize);
+        switch (change.kind) {
+        case ChangeKind::Write:
+            document.SetValue(section, key, value);
+            break;
+        case ChangeKind::Erase:
+            document.EraseSection(section);
+            break;
+        case ChangeKind::DeleteLine:
+            document.DeleteLine(section, key, value);
+            break;
+        }
+    }
 }

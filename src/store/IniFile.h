@@ -1,7 +1,9 @@
 // The ini engine: the rules of the Windows profile functions, without their buffer limits.
 //
 // A TIniFile reads its file once, on first use, and keeps what it read. Reads see the file as
-// it was plus this object's own changes. Changes reach the disk only through UpdateFile(),
+// it was plus this object's own changes. A file that exists but cannot be read (no permission,
+// a folder, a pipe) raises EIniFileException "Unable to read <file>: <reason>" on the first
+// use, so that nobody takes it for an empty file and writes over it. Changes reach the disk only through UpdateFile(),
 // as one atomic replacement of the whole file; an object destroyed without UpdateFile()
 // leaves the file as it was.
 #pragma once
@@ -14,9 +16,10 @@
 
 class IniDocument;
 
-// The integer rule of ReadInteger: decimal with an optional minus, or hexadecimal after "0x",
-// "0X" or "$", on the value as read; false for anything else.
-bool ParseIniInteger(std::string_view text, long& result);
+// The integer rule of ReadInteger, on the value as read: a 32-bit integer, written in decimal
+// with an optional minus, or in hexadecimal after "0x", "0X" or "$" with at most 32 bits
+// ("0xFFFFFFFF" is -1); false for anything else.
+bool ParseIniInteger(std::string_view text, int& result);
 
 class TIniFile {
 public:
@@ -31,11 +34,14 @@ public:
     std::vector<std::string> ReadSection(std::string_view section) const;
     // ReadSection with ReadString's value of each key, read in one pass.
     std::vector<std::pair<std::string, std::string>> ReadSectionEntries(std::string_view section) const;
+    // Every key line of every section of that name in file order, duplicate names included,
+    // with values as ReadString gives them: for lists whose key names carry no meaning.
+    std::vector<std::pair<std::string, std::string>> ReadSectionLines(std::string_view section) const;
     // Names compare without regard to letter case. Blanks around a value and one pair of
     // enclosing single or double quotes are not part of it.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // Decimal with optional minus, or hexadecimal with "0x", "0X" or "$"; anything else gives the default.
-    long ReadInteger(std::string_view section, std::string_view key, long defaultValue) const;
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
     // Any integer but 0 is true; a text that is no integer gives the default.
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
     bool SectionExists(std::string_view section) const;
@@ -45,10 +51,14 @@ public:
     // the file's line structure (a line break, and for names "=", "[" or "]" where they
     // matter) raises Exception and changes nothing.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    void WriteInteger(std::string_view section, std::string_view key, long value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
     // Removes the section's header line and all its lines.
     void EraseSection(std::string_view section);
+    // Removes one line that ReadSectionLines gave as this key and value, wherever it stands
+    // then: a commit applies it to the file as it finds it, so that lines another writer added
+    // or changed meanwhile stay. A section left without keys goes with it.
+    void DeleteLine(std::string_view section, std::string_view key, std::string_view value);
 
     // Writes the changes made through this object: takes the data file's advisory lock (on
     // "<file>.lock" beside it), re-reads the file (so another process's changes to other
@@ -58,18 +68,25 @@ public:
     // <file>", the file stays as it was and the changes stay pending. Does nothing when there
     // is nothing to write, and leaves the file alone when its bytes would stay the same.
     void UpdateFile();
+    // UpdateFile, but only while the file holds what this object read or last wrote: false,
+    // with nothing written and the changes pending, when another writer changed it since.
+    bool UpdateFileIfUnchanged();
 
 private:
+    enum class ChangeKind { Write, Erase, DeleteLine };
     struct Change;
     IniDocument& Document() const;
-    void Record(bool erase, std::string_view section, std::string_view key, std::string_view value);
+    bool Commit(bool onlyIfUnchanged);
+    // The changes made through this object, applied again to `document` in their order.
+    void Replay(IniDocument& document) const;
+    void Record(ChangeKind kind, std::string_view section, std::string_view key, std::string_view value);
 
     std::string fileName_;
     mutable std::unique_ptr<IniDocument> document_;
     std::vector<Change> changes_;
     std::string changeTexts_;
-    // The bytes the document was read from, until the first commit. A commit that finds the
-    // file unchanged writes the document as it is, without parsing the file and replaying the
+    // The bytes the document was read from or last committed. A commit that finds the file
+    // unchanged writes the document as it is, without parsing the file and replaying the
     // changes a second time.
     mutable bool readBytesKnown_ = false;
     mutable std::string readBytes_;

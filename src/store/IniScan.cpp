@@ -4,18 +4,12 @@
 #include "IniDocument.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#include <unordered_set>
 
 namespace {
 constexpr std::size_t ChunkSize = 1 << 14;
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 constexpr std::size_t None = std::string_view::npos;
-
-bool IsAscii(std::string_view s) {
-    return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
 
 char FoldedAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
@@ -27,46 +21,6 @@ bool EqualFolded(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedAscii(x) == FoldedAscii(y); });
 }
-
-// The ASCII key names of one section that reads have met. The program's own names "Row<n>"
-// cost a bit each; any other name is kept folded.
-class SeenKeys {
-public:
-    // False when a key of that name came before.
-    bool Insert(std::string_view name) {
-        if (std::size_t row; RowNumber(name, row)) {
-            if (rows_.size() <= row / 64)
-                rows_.resize(row / 64 + 1);
-            std::uint64_t bit = std::uint64_t(1) << (row % 64);
-            bool fresh = (rows_[row / 64] & bit) == 0;
-            rows_[row / 64] |= bit;
-            return fresh;
-        }
-        std::string folded(name);
-        std::transform(folded.begin(), folded.end(), folded.begin(), FoldedAscii);
-        return others_.insert(std::move(folded)).second;
-    }
-
-private:
-    // "Row" in any case and a number below a million written without leading zeros.
-    static bool RowNumber(std::string_view name, std::size_t& row) {
-        if (name.size() < 4 || name.size() > 9 || !EqualFolded(name.substr(0, 3), "row"))
-            return false;
-        std::string_view digits = name.substr(3);
-        if (digits.size() > 1 && digits.front() == '0')
-            return false;
-        row = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9')
-                return false;
-            row = row * 10 + std::size_t(c - '0');
-        }
-        return true;
-    }
-
-    std::vector<std::uint64_t> rows_;
-    std::unordered_set<std::string> others_;
-};
 
 class Scanner {
 public:
@@ -82,25 +36,20 @@ public:
             EnterSection(name);
             return true;
         }
-        std::string_view key, value;
-        if (current_ == None || !IniDocument::KeyLine(line, key, value))
+        IniScanLine scanned{current_, first_, {}, {}};
+        if (current_ == None || !IniDocument::KeyLine(line, scanned.key, scanned.value))
             return true;
-        if (!IsAscii(key))
-            return false;
-        return !keys_.Insert(key) || visit_(current_, key, value);
+        return visit_(scanned);
     }
 
 private:
-    // Reads see only the first section of a name.
     void EnterSection(std::string_view name) {
         current_ = None;
         for (std::size_t i = 0; i < sections_.size(); ++i) {
             if (EqualFolded(name, sections_[i])) {
-                if (!entered_[i]) {
-                    entered_[i] = true;
-                    current_ = i;
-                    keys_ = SeenKeys();
-                }
+                first_ = !entered_[i];
+                entered_[i] = true;
+                current_ = i;
                 return;
             }
         }
@@ -110,7 +59,7 @@ private:
     const IniScanVisitor& visit_;
     std::vector<bool> entered_;
     std::size_t current_ = None;
-    SeenKeys keys_;
+    bool first_ = false;
 };
 
 // The file's bytes in pieces, cut into lines as the store cuts them (CR LF, LF or CR).

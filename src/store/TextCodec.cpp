@@ -163,15 +163,31 @@ std::string NormalisedUtf8(std::string_view s) {
 }
 } // namespace
 
-std::string DecodeFileText(std::string_view bytes) {
-    if (bytes.starts_with(Utf8Bom))
+std::string DecodeFileText(std::string_view bytes, FileEncoding& encoding) {
+    if (bytes.starts_with(Utf8Bom)) {
+        encoding = FileEncoding::Utf8WithBom;
         return NormalisedUtf8(bytes.substr(Utf8Bom.size()));
-    if (LooksLikeUtf8(bytes))
+    }
+    if (LooksLikeUtf8(bytes)) {
+        encoding = FileEncoding::Utf8;
         return std::string(bytes);
+    }
+    encoding = FileEncoding::Windows1252;
     return Cp1252ToUtf8(bytes);
 }
 
-std::string EncodeFileText(std::string_view text) {
+std::string DecodeFileText(std::string_view bytes) {
+    FileEncoding ignored;
+    return DecodeFileText(bytes, ignored);
+}
+
+std::string EncodeFileText(std::string_view text, FileEncoding encoding) {
+    if (encoding != FileEncoding::Windows1252) {
+        std::string out = NormalisedUtf8(text);
+        if (encoding == FileEncoding::Utf8 && !out.starts_with(Utf8Bom))
+            return out;
+        return std::string(Utf8Bom) + out;
+    }
     std::string out;
     out.reserve(text.size());
     bool fits = ForEachCodePoint(

@@ -16,6 +16,10 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
     }
     QMessageBox box(icon, title, text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // Without a window of ours beneath it (the login check) a box could wait unseen behind
+    // other programs' windows: it stays on top, as the reminders do.
+    if (!parent)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     box.exec();

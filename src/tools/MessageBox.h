@@ -15,7 +15,8 @@ public:
     };
 
     // Shows a modal box and returns the button that closed it; with an answer queued, returns
-    // that answer instead and records the box in shownBoxes().
+    // that answer instead and records the box in shownBoxes(). A box without parent stays on
+    // top of other windows.
     static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

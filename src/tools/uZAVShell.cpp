@@ -2,6 +2,7 @@
 
 #include "uZavTools.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -64,4 +65,8 @@ std::string SetAppErrorFile(std::string_view folder) {
     if (dataDir == GetApplicationPath())
         return {};
     return dataDir + MakePath(folder) + ExtractFileNameWithoutExt(GetApplicationFileName()) + "_Err.log";
+}
+
+void IgnoreFileSizeLimitSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

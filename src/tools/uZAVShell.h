@@ -19,3 +19,7 @@ std::string GetAppDataDir();
 // The error-log path for a folder below the data folder, or empty when the data folder is
 // the program's own folder (the log then lies beside the program under its default name).
 std::string SetAppErrorFile(std::string_view folder);
+
+// A file-size limit (ulimit -f) ends a process that writes past it by a signal; ignored, the
+// write fails instead, and the program reports it like a full disk.
+void IgnoreFileSizeLimitSignal();

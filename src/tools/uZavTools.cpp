@@ -91,3 +91,13 @@ std::size_t WordCount(std::string_view text, std::string_view delims) {
     }
     return count;
 }
+
+std::string ExcerptForMessage(std::string_view text, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (startsCharacter && chars++ == maxChars)
+            return std::string(text.substr(0, i)) + "…";
+    }
+    return std::string(text);
+}

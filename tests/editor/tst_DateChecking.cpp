@@ -130,13 +130,50 @@ private slots:
     void warningQuotesTheCellAsTyped() {
         QCOMPARE(QString::fromStdString(InvalidDateMessage(" 31.4. ")),
                  QStringLiteral(" 31.4.  ist kein gültiges Datum!"));
+        QCOMPARE(QString::fromStdString(MissingDateMessage("Zahnarzt, 10 Uhr")),
+                 QStringLiteral("Der Termin „Zahnarzt, 10 Uhr“ hat kein Datum!"));
+    }
+
+    // A megabyte of text in a message box takes seconds to appear.
+    void warningsQuoteALongTextShortened() {
+        const std::string longText = "ä" + std::string(1 << 20, 'x');
+        const QString excerpt = QStringLiteral("ä") + QString(199, QLatin1Char('x')) + QStringLiteral("…");
+        QCOMPARE(QString::fromStdString(InvalidDateMessage(longText)),
+                 excerpt + QStringLiteral(" ist kein gültiges Datum!"));
+        QCOMPARE(QString::fromStdString(MissingDateMessage(longText)),
+                 QStringLiteral("Der Termin „") + excerpt + QStringLiteral("“ hat kein Datum!"));
+    }
+
+    // The text of a row without date would be lost by the save; a row blank in both cells goes
+    // without a word.
+    void rowWithTextButNoDate_data() {
+        QTest::addColumn<QStringList>("dates");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("bad"); // -1: none
+        QTest::addRow("text without date") << QStringList{"1.1.", "", "2.2."} << QStringList{"a", "Zahnarzt", "b"} << 1;
+        QTest::addRow("blank date beside a text") << QStringList{" \t"} << QStringList{"x"} << 0;
+        QTest::addRow("blank in both cells") << QStringList{"", "1.1."} << QStringList{"  ", "x"} << -1;
+        QTest::addRow("the lowest bad row first") << QStringList{"", "31.4."} << QStringList{"a", "b"} << 1;
+    }
+    void rowWithTextButNoDate() {
+        QFETCH(QStringList, dates);
+        QFETCH(QStringList, texts);
+        QFETCH(int, bad);
+        std::vector<std::string> cells, textCells;
+        for (const QString& date : dates)
+            cells.push_back(date.toStdString());
+        for (const QString& text : texts)
+            textCells.push_back(text.toStdString());
+        std::optional<std::size_t> found =
+            NormalizeDateColumn(cells, textCells, DateList::Recurring, dateOf("10.01.2026"));
+        QCOMPARE(found ? int(*found) : -1, bad);
     }
 
     void badDatesInRows2And5_stopAtRow5() {
         setToday(dateOf("10.01.2026"));
         // Data rows 1 to 7 of the grid.
         std::vector<std::string> cells{"1.1.", "31.4.", "2.2", "3.3.", "12.13.", "4.4", " 5.5 "};
-        std::optional<std::size_t> bad = NormalizeDateColumn(cells, DateList::Recurring, dateOf("10.01.2026"));
+        std::optional<std::size_t> bad = NormalizeDateColumn(cells, {}, DateList::Recurring, dateOf("10.01.2026"));
         QVERIFY(bad.has_value());
         QCOMPARE(*bad + 1, std::size_t(5));
         const std::vector<std::string> expected{"1.1.", "31.4.", "2.2", "3.3.", "12.13.", "04.04.", "05.05."};
@@ -146,7 +183,7 @@ private slots:
     void allGoodDates_rewriteEveryCell() {
         setToday(dateOf("10.01.2026"));
         std::vector<std::string> cells{"1.1.", "", "24.12.03", "  "};
-        QCOMPARE(NormalizeDateColumn(cells, DateList::OneTime, dateOf("10.01.2026")), std::nullopt);
+        QCOMPARE(NormalizeDateColumn(cells, {}, DateList::OneTime, dateOf("10.01.2026")), std::nullopt);
         const std::vector<std::string> expected{"01.01.2027", "", "24.12.2003", "  "};
         QCOMPARE(cells, expected);
     }

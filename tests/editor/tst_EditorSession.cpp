@@ -5,9 +5,12 @@
 #include "XDriver.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 
 namespace {
 const QString EditorTitle = QStringLiteral("ZAV Ruduroz 1.4");
@@ -20,6 +23,27 @@ QByteArray readFile(const QString& path) {
 
 bool confirm(const QString& title) {
     return XDriver::confirmWindow(title);
+}
+
+// Waits for `count` visible windows with this title; their ids, oldest first.
+QStringList waitForWindows(const QString& title, int count) {
+    QDeadlineTimer deadline(XDriver::PatienceMs);
+    XDriver::waitForWindow(title);
+    QStringList ids = XDriver::windowsTitled(title);
+    while (ids.size() < count && !deadline.hasExpired()) {
+        QThread::msleep(300); // seldom: a new X connection each time
+        ids = XDriver::windowsTitled(title);
+    }
+    return ids;
+}
+
+// Into the recurring list from anywhere: the warning days (Alt+E), the login check box, the
+// page tabs, the list.
+void typeRecurringAppointment(const QString& window, const QString& date, const QString& text) {
+    XDriver::pressKeys(window, {"alt+e", "Tab", "Tab", "Tab"});
+    XDriver::typeText(window, date);
+    XDriver::pressKeys(window, {"Tab"});
+    XDriver::typeText(window, text);
 }
 
 bool finished(QProcess& process) {
@@ -88,6 +112,65 @@ private slots:
         QVERIFY2(confirm(ReminderTitle), "second reminder of the check missing");
         QVERIFY(XDriver::windowsTitled(EditorTitle).isEmpty());
         QCOMPARE(home.readDataFile(), expected);
+    }
+
+    // The menu entry clicked twice: the second window's save must not silently replace what
+    // the first one saved. Declined, nothing is written and the window stays; agreed, it saves.
+    void secondEditorAsksBeforeReplacingTheFirstsSave() {
+        DataHome home;
+        QProcess first, second;
+        first.start(QStringLiteral(RUDUROZ_BIN), {});
+        XDriver::waitForWindow(EditorTitle);
+        second.start(QStringLiteral(RUDUROZ_BIN), {});
+        const QStringList ids = waitForWindows(EditorTitle, 2);
+        QCOMPARE(ids.size(), 2);
+
+        typeRecurringAppointment(ids[0], QStringLiteral("1.1"), QStringLiteral("Neujahr"));
+        XDriver::pressKeys(ids[0], {"alt+b"});
+        QVERIFY2(finished(first), "the first editor did not save and end");
+        const QByteArray firstSave = home.readDataFile();
+        QVERIFY(firstSave.contains("Row1=01.01.,Neujahr"));
+
+        typeRecurringAppointment(ids[1], QStringLiteral("2.2"), QStringLiteral("Lichtmess"));
+        XDriver::pressKeys(ids[1], {"alt+b"});
+        QString question = XDriver::waitForWindow(QStringLiteral("Confirm"));
+        QVERIFY2(!question.isEmpty(), "no question before replacing the other save");
+        XDriver::pressKeys(question, {"Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(XDriver::windowsTitled(QStringLiteral("Confirm")).isEmpty(), XDriver::PatienceMs);
+        QCOMPARE(home.readDataFile(), firstSave);
+        QVERIFY(XDriver::windowsTitled(EditorTitle).contains(ids[1]));
+
+        XDriver::pressKeys(ids[1], {"alt+b"});
+        QVERIFY2(confirm(QStringLiteral("Confirm")), "no question at the second try");
+        QVERIFY2(finished(second), "the second editor did not save and end");
+        QVERIFY(home.readDataFile().contains("Row1=02.02.,Lichtmess"));
+        QVERIFY(!home.readDataFile().contains("Neujahr"));
+    }
+
+    // A data file that cannot be read is reported when the editor opens, and no save writes
+    // over it.
+    void unreadableDataFileReportedAndNeverSavedOver() {
+        DataHome home;
+        QVERIFY(QDir().mkpath(home.dataFile() + QStringLiteral("/inside")));
+        QProcess editor;
+        editor.start(QStringLiteral(RUDUROZ_BIN), {});
+        auto stop = qScopeGuard([&] {
+            editor.kill();
+            editor.waitForFinished();
+        });
+        const QString errorTitle = QStringLiteral("ZAV Ruduroz - Anwendungsfehler");
+        QVERIFY2(confirm(errorTitle), "no report at opening");
+        // The loading stopped before the title got the version.
+        const QString id = XDriver::waitForWindow(QStringLiteral("ZAV Ruduroz"));
+        QVERIFY2(!id.isEmpty(), "the editor did not open");
+        typeRecurringAppointment(id, QStringLiteral("1.1"), QStringLiteral("Neujahr"));
+        XDriver::pressKeys(id, {"alt+b"});
+        QVERIFY2(confirm(errorTitle), "no report at saving");
+        QVERIFY(XDriver::windowsTitled(QStringLiteral("ZAV Ruduroz")).contains(id));
+        QVERIFY(QFileInfo(home.dataFile() + QStringLiteral("/inside")).isDir());
+        QFile log(home.dataFolder() + QStringLiteral("/Ruduroz_Err.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("Unable to read " + home.dataFile().toUtf8() + ": "));
     }
 };
 

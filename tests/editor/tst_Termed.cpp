@@ -1,6 +1,7 @@
 #include "editor/DatePicker.h"
 #include "editor/Termed.h"
 #include "grid/InplaceEdit.h"
+#include "store/ZAVDataIniFile.h"
 #include "tools/AutoStart.h"
 #include "tools/Clock.h"
 #include "tools/MessageBox.h"
@@ -281,6 +282,62 @@ private slots:
         QCOMPARE(form.Grid2->Cells(0, 7), QStringLiteral("05.05.2027"));
         QCOMPARE(form.Grid2->Cells(0, 4), QStringLiteral("3.3."));
         QCOMPARE(form.Grid2->Cells(0, 2), QStringLiteral("0.5."));
+    }
+
+    // Another copy of the program saved while this window was open: the save asks first, and
+    // only where what it would replace changed.
+    void saveOverAnotherCopysSave_data() {
+        QTest::addColumn<QString>("otherWrites"); // section|key|value
+        QTest::addColumn<int>("answer");          // 0: no question expected
+        QTest::addColumn<bool>("saved");
+        QTest::addRow("a list changed, replace") << "Once|Row2|02.07.2026,neu" << int(QMessageBox::Yes) << true;
+        QTest::addRow("a list changed, keep") << "Once|Row2|02.07.2026,neu" << int(QMessageBox::No) << false;
+        QTest::addRow("a setting changed, keep") << "Information|BeforeDate|9" << int(QMessageBox::No) << false;
+        QTest::addRow("another section changed") << "Other|Key|x" << 0 << true;
+    }
+    void saveOverAnotherCopysSave() {
+        QFETCH(QString, otherWrites);
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        writeData({"[Once]", "Row1=01.07.2026,alt"});
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        {
+            const QStringList w = otherWrites.split('|');
+            TZAVDataIniFile other(DataFileName);
+            other.WriteString(w[0].toStdString(), w[1].toStdString(), w[2].toStdString());
+            other.UpdateFile();
+        }
+        const QByteArray before = readFile(dataFile());
+        form.Grid1->SetCells(0, 1, QStringLiteral("1.1."));
+        form.Grid1->SetCells(1, 1, QStringLiteral("Neujahr"));
+        if (answer)
+            MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+        form.CloseBtnClick();
+        QCOMPARE(MessageBox::shownBoxes().size(), answer ? 1 : 0);
+        QCOMPARE(form.result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
+        if (saved)
+            QVERIFY(
+                readFile(dataFile()).contains("[Regular]\r\nRow1=01.01.,Neujahr\r\n[Once]\r\nRow1=01.07.2026,alt\r\n"));
+        else
+            QCOMPARE(readFile(dataFile()), before);
+    }
+
+    // The save drops rows without a date, and with them a text the user typed.
+    void rowWithTextButNoDate_warnedAndNotSaved() {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.Grid1->SetRowCount(3);
+        form.Grid1->SetCells(0, 1, QStringLiteral("1.1."));
+        form.Grid1->SetCells(1, 1, QStringLiteral("Neujahr"));
+        form.Grid1->SetCells(1, 2, QStringLiteral("Zahnarzt, 10 Uhr"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        form.CloseBtnClick();
+        QCOMPARE(shownTexts(), QStringList{"Der Termin „Zahnarzt, 10 Uhr“ hat kein Datum!"});
+        QCOMPARE(form.Grid1->Row(), 2);
+        QCOMPARE(form.Grid1->Col(), 0);
+        QVERIFY(!QFile::exists(dataFile()));
+        QCOMPARE(form.result(), int(QDialog::Rejected));
     }
 
     void save_writesBothListsAndSettingsOnce_thenShowsTheDueReminders() {

@@ -13,8 +13,10 @@ class TestErrorDialogProgram : public QObject {
 private slots:
     void failedSaveShowsTheDialogAndLogsTheReport() {
         DataHome home;
-        // A folder where the data file must be: the save in "&Beenden" cannot replace it.
-        QVERIFY(QDir().mkpath(home.dataFile()));
+        // The data file links into a folder that is not there: it reads as empty, and the save
+        // in "&Beenden" cannot write it.
+        QVERIFY(QDir().mkpath(home.dataFolder()));
+        QVERIFY(QFile::link(home.root() + QStringLiteral("/missing/ZAVTerm.ini"), home.dataFile()));
         QProcess program;
         program.start(QStringLiteral(RUDUROZ_BIN), {});
         auto stop = qScopeGuard([&] {

@@ -5,10 +5,12 @@
 #include "tools/uZavTools.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono;
@@ -154,6 +156,9 @@ private slots:
         QTest::addRow("folder does not exist") << "no/such/folder/log";
         QTest::addRow("a plain file where the folder must be") << "plain/log";
         QTest::addRow("the path is a folder") << "folder";
+        // Opening a pipe for writing blocks until a reader comes: the program would freeze.
+        QTest::addRow("a pipe without reader") << "pipe";
+        QTest::addRow("a pipe with a reader") << "pipe+reader";
     }
     void missingFolder() {
         QFETCH(QString, relative);
@@ -162,6 +167,18 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         QVERIFY(QDir(dir.path()).mkdir("folder"));
+        QCOMPARE(::mkfifo(dir.filePath("pipe").toLocal8Bit().constData(), 0666), 0);
+        int reader = relative == "pipe+reader"
+                         ? ::open(dir.filePath("pipe").toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK)
+                         : -1;
+        auto closeReader = qScopeGuard([&] {
+            if (reader >= 0)
+                ::close(reader);
+        });
+        if (relative == "pipe+reader") {
+            QVERIFY(reader >= 0);
+            relative = "pipe";
+        }
         QString path = dir.filePath(relative);
         TSimpleExceptionLog log(path.toStdString());
         log.WriteStamp(100);
@@ -169,6 +186,9 @@ private slots:
         QVERIFY(!log.GetLogOpen());
         log.CloseLog();
         QCOMPARE(QFileInfo(path).isFile(), false);
+        char byte;
+        if (reader >= 0)
+            QVERIFY(::read(reader, &byte, 1) <= 0);
         QVERIFY(!QFileInfo::exists(dir.filePath("no")));
     }
 

@@ -621,7 +621,8 @@ void TestZAVgridFiles::garbageSectionsNeverCrash() {
     grid.resize(300, 200);
     grid.LoadFromIni(&ini, QStringLiteral("Once"), false);
     QVERIFY(grid.RowCount() >= 2);
-    QCOMPARE(grid.Cells(1, 2), QString(99999, QLatin1Char(','))); // the rest of the value, whole
+    QCOMPARE(grid.Cells(0, 2), QStringLiteral("doppelt"));        // a copied key is a row of its own
+    QCOMPARE(grid.Cells(1, 3), QString(99999, QLatin1Char(','))); // the rest of the value, whole
     grid.grab();
     grid.SaveToIni(&ini, QStringLiteral("Once"), false, true);
 }

@@ -4,13 +4,16 @@
 //   StoreWorker save VARIANT ROWS     one save of a large file (variant A or B); exit 0
 //   StoreWorker loop ROWS             saves A, B, A, ... until killed; on stdout "s" as each
 //                                     commit starts, "." as it ends
-//   StoreWorker editor ROUNDS ROWS    saves "Regular" and "Information" as the editor does
-//   StoreWorker check ROUNDS          adds a passed one-time appointment, then runs the login
-//                                     check, which announces it and rewrites "Once"
+//   StoreWorker editor ROUNDS ROWS    saves all three sections as the editor does: "Once" as
+//                                     read, passed entries dropped, with one line of its own
+//   StoreWorker check ROUNDS ROWS     adds a passed one-time appointment, then runs the login
+//                                     check, which announces it and removes it from "Once"
 // "editor" and "check" wait for one byte on stdin before they start, and after each of their
-// commits verify that the other's sections are whole. Exit 1 with a message on a broken file.
+// commits verify that the other's last commit is whole. Exit 1 with a message on a broken file.
 #include "reminder/TermInfo.h"
+#include "store/DateText.h"
 #include "store/ZAVDataIniFile.h"
+#include "tools/Clock.h"
 #include "tools/ZavExceptions.h"
 
 #include <cstdio>
@@ -67,14 +70,26 @@ void VerifyEditorSections(long rows) {
         Broken("BeforeDate is not from round " + std::to_string(round));
 }
 
-// "Once" holds the future appointment, and at most the one passed appointment not yet cleaned.
+std::string EditorOnceValue(long round) {
+    return "01.06.2099,Editor " + std::to_string(round);
+}
+
+// "Once" holds the future appointment, and the line that the editor's last save, the one
+// that wrote "Round", added; nothing else but passed appointments not yet cleaned.
 void VerifyOnceSection() {
     TZAVDataIniFile file(DataFileName);
-    std::vector<std::string> keys = file.ReadSection("Once");
-    if (keys.empty() || file.ReadString("Once", "Row1", "") != FutureOnce)
+    long round = file.ReadInteger("Information", "Round", -1);
+    bool future = false, editors = round < 0;
+    for (const auto& [key, value] : file.ReadSectionLines("Once")) {
+        future = future || value == FutureOnce;
+        editors = editors || value == EditorOnceValue(round);
+        if (value != FutureOnce && value != EditorOnceValue(round) && value.find(",vergangen ") == std::string::npos)
+            Broken("Once holds " + value + " in round " + std::to_string(round));
+    }
+    if (!future)
         Broken("the future one-time appointment is lost");
-    if (keys.size() > 2)
-        Broken("Once has " + std::to_string(keys.size()) + " entries");
+    if (!editors)
+        Broken("the editor's one-time appointment of round " + std::to_string(round) + " is lost");
 }
 
 void WaitForStart() {
@@ -93,6 +108,15 @@ int Editor(long rounds, long rows) {
         file.EraseSection("Regular");
         for (long row = 1; row <= rows; ++row)
             file.WriteString("Regular", "Row" + std::to_string(row), RegularValue('E', round, row));
+        // As the editor loads "Once", drops what has passed, and saves it renumbered.
+        std::vector<std::string> once;
+        for (const auto& [key, value] : file.ReadSectionLines("Once"))
+            if (value != EditorOnceValue(round - 1) && !OneTimeDatePassed(value.substr(0, value.find(',')), Today()))
+                once.push_back(value);
+        once.push_back(EditorOnceValue(round));
+        file.EraseSection("Once");
+        for (std::size_t row = 0; row < once.size(); ++row)
+            file.WriteString("Once", "Row" + std::to_string(row + 1), once[row]);
         file.WriteInteger("Information", "BeforeDate", round % 15);
         file.WriteBool("Information", "AutoCheck", round % 2);
         file.WriteInteger("Information", "Round", round);
@@ -112,23 +136,26 @@ public:
     int announced = 0;
 };
 
+// The editor may drop the passed appointment before the check sees it: then the check
+// announces nothing, and what the editor saved must survive the check all the same.
 int Check(long rounds, long editorRows) {
     WaitForStart();
     for (long round = 0; round < rounds; ++round) {
         {
             TZAVDataIniFile file(DataFileName);
-            // Only this process writes "Once": a passed entry that came back was lost cleaning.
-            if (file.ReadSection("Once").size() != 1)
-                Broken("the cleaning of round " + std::to_string(round - 1) + " was lost");
-            file.WriteString("Once", "Row" + std::to_string(round + 2),
-                             "01.01.2000,vergangen " + std::to_string(round));
+            file.WriteString("Once", "Check" + std::to_string(round), "01.01.2000,vergangen " + std::to_string(round));
             file.UpdateFile();
         }
         Confirming windows;
         CheckDates(windows, CheckCaller::Login);
-        if (windows.announced != 1)
+        if (windows.announced > 1)
             Broken("the check announced " + std::to_string(windows.announced) + " passed appointments");
         VerifyEditorSections(editorRows);
+        VerifyOnceSection();
+        TZAVDataIniFile file(DataFileName);
+        for (const auto& [key, value] : file.ReadSectionLines("Once"))
+            if (value.find(",vergangen ") != std::string::npos)
+                Broken("the passed appointment " + value + " is still there after the check");
     }
     return 0;
 }

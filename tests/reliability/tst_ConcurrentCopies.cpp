@@ -1,7 +1,7 @@
 // Two copies of the program committing to one data file at the same time: the login check
-// rewriting "Once" while the editor saves "Regular" and "Information". Each commit leaves a
-// whole file and neither copy loses the other's sections; each worker verifies that after
-// every commit of its own.
+// removing passed appointments from "Once" while the editor saves all sections, "Once"
+// included. Each commit leaves a whole file and neither copy undoes the other's last commit;
+// each worker verifies that after every commit of its own.
 #include "DataHome.h"
 #include "WorkerProcess.h"
 
@@ -35,7 +35,8 @@ private slots:
         // The last commit of each is there: the editor's last save, and "Once" cleaned.
         const QByteArray file = home.readDataFile();
         const int last = rounds - 1;
-        QVERIFY(file.contains("[Once]\r\nRow1=31.12.2099,Zukunft\r\n"));
+        QVERIFY(file.contains("[Once]\r\nRow1=31.12.2099,Zukunft\r\nRow2=01.06.2099,Editor " +
+                              QByteArray::number(last) + "\r\n"));
         QVERIFY(!file.contains("vergangen"));
         QVERIFY(file.contains("Round=" + QByteArray::number(last) + "\r\n"));
         QVERIFY(file.contains("BeforeDate=" + QByteArray::number(last % 15) + "\r\n"));

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <sys/resource.h>
@@ -166,24 +167,26 @@ private slots:
         QTest::addRow("disk full (size limit), save") << "passed, large"
                                                       << "save"
                                                       << "";
+        // A link to a device is followed: the device is no data file to read or replace.
         QTest::addRow("data file is /dev/full, check") << "/dev/full"
                                                        << "check"
-                                                       << "clean: 0 reminders, 0 announced";
+                                                       << "<unreadable> not a regular file";
         QTest::addRow("data file is /dev/full, save") << "/dev/full"
                                                       << "save"
-                                                      << "";
+                                                      << "<unreadable> not a regular file";
         QTest::addRow("folder cannot be created, check") << "blocked folder"
                                                          << "check"
                                                          << "clean: 0 reminders, 0 announced";
         QTest::addRow("folder cannot be created, save") << "blocked folder"
                                                         << "save"
                                                         << "";
-        QTest::addRow("data file is a folder, check") << "folder"
-                                                      << "check"
-                                                      << "clean: 0 reminders, 0 announced";
+        QTest::addRow("data file is a folder, check")
+            << "folder"
+            << "check"
+            << "<unreadable> " + QString::fromLocal8Bit(std::strerror(EISDIR));
         QTest::addRow("data file is a folder, save") << "folder"
                                                      << "save"
-                                                     << "";
+                                                     << "<unreadable> " + QString::fromLocal8Bit(std::strerror(EISDIR));
         QTest::addRow("random bytes, check") << "random"
                                              << "check"
                                              << "clean: 0 reminders, 0 announced";
@@ -241,7 +244,11 @@ private slots:
 
         ChildResult result = runInChild(operation == "check" ? Check : Save, limit);
         QCOMPARE(result.signal, 0);
-        QCOMPARE(result.outcome, expected.isEmpty() ? unableToWrite(home) : expected);
+        if (expected.isEmpty())
+            expected = unableToWrite(home);
+        else if (expected.startsWith("<unreadable> "))
+            expected = "Unable to read " + home.dataFile() + ": " + expected.mid(13);
+        QCOMPARE(result.outcome, expected);
         QVERIFY2(snapshot(watched) == before, "the file on disk changed");
         QVERIFY(QFileInfo(home.dataFolder()).isDir() || setup == "blocked folder");
         if (setup != "folder" && setup != "blocked folder")

@@ -107,7 +107,7 @@ private slots:
         const year_month_day today = year(2026) / December / 14;
         Clock::setLocalNowForTesting(LocalDateTime{today});
         std::vector<std::string> cells{cell.toStdString()};
-        std::optional<std::size_t> refused = NormalizeDateColumn(cells, DateList::Recurring, today);
+        std::optional<std::size_t> refused = NormalizeDateColumn(cells, {}, DateList::Recurring, today);
         Clock::setLocalNowForTesting(std::nullopt);
         if (stored.isEmpty()) {
             QCOMPARE(refused, std::optional<std::size_t>(0));

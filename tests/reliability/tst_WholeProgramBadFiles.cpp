@@ -1,13 +1,19 @@
-// The login check as the whole program (Ruduroz /t) on data files that are no data files:
-// it reads them cleanly, shows nothing (so it needs no display), ends with exit code 0 and
-// leaves the file as it was. Peak memory of the whole program is measured with wait4.
+// The login check as the whole program (Ruduroz /t) on data files that are no data files, run
+// without a display: it reads them cleanly and shows nothing (exit code 0), or, where the file
+// cannot be read at all, reports that on standard error and ends with exit code 1; either way
+// it leaves the file as it was. Peak memory of the whole program is measured with wait4.
 #include "DataHome.h"
 
 #include <QDir>
 #include <QTest>
 
+#include <clocale>
+#include <cstring>
+#include <grp.h>
+#include <locale.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +24,9 @@ struct ProgramRun {
     QByteArray errors;
 };
 
-// Ruduroz /t without a display; stderr is collected. Ends by SIGALRM after two minutes.
-ProgramRun runCheck() {
+// Ruduroz (with /t unless `editor`) without a display, as an ordinary user when `asUser`
+// (root reads every file); stderr is collected. Ends by SIGALRM after two minutes.
+ProgramRun runProgram(const char* program = RUDUROZ_BIN, bool editor = false, bool asUser = false) {
     int err[2];
     if (::pipe(err) != 0)
         qFatal("pipe");
@@ -32,7 +39,10 @@ ProgramRun runCheck() {
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("QT_QPA_PLATFORM");
         ::alarm(120);
-        ::execl(RUDUROZ_BIN, RUDUROZ_BIN, "/t", static_cast<char*>(nullptr));
+        if (asUser && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+        ::execl(program, program, editor ? nullptr : "/t", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(err[1]);
@@ -48,6 +58,14 @@ ProgramRun runCheck() {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakRssKb = usage.ru_maxrss;
     return run;
+}
+
+// The reason as the program gives it: it reads the file before anything sets a locale.
+QString reasonText(int error) {
+    locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    QString text = QString::fromLocal8Bit(::strerror_l(error, c));
+    ::freelocale(c);
+    return text;
 }
 
 QByteArray randomBytes(qsizetype size) {
@@ -72,16 +90,22 @@ QByteArray hundredMegabytes() {
 class TestWholeProgramBadFiles : public QObject {
     Q_OBJECT
 private slots:
-    void readsCleanlyAndLeavesTheFile_data() {
+    void readsTheFileOrReportsItAndLeavesIt_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addRow("random bytes") << "random";
-        QTest::addRow("NUL bytes") << "nul";
-        QTest::addRow("10 MB single line") << "line";
-        QTest::addRow("data file is a folder") << "folder";
-        QTest::addRow("100 MB file") << "100 MB";
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reported"); // on standard error, after "Unable to read <file>: "
+        QTest::addRow("random bytes") << "random" << 0 << "";
+        QTest::addRow("NUL bytes") << "nul" << 0 << "";
+        QTest::addRow("10 MB single line") << "line" << 0 << "";
+        QTest::addRow("100 MB file") << "100 MB" << 0 << "";
+        QTest::addRow("data file is a folder") << "folder" << 1 << reasonText(EISDIR);
+        QTest::addRow("data file is a pipe") << "fifo" << 1 << "not a regular file";
+        QTest::addRow("data file without read permission") << "mode000" << 1 << reasonText(EACCES);
     }
-    void readsCleanlyAndLeavesTheFile() {
+    void readsTheFileOrReportsItAndLeavesIt() {
         QFETCH(QString, kind);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reported);
         DataHome home;
         QByteArray bytes;
         if (kind == "random")
@@ -92,20 +116,53 @@ private slots:
             bytes = "[Once]\r\nRow1=31.12.2099," + QByteArray(10 << 20, 'x');
         else if (kind == "100 MB")
             bytes = hundredMegabytes();
-        if (kind == "folder")
+        else if (kind == "mode000")
+            bytes = "[Once]\r\nRow1=01.01.2000,vergangen\r\n";
+        if (kind == "folder") {
             QVERIFY(QDir().mkpath(home.dataFile()));
-        else
+        } else if (kind == "fifo") {
+            QVERIFY(QDir().mkpath(home.dataFolder()));
+            QCOMPARE(::mkfifo(home.dataFile().toLocal8Bit().constData(), 0666), 0);
+        } else {
             home.writeDataFile(bytes);
+        }
+        if (kind == "mode000") {
+            QCOMPARE(::chmod(home.dataFile().toLocal8Bit().constData(), 0), 0);
+            for (QString folder = home.dataFolder(); folder.size() >= home.root().size();
+                 folder = QFileInfo(folder).path())
+                QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0777), 0);
+        }
 
-        ProgramRun run = runCheck();
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.errors, QByteArray());
+        ProgramRun run = runProgram(RUDUROZ_BIN, false, kind == "mode000");
+        QCOMPARE(run.exitCode, exitCode);
+        if (reported.isEmpty()) {
+            QCOMPARE(run.errors, QByteArray());
+        } else {
+            const QString message = "Unable to read " + home.dataFile() + ": " + reported;
+            QVERIFY2(QString::fromLocal8Bit(run.errors).contains(message), run.errors.constData());
+        }
         if (kind == "folder")
             QVERIFY(QFileInfo(home.dataFile()).isDir());
+        else if (kind == "fifo")
+            QVERIFY(QFileInfo(home.dataFile()).exists() && !QFileInfo(home.dataFile()).isFile());
+        else if (kind == "mode000")
+            QVERIFY((::chmod(home.dataFile().toLocal8Bit().constData(), 0644), home.readDataFile() == bytes));
         else
             QVERIFY2(home.readDataFile() == bytes, "the data file changed");
         qInfo("Ruduroz /t, %s: peak RSS %ld kB for a file of %lld kB", QTest::currentDataTag(), run.peakRssKb,
               static_cast<long long>(bytes.size() / 1024));
+    }
+
+    // Without its windows library the editor cannot open: it says so and ends with 1.
+    void editorWithoutItsWindowsLibrary() {
+        QTemporaryDir folder;
+        const QString bin = QFileInfo(QStringLiteral(RUDUROZ_BIN)).path();
+        for (const char* file : {"Ruduroz", "libRudurozCore.so"})
+            QVERIFY(QFile::copy(bin + "/" + file, folder.filePath(file)));
+        DataHome home;
+        ProgramRun run = runProgram(qPrintable(folder.filePath("Ruduroz")), true);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains("Cannot load the user interface"), run.errors.constData());
     }
 };
 

@@ -21,10 +21,16 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addRow("nothing due, nothing passed")
             << QByteArray("[Regular]\r\nRow1=01.01.,Neujahr\r\n[Once]\r\nRow1=01.01.2030,Später\r\n") << QStringList{};
-        QTest::addRow("the first of two equal key names counts")
-            << QByteArray("[Regular]\r\nRow1=01.01.,Neujahr\r\nROW1=10.06.,versteckt\r\n") << QStringList{};
-        QTest::addRow("only the first section of a name counts")
-            << QByteArray("[Regular]\r\nRow1=01.01.,a\r\n[regular]\r\nRow2=10.06.,versteckt\r\n") << QStringList{};
+        QTest::addRow("a second line of the same key name counts")
+            << QByteArray("[Regular]\r\nRow1=01.01.,Neujahr\r\nROW1=10.06.,kopiert\r\n")
+            << QStringList{"Termin 10.06.2026: kopiert"};
+        QTest::addRow("a second section of the same name counts")
+            << QByteArray("[Regular]\r\nRow1=01.01.,a\r\n[regular]\r\nRow2=10.06.,zweiter Block\r\n")
+            << QStringList{"Termin 10.06.2026: zweiter Block"};
+        QTest::addRow("warning days only from the first section of a name")
+            << QByteArray("[Information]\r\nAutoCheck=1\r\n[Regular]\r\nRow1=12.06.,Fest\r\n"
+                          "[information]\r\nBeforeDate=5\r\n")
+            << QStringList{};
         QTest::addRow("warning days after the lists, quoted")
             << QByteArray("[Regular]\r\nRow1=13.06.,Fest\r\n[Information]\r\nBeforeDate=\"3\"\r\n")
             << QStringList{"Termin 13.06.2026: Fest"};
@@ -45,9 +51,12 @@ private slots:
                                          << QStringList{"Termin 10.06.2026: Grüße"};
         QTest::addRow("a passed date with blanks") << QByteArray("[Once]\r\nRow1= 5.6.2026 ,Friseur\r\n")
                                                    << QStringList{"Termin am 5.6.2026  verstrichen: 5.6.2026 ,Friseur"};
-        QTest::addRow("a one-time date without year reads in this year")
-            << QByteArray("[Once]\r\nRow1=01.01.,Neujahr\r\n")
-            << QStringList{"Termin am 01.01. verstrichen: 01.01.,Neujahr"};
+        QTest::addRow("a one-time date without year falls on its next occurrence, not passed")
+            << QByteArray("[Once]\r\nRow1=01.01.,Neujahr\r\n") << QStringList{};
+        QTest::addRow("a one-time date without year falls on its next occurrence, due")
+            << QByteArray("[Once]\r\nRow1=11.06.,Fest\r\n") << QStringList{"Termin 11.06.2026: Fest"};
+        QTest::addRow("a one-time 29 February without year in a common year")
+            << QByteArray("[Once]\r\nRow1=29.02.,x\r\n") << QStringList{};
     }
     void showsWhatTheFullCheckShows() {
         QFETCH(QByteArray, bytes);
@@ -73,8 +82,6 @@ private slots:
             << QByteArray("[Once]\r\nRow1=31.04.2027,x\r\n") << "'31.04.2027' is not a valid date";
         QTest::addRow("day zero, recurring")
             << QByteArray("[Regular]\r\nRow1=00.06.,x\r\n") << "'00.06.2026' is not a valid date";
-        QTest::addRow("29 February without year, one-time, common year")
-            << QByteArray("[Once]\r\nRow1=29.02.,x\r\n") << "'29.02.2026' is not a valid date";
     }
     void unreadableDateStopsTheCheck() {
         QFETCH(QByteArray, bytes);

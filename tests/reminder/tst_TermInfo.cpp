@@ -61,10 +61,10 @@ private slots:
                                              "Termin 25.12.2026: Gans", "Termin 24.12.2026: Bescherung",
                                              "Termin am 01.12.2026 verstrichen: 01.12.2026,Friseur",
                                              "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt"}));
-        // The remaining keys keep their names, and the rewritten section comes last.
+        // The remaining keys keep their names and their places.
         QCOMPARE(home.readDataFile(), QByteArray("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=25.12.,Weihnachten\r\n"
-                                                 "[Information]\r\nBeforeDate=1\r\n"
-                                                 "[Once]\r\nRow1=24.12.2026,Bescherung\r\nRow4=25.12.2026,Gans\r\n"));
+                                                 "[Once]\r\nRow1=24.12.2026,Bescherung\r\nRow4=25.12.2026,Gans\r\n"
+                                                 "[Information]\r\nBeforeDate=1\r\n"));
     }
 
     void warningWindow_data() {

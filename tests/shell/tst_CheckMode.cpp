@@ -3,8 +3,11 @@
 #include "XDriver.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -52,8 +55,8 @@ private slots:
         QCOMPARE(run.finish(), 0);
         QCOMPARE(home.readDataFile(),
                  "[Regular]\r\nRow1=" + date(0, "dd.MM.") + ",Geburtstag Anna\r\nRow2=" + date(2, "dd.MM.") +
-                     ",Hochzeitstag\r\n[Information]\r\nBeforeDate=2\r\n[Once]\r\nRow2=" + date(1) +
-                     ",Friseur\r\nRow3=" + date(30) + ",Urlaub\r\n");
+                     ",Hochzeitstag\r\n[Once]\r\nRow2=" + date(1) + ",Friseur\r\nRow3=" + date(30) +
+                     ",Urlaub\r\n[Information]\r\nBeforeDate=2\r\n");
     }
 
     // With nothing to show the check must not even need a display.
@@ -88,7 +91,8 @@ private slots:
         QCOMPARE(home.readDataFile(), bytes);
     }
 
-    // A file-size limit below the file's size makes the rewrite of "Once" fail.
+    // A file-size limit below the file's size makes the rewrite of "Once" fail, as a write
+    // error: the program ignores the signal that would otherwise kill it.
     void failedWriteKeepsTheFile() {
         DataHome home;
         QByteArray bytes("[Once]\r\nRow1=01.01.2001,Alt\r\n");
@@ -96,7 +100,7 @@ private slots:
             bytes += "Row" + QByteArray::number(i) + "=" + date(100) + ",Ein Termin mit etwas Text\r\n";
         home.writeDataFile(bytes);
         Run run([] {
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, SIG_DFL);
             rlimit limit{1024, 1024};
             setrlimit(RLIMIT_FSIZE, &limit);
         });
@@ -108,6 +112,69 @@ private slots:
         QCOMPARE(home.readDataFile(), bytes);
         QCOMPARE(QDir(home.dataFolder()).entryList(QDir::Files),
                  QStringList({QStringLiteral("ZAVTerm.ini"), QStringLiteral("ZAVTerm.ini.lock")}));
+    }
+
+    // At login the passed appointment's box may wait unseen while the user opens the editor
+    // and saves: answering it afterwards must not undo that save.
+    void editorSaveWhileThePassedBoxWaitsSurvives() {
+        DataHome home;
+        home.writeLines({"[Once]", "Row1=" + date(-3) + ",Zahnarzt", "[Information]", "BeforeDate=0"});
+        Run check;
+        const QString checkBox = XDriver::waitForWindow(QStringLiteral("Information"));
+        QVERIFY2(!checkBox.isEmpty(), "the check's message about the passed appointment missing");
+
+        Run editor(QStringList{});
+        // The editor announces the same passed appointment in a box of its own.
+        QDeadlineTimer deadline(XDriver::PatienceMs);
+        QStringList boxes;
+        while ((boxes = XDriver::windowsTitled(QStringLiteral("Information"))).size() < 2 && !deadline.hasExpired())
+            QThread::msleep(300);
+        boxes.removeAll(checkBox);
+        QCOMPARE(boxes.size(), 1);
+        XDriver::pressKeys(boxes[0], {QStringLiteral("Return")});
+        const QString window = XDriver::waitForWindow(QStringLiteral("ZAV Ruduroz 1.4"));
+        QVERIFY2(!window.isEmpty(), "the editor did not open");
+        // Warning days, login check box, page tabs, on to the one-time page, into its list.
+        XDriver::pressKeys(window, {"alt+e", "Tab", "Tab", "Right", "Tab"});
+        XDriver::typeText(window, QString::fromLatin1(date(30)));
+        XDriver::pressKeys(window, {"Tab"});
+        XDriver::typeText(window, QStringLiteral("Urlaub"));
+        XDriver::pressKeys(window, {"alt+b"});
+        QCOMPARE(editor.finish(), 0);
+
+        XDriver::pressKeys(checkBox, {QStringLiteral("Return")});
+        QCOMPARE(check.finish(), 0);
+        const QByteArray file = home.readDataFile();
+        QVERIFY2(file.contains("=" + date(30) + ",Urlaub\r\n"), file.constData());
+        QVERIFY2(!file.contains("Zahnarzt"), file.constData());
+    }
+
+    // Passed-appointment boxes stay above other windows, as the reminders do.
+    void passedBoxStaysOnTop() {
+        DataHome home;
+        home.writeLines({"[Once]", "Row1=" + date(-3) + ",Zahnarzt"});
+        Run run;
+        const QString box = XDriver::waitForWindow(QStringLiteral("Information"));
+        QVERIFY(!box.isEmpty());
+        QProcess props;
+        props.start(QStringLiteral("xprop"), {QStringLiteral("-id"), box, QStringLiteral("_NET_WM_STATE")});
+        QVERIFY(props.waitForFinished());
+        const QByteArray state = props.readAllStandardOutput();
+        XDriver::pressKeys(box, {QStringLiteral("Return")});
+        QCOMPARE(run.finish(), 0);
+        QVERIFY2(state.contains("_NET_WM_STATE_ABOVE"), state.constData());
+    }
+
+    // A data file that cannot be read stops the reminders: the user must learn why.
+    void unreadableDataFileGivesApplicationError() {
+        DataHome home;
+        QVERIFY(QDir().mkpath(home.dataFile()));
+        Run run;
+        QVERIFY(run.confirm(QStringLiteral("Application Error")));
+        QCOMPARE(run.finish(), 1);
+        const QString err = QString::fromUtf8(run.process.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Unable to read %1: ").arg(home.dataFile())), qPrintable(err));
+        QVERIFY(QFileInfo(home.dataFile()).isDir());
     }
 
     void dataFolderBlockedShowsNothing() {

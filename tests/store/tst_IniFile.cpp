@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,14 +39,17 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Applies "W|section|key|value", "I|section|key|number", "B|section|key|0 or 1" and "E|section".
+// Applies "W|section|key|value", "I|section|key|number", "B|section|key|0 or 1",
+// "D|section|key|value" (DeleteLine) and "E|section".
 void apply(TIniFile& file, const QStringList& operations) {
     for (const QString& op : operations) {
         QStringList p = op.split('|');
         if (p[0] == "W")
             file.WriteString(s(p[1]), s(p[2]), s(p[3]));
+        else if (p[0] == "D")
+            file.DeleteLine(s(p[1]), s(p[2]), s(p[3]));
         else if (p[0] == "I")
-            file.WriteInteger(s(p[1]), s(p[2]), p[3].toLong());
+            file.WriteInteger(s(p[1]), s(p[2]), p[3].toInt());
         else if (p[0] == "B")
             file.WriteBool(s(p[1]), s(p[2]), p[3] == "1");
         else
@@ -60,6 +66,18 @@ int inChild(const std::function<int()>& body) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// inChild, as an ordinary user when the test runs as root: root ignores file modes. The
+// folder must let that user in.
+int asOrdinaryUser(const QString& folder, const std::function<int()>& body) {
+    if (geteuid() == 0 && chmod(folder.toLocal8Bit().constData(), 0777) != 0)
+        return 90;
+    return inChild([&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            return 91;
+        return body();
+    });
 }
 
 QStringList tempFilesIn(const QString& folder) {
@@ -213,14 +231,21 @@ private slots:
         QTest::addRow("dollar alone") << "$" << 7;
         QTest::addRow("bad hex digit") << "$1G" << 7;
         QTest::addRow("decimal point") << "1.5" << 7;
+        QTest::addRow("largest 32-bit") << "2147483647" << INT_MAX;
+        QTest::addRow("smallest 32-bit") << "-2147483648" << INT_MIN;
+        QTest::addRow("decimal beyond 32 bits") << "2147483648" << 7;
+        QTest::addRow("decimal below 32 bits") << "-2147483649" << 7;
+        QTest::addRow("hex of 32 bits is negative") << "0xFFFFFFFF" << -1;
+        QTest::addRow("hex sign bit") << "$80000000" << INT_MIN;
+        QTest::addRow("hex beyond 32 bits") << "0x100000000" << 7;
     }
     void readInteger() {
         QFETCH(QString, value);
         QFETCH(int, expected);
         writeBytes(path_, "[Information]\r\nBeforeDate=" + value.toUtf8() + "\r\n");
         TIniFile ini(name_);
-        QCOMPARE(ini.ReadInteger("Information", "BeforeDate", 7), long(expected));
-        QCOMPARE(ini.ReadInteger("Information", "Missing", 7), 7L);
+        QCOMPARE(ini.ReadInteger("Information", "BeforeDate", 7), expected);
+        QCOMPARE(ini.ReadInteger("Information", "Missing", 7), 7);
     }
 
     void readBool_data() {
@@ -249,25 +274,29 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("lines"); // every key line, as ReadSectionLines gives them
         QTest::addRow("file order") << QByteArray("[Once]\r\nRow3=a\r\nRow1=b\r\nRow2=c\r\n") << "once"
-                                    << QStringList{"Row3", "Row1", "Row2"};
-        QTest::addRow("keys with other names") << QByteArray("[Regular]\r\nEintrag=01.05.,Maifeier\r\n Row7 = x\r\n")
-                                               << "Regular" << QStringList{"Eintrag", "Row7"};
+                                    << QStringList{"Row3", "Row1", "Row2"} << QStringList{"Row3=a", "Row1=b", "Row2=c"};
+        QTest::addRow("keys with other names")
+            << QByteArray("[Regular]\r\nEintrag=01.05.,Maifeier\r\n Row7 = x\r\n") << "Regular"
+            << QStringList{"Eintrag", "Row7"} << QStringList{"Eintrag=01.05.,Maifeier", "Row7=x"};
         QTest::addRow("garbage and comments skipped")
-            << QByteArray("[A]\r\n;c=1\r\njunk\r\n\r\nk=1\r\n") << "A" << QStringList{"k"};
-        QTest::addRow("duplicate key listed once")
-            << QByteArray("[A]\r\nk=1\r\nj=2\r\nK=3\r\n") << "A" << QStringList{"k", "j"};
-        QTest::addRow("first of duplicate sections")
-            << QByteArray("[A]\r\nk=1\r\n[A]\r\nj=2\r\n") << "A" << QStringList{"k"};
-        QTest::addRow("missing section") << QByteArray("[A]\r\nk=1\r\n") << "B" << QStringList{};
-        QTest::addRow("empty section") << QByteArray("[A]\r\n[B]\r\nk=1\r\n") << "A" << QStringList{};
+            << QByteArray("[A]\r\n;c=1\r\njunk\r\n\r\nk=1\r\n") << "A" << QStringList{"k"} << QStringList{"k=1"};
+        QTest::addRow("duplicate key listed once") << QByteArray("[A]\r\nk=1\r\nj=2\r\nK=3\r\n") << "A"
+                                                   << QStringList{"k", "j"} << QStringList{"k=1", "j=2", "K=3"};
+        QTest::addRow("first of duplicate sections") << QByteArray("[A]\r\nk=1\r\n[B]\r\nx=0\r\n[a]\r\nj=2\r\nk=4\r\n")
+                                                     << "A" << QStringList{"k"} << QStringList{"k=1", "j=2", "k=4"};
+        QTest::addRow("missing section") << QByteArray("[A]\r\nk=1\r\n") << "B" << QStringList{} << QStringList{};
+        QTest::addRow("empty section") << QByteArray("[A]\r\n[B]\r\nk=1\r\n") << "A" << QStringList{} << QStringList{};
         QTest::addRow("quoted and padded values")
-            << QByteArray("[A]\r\nk = \"v 1\" \r\nj='x'\r\ni=\"y'\r\n") << "a" << QStringList{"k", "j", "i"};
+            << QByteArray("[A]\r\nk = \"v 1\" \r\nj='x'\r\ni=\"y'\r\n") << "a" << QStringList{"k", "j", "i"}
+            << QStringList{"k=v 1", "j=x", "i=\"y'"};
     }
     void readSection() {
         QFETCH(QByteArray, file);
         QFETCH(QString, section);
         QFETCH(QStringList, keys);
+        QFETCH(QStringList, lines);
         writeBytes(path_, file);
         TIniFile ini(name_);
         QStringList got;
@@ -281,6 +310,10 @@ private slots:
             QCOMPARE(value, ini.ReadString(s(section), key, "\x01"));
         }
         QCOMPARE(entryKeys, keys);
+        QStringList gotLines;
+        for (const auto& [key, value] : ini.ReadSectionLines(s(section)))
+            gotLines << q(key + "=" + value);
+        QCOMPARE(gotLines, lines);
     }
 
     void sectionExists() {
@@ -330,6 +363,19 @@ private slots:
             << QByteArray("[A]\r\nk=1\r\nk=2\r\n") << QStringList{"W|A|K|3"} << QByteArray("[A]\r\nk=3\r\nk=2\r\n");
         QTest::addRow("names written without surrounding blanks")
             << QByteArray("") << QStringList{"W| A | k |  v "} << QByteArray("[A]\r\nk=  v \r\n");
+        QTest::addRow("deleted lines leave the others with their names and places")
+            << QByteArray("[Once]\r\nRow1=01.01.2000,a\r\nRow2=01.01.2030,b\r\nRow3=02.01.2000,c\r\n[X]\r\nk=1\r\n")
+            << QStringList{"D|Once|Row1|01.01.2000,a", "D|once|ROW3|02.01.2000,c"}
+            << QByteArray("[Once]\r\nRow2=01.01.2030,b\r\n[X]\r\nk=1\r\n");
+        QTest::addRow("last line deleted takes its section")
+            << QByteArray("[Once]\r\nRow1=\"a\"\r\n;c\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"D|Once|Row1|a"}
+            << QByteArray("[B]\r\ny=2\r\n");
+        QTest::addRow("one of two equal lines deleted, in a second block")
+            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=b\r\nRow1=b\r\n") << QStringList{"D|Once|row1|b"}
+            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=b\r\n");
+        QTest::addRow("a line with another value is kept")
+            << QByteArray("[Once]\r\nRow1=a\r\n") << QStringList{"D|Once|Row1|b", "D|Once|Row2|a"}
+            << QByteArray("[Once]\r\nRow1=a\r\n");
         QTest::addRow("negative integer and false")
             << QByteArray("") << QStringList{"I|A|i|-5", "B|A|b|0"} << QByteArray("[A]\r\ni=-5\r\nb=0\r\n");
     }
@@ -454,22 +500,24 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         QTest::addRow("Windows-1252") << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\n") << "Jürgen ß €"
                                       << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\nz=1\r\n");
-        QTest::addRow("UTF-8 without BOM")
-            << QByteArray("[A]\nk=J\xC3\xBCrgen\n") << "Jürgen" << QByteArray("[A]\r\nk=J\xFCrgen\r\nz=1\r\n");
-        QTest::addRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[A]\nk=J\xC3\xBCrgen\n") << "Jürgen"
-                                        << QByteArray("[A]\r\nk=J\xFCrgen\r\nz=1\r\n");
+        QTest::addRow("UTF-8 without BOM stays so")
+            << QByteArray("[A]\nk=J\xC3\xBCrgen\n") << "Jürgen" << QByteArray("[A]\r\nk=J\xC3\xBCrgen\r\nz=1\r\n");
+        QTest::addRow("UTF-8 with BOM stays so") << QByteArray("\xEF\xBB\xBF[A]\nk=J\xC3\xBCrgen\n") << "Jürgen"
+                                                 << QByteArray("\xEF\xBB\xBF[A]\r\nk=J\xC3\xBCrgen\r\nz=1\r\n");
+        QTest::addRow("ASCII with BOM keeps it")
+            << QByteArray("\xEF\xBB\xBF[A]\r\nk=x\r\n") << "x" << QByteArray("\xEF\xBB\xBF[A]\r\nk=x\r\nz=1\r\n");
         QTest::addRow("UTF-8 outside Windows-1252") << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3"
                                                                   "d\xC5\xBA\r\n")
                                                     << "Łódź"
-                                                    << QByteArray("\xEF\xBB\xBF[A]\r\nk=\xC5\x81\xC3\xB3"
+                                                    << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3"
                                                                   "d\xC5\xBA\r\nz=1\r\n");
         QTest::addRow("broken UTF-8 is Windows-1252")
             << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\n") << "Ã¼ü" << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\nz=1\r\n");
         QTest::addRow("UTF-8 letters after long ASCII runs") << QByteArray("[A]\r\nk=0123456789abcdef\xC3\xBC"
                                                                            "0123456789\xC3\xA4\n")
                                                              << "0123456789abcdefü0123456789ä"
-                                                             << QByteArray("[A]\r\nk=0123456789abcdef\xFC"
-                                                                           "0123456789\xE4\r\nz=1\r\n");
+                                                             << QByteArray("[A]\r\nk=0123456789abcdef\xC3\xBC"
+                                                                           "0123456789\xC3\xA4\r\nz=1\r\n");
         QTest::addRow("undefined Windows-1252 bytes")
             << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\n") << QString::fromUtf8("\u0081\u008D\u008F\u0090\u009D")
             << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\nz=1\r\n");
@@ -625,7 +673,10 @@ private slots:
                 ini.UpdateFile();
                 return 2;
             } catch (const EIniFileException& e) {
-                return std::string(e.what()) == "Unable to write to " + name ? 0 : 3;
+                // A folder in its place is a data file that cannot be read, found before any write.
+                std::string expected = fault == "isdir" ? "Unable to read " + name + ": " + std::strerror(EISDIR)
+                                                        : "Unable to write to " + name;
+                return std::string(e.what()) == expected ? 0 : 3;
             } catch (...) {
                 return 4;
             }
@@ -673,9 +724,9 @@ private slots:
     }
 
     void failedWriteKeepsChangesForRetry() {
-        QVERIFY(QDir(dir_.path()).mkpath("ZAVTerm.ini"));
         TIniFile ini(name_);
         ini.WriteString("A", "k", "1");
+        QVERIFY(QDir(dir_.path()).mkpath("ZAVTerm.ini"));
         QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.UpdateFile());
         QVERIFY(QDir(dir_.path()).rmdir("ZAVTerm.ini"));
         ini.UpdateFile();
@@ -714,8 +765,8 @@ private slots:
         writeBytes(path_, "[Information]\r\nBeforeDate=4\r\n");
         TIniFile editor(name_);
         TIniFile check(name_);
-        QCOMPARE(editor.ReadInteger("Information", "BeforeDate", 0), 4L);
-        QCOMPARE(check.ReadInteger("Information", "BeforeDate", 0), 4L);
+        QCOMPARE(editor.ReadInteger("Information", "BeforeDate", 0), 4);
+        QCOMPARE(check.ReadInteger("Information", "BeforeDate", 0), 4);
         editor.EraseSection("Regular");
         editor.WriteString("Regular", "Row1", "24.12.,Heiligabend");
         check.EraseSection("Once");
@@ -726,6 +777,174 @@ private slots:
                                               "[Regular]\r\nRow1=24.12.,Heiligabend\r\n"
                                               "[Once]\r\nRow1=15.03.2030,Zahnarzt\r\n"));
         QCOMPARE(check.ReadString("Regular", "Row1", ""), std::string("24.12.,Heiligabend"));
+    }
+
+    // The login check removes the passed appointments it announced while the editor may
+    // have saved "Once" meanwhile: only the lines it read go, whatever the editor wrote stays.
+    void deletedLinesCommittedAgainstAnotherWritersSave_data() {
+        QTest::addColumn<QStringList>("editorSaves");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addRow("editor added a line") << QStringList{"05.05.2030,b", "06.06.2031,neu"}
+                                             << QByteArray("[Once]\r\nRow1=05.05.2030,b\r\nRow2=06.06.2031,neu\r\n");
+        QTest::addRow("editor deleted the other line") << QStringList{"01.01.2000,alt"} << QByteArray();
+        QTest::addRow("editor corrected the passed line")
+            << QStringList{"01.01.2031,alt", "05.05.2030,b"}
+            << QByteArray("[Once]\r\nRow1=01.01.2031,alt\r\nRow2=05.05.2030,b\r\n");
+        QTest::addRow("editor moved the passed line")
+            << QStringList{"05.05.2030,b", "01.01.2000,alt"}
+            << QByteArray("[Once]\r\nRow1=05.05.2030,b\r\nRow2=01.01.2000,alt\r\n");
+    }
+    void deletedLinesCommittedAgainstAnotherWritersSave() {
+        QFETCH(QStringList, editorSaves);
+        QFETCH(QByteArray, after);
+        writeBytes(path_, "[Once]\r\nRow1=01.01.2000,alt\r\nRow2=05.05.2030,b\r\n");
+        TIniFile check(name_);
+        check.DeleteLine("Once", "Row1", "01.01.2000,alt");
+        TIniFile editor(name_);
+        editor.EraseSection("Once");
+        for (int row = 0; row < editorSaves.size(); ++row)
+            editor.WriteString("Once", "Row" + std::to_string(row + 1), s(editorSaves[row]));
+        editor.UpdateFile();
+        check.UpdateFile();
+        QCOMPARE(readBytes(path_), after);
+    }
+
+    void commitOnlyIfUnchanged() {
+        writeBytes(path_, "[A]\r\nk=1\r\n");
+        TIniFile mine(name_);
+        mine.WriteString("A", "k", "2");
+        QVERIFY(mine.UpdateFileIfUnchanged());
+        mine.WriteString("A", "j", "3"); // after its own commit the file is still as it knows it
+        QVERIFY(mine.UpdateFileIfUnchanged());
+        QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=2\r\nj=3\r\n"));
+
+        TIniFile other(name_);
+        other.WriteString("B", "x", "1");
+        other.UpdateFile();
+        mine.WriteString("A", "k", "4");
+        QVERIFY(!mine.UpdateFileIfUnchanged());
+        QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=2\r\nj=3\r\n[B]\r\nx=1\r\n"));
+        mine.UpdateFile(); // the change stayed pending
+        QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=4\r\nj=3\r\n[B]\r\nx=1\r\n"));
+    }
+
+    void commitOnlyIfUnchangedSeesAFileCreatedMeanwhile() {
+        TIniFile mine(name_);
+        mine.WriteString("A", "k", "1");
+        writeBytes(path_, "[B]\r\nx=1\r\n");
+        QVERIFY(!mine.UpdateFileIfUnchanged());
+        QCOMPARE(readBytes(path_), QByteArray("[B]\r\nx=1\r\n"));
+    }
+
+    // A data file kept elsewhere (a synced folder) through a link: the link stays a link and
+    // the file it points to is what changes.
+    void symbolicLinkFollowed_data() {
+        QTest::addColumn<QString>("link");    // path_ points here
+        QTest::addColumn<QString>("further"); // and a second link here, when given
+        QTest::addColumn<bool>("exists");
+        QTest::addRow("relative link") << "sync/real.ini"
+                                       << "" << true;
+        QTest::addRow("absolute link") << "<abs>sync/real.ini"
+                                       << "" << true;
+        QTest::addRow("link to a link") << "sync/hop.ini"
+                                        << "real.ini" << true;
+        QTest::addRow("link to a file not there yet") << "sync/real.ini"
+                                                      << "" << false;
+    }
+    void symbolicLinkFollowed() {
+        QFETCH(QString, link);
+        QFETCH(QString, further);
+        QFETCH(bool, exists);
+        QVERIFY(dir_.mkdir("sync"));
+        QString real = dir_.filePath("sync/real.ini");
+        if (exists) {
+            writeBytes(real, "[A]\r\nk=1\r\n");
+            QCOMPARE(chmod(real.toLocal8Bit().constData(), 0640), 0);
+        }
+        if (link.startsWith("<abs>"))
+            link = dir_.filePath(link.mid(5));
+        QVERIFY(QFile::link(link, path_));
+        if (!further.isEmpty())
+            QVERIFY(QFile::link(further, dir_.filePath("sync/hop.ini")));
+        writeBytes(real + ".tmp-Ab12Cd", "[half written");
+
+        TIniFile ini(name_);
+        QCOMPARE(ini.ReadString("A", "k", "<none>"), std::string(exists ? "1" : "<none>"));
+        ini.WriteString("A", "k", "2");
+        ini.UpdateFile();
+
+        QVERIFY(QFileInfo(path_).isSymLink());
+        QCOMPARE(readBytes(real), QByteArray("[A]\r\nk=2\r\n"));
+        struct stat st {};
+        QCOMPARE(stat(real.toLocal8Bit().constData(), &st), 0);
+        if (exists)
+            QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(tempFilesIn(dir_.filePath("sync")), QStringList());
+        QCOMPARE(tempFilesIn(dir_.path()), QStringList());
+    }
+
+    // The folder would allow the rename; the file's own mode says no.
+    void readOnlyFileNotReplaced() {
+        const QByteArray before = "[A]\r\nk=1\r\n";
+        writeBytes(path_, before);
+        QCOMPARE(chmod(name_.c_str(), 0444), 0);
+        if (geteuid() == 0)
+            QCOMPARE(chown(name_.c_str(), 65534, 65534), 0);
+        int result = asOrdinaryUser(dir_.path(), [&] {
+            try {
+                TIniFile ini(name_);
+                ini.WriteString("A", "k", "2");
+                ini.UpdateFile();
+                return 2;
+            } catch (const EIniFileException& e) {
+                return std::string(e.what()) == "Unable to write to " + name_ ? 0 : 3;
+            }
+        });
+        QCOMPARE(result, 0);
+        QCOMPARE(readBytes(path_), before);
+        QCOMPARE(tempFilesIn(dir_.path()), QStringList());
+    }
+
+    // Taking such a file for an empty one would let the next save write over it.
+    void unreadableFileReported_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("error");
+        QTest::addRow("no permission") << "mode000" << EACCES;
+        QTest::addRow("folder") << "folder" << EISDIR;
+        QTest::addRow("pipe") << "fifo" << 0;
+    }
+    void unreadableFileReported() {
+        QFETCH(QString, kind);
+        QFETCH(int, error);
+        if (kind == "mode000") {
+            writeBytes(path_, "[A]\r\nk=1\r\n");
+            QCOMPARE(chmod(name_.c_str(), 0), 0);
+        } else if (kind == "folder") {
+            QVERIFY(dir_.mkdir("ZAVTerm.ini"));
+        } else {
+            QCOMPARE(mkfifo(name_.c_str(), 0666), 0);
+        }
+        const std::string reason = error ? std::strerror(error) : "not a regular file";
+        int result = asOrdinaryUser(dir_.path(), [&] {
+            TIniFile ini(name_);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    if (attempt == 0)
+                        ini.ReadString("A", "k", "");
+                    else
+                        ini.WriteString("A", "k", "2");
+                    return 2;
+                } catch (const EIniFileException& e) {
+                    if (std::string(e.what()) != "Unable to read " + name_ + ": " + reason)
+                        return 3;
+                }
+            }
+            return 0;
+        });
+        QCOMPARE(result, 0);
+        if (kind == "mode000")
+            QCOMPARE((chmod(name_.c_str(), 0644), readBytes(path_)), QByteArray("[A]\r\nk=1\r\n"));
+        QCOMPARE(tempFilesIn(dir_.path()), QStringList());
     }
 
     void twoProcessesCommittingAtOnce() {
@@ -752,7 +971,7 @@ private slots:
         TIniFile ini(name_);
         QCOMPARE(ini.ReadSection("Regular").size(), std::size_t(rounds));
         QCOMPARE(ini.ReadSection("Once").size(), std::size_t(rounds));
-        QCOMPARE(ini.ReadInteger("Information", "BeforeDate", 0), 4L);
+        QCOMPARE(ini.ReadInteger("Information", "BeforeDate", 0), 4);
         QCOMPARE(tempFilesIn(dir_.path()), QStringList());
     }
 

@@ -15,20 +15,34 @@ QString Entry(std::string_view section, std::string_view key, std::string_view v
     return QString::fromUtf8(std::string(section) + "|" + std::string(key) + "=" + std::string(value));
 }
 
-// What the reads see, section by section; the scan's raw bytes decoded the same way.
+// What the reads see, section by section, each line marked "*" where a read of a single
+// setting sees it (the first of its name in the first section of a name); the scan's raw
+// bytes decoded the same way.
 QStringList ReadByIniFile(const std::string& fileName) {
     TIniFile file(fileName);
     QStringList entries;
-    for (std::string_view section : Sections)
-        for (const std::string& key : file.ReadSection(section))
-            entries << Entry(section, key, file.ReadString(section, key, "<none>"));
+    for (std::string_view section : Sections) {
+        QStringList seen;
+        for (const auto& [key, value] : file.ReadSectionLines(section)) {
+            QString keyText = QString::fromStdString(key).toLower();
+            bool single = !seen.contains(keyText) && file.ReadString(section, key, "<none>") == value;
+            seen << keyText;
+            entries << Entry(section, key, value) + (single ? "*" : "");
+        }
+    }
     return entries;
 }
 
 IniScanResult Scan(const std::string& fileName, QStringList& entries) {
     std::vector<QStringList> bySection(Sections.size());
-    auto visit = [&](std::size_t s, std::string_view k, std::string_view v) {
-        bySection[s] << Entry(Sections[s], DecodeFileText(k), DecodeFileText(v));
+    std::vector<QStringList> seen(Sections.size());
+    auto visit = [&](const IniScanLine& line) {
+        QString keyText = QString::fromStdString(DecodeFileText(line.key)).toLower();
+        bool single = line.firstSectionOfName && !seen[line.section].contains(keyText);
+        if (line.firstSectionOfName)
+            seen[line.section] << keyText;
+        bySection[line.section] << Entry(Sections[line.section], DecodeFileText(line.key), DecodeFileText(line.value)) +
+                                       (single ? "*" : "");
         return true;
     };
     IniScanResult result = ScanIniSections(fileName, Sections, visit);
@@ -69,7 +83,7 @@ private slots:
             << QByteArray("[Regular]\nRow1=01.01.,a\rRow2=02.01.,b\r\nRow3=03.01.,c\n\r[Once]\rRow1=01.01.2030,d");
         QTest::addRow("blanks and quotes") << QByteArray("  [ Regular ]  \r\n  Row1  =  \"24.12.,Heiligabend\"  \r\n"
                                                          "Row2=' 25.12.,x '\r\nRow3=\"unpaired\r\nRow4=\r\n");
-        QTest::addRow("names in any case, first one wins")
+        QTest::addRow("names in any case, duplicate keys and sections")
             << QByteArray("[regular]\r\nrow1=01.01.,erster\r\nROW1=02.01.,zweiter\r\nEintrag=01.05.,Maifeier\r\n"
                           "eintrag=x\r\nRow01=03.01.,führende Null\r\nRow0=04.01.,null\r\n"
                           "[REGULAR]\r\nRow9=05.01.,versteckt\r\n");
@@ -87,6 +101,10 @@ private slots:
         QTest::addRow("empty file") << QByteArray();
         QTest::addRow("key outside ASCII in another section")
             << QByteArray("[Andere]\r\nSch\xFCssel=1\r\n[Regular]\r\nRow1=01.01.,a\r\n");
+        QTest::addRow("key outside ASCII") << QByteArray("[Regular]\r\nSch\xFCssel=01.01.,a\r\n");
+        QTest::addRow("settings in a second block")
+            << QByteArray("[Information]\r\nAutoCheck=1\r\n[Once]\r\nRow1=01.01.2030,a\r\n"
+                          "[information]\r\nBeforeDate=9\r\nbeforedate=3\r\n");
         QTest::addRow("many lines over several pieces") << ManyLines(6000);
         QTest::addRow("CR LF across two pieces") << LineBreakAcrossPieces();
         QTest::addRow("a line longer than a piece")
@@ -100,13 +118,6 @@ private slots:
         QCOMPARE(scanned, ReadByIniFile(fileName));
     }
 
-    // Folding outside ASCII depends on the file's encoding, which one pass cannot know early.
-    void keyOutsideAsciiIsUnsure() {
-        std::string fileName = Write("[Regular]\r\nSch\xFCssel=01.01.,a\r\n");
-        QStringList scanned;
-        QCOMPARE(Scan(fileName, scanned), IniScanResult::Unsure);
-    }
-
     void missingFileAndFolder() {
         QStringList scanned;
         QCOMPARE(Scan(dir_.filePath("fehlt.ini").toStdString(), scanned), IniScanResult::Missing);
@@ -116,7 +127,7 @@ private slots:
     void visitorStopsTheScan() {
         std::string fileName = Write("[Regular]\r\nRow1=a\r\nRow2=b\r\n");
         int seen = 0;
-        auto stop = [&](std::size_t, std::string_view, std::string_view) { return ++seen < 1; };
+        auto stop = [&](const IniScanLine&) { return ++seen < 1; };
         QCOMPARE(ScanIniSections(fileName, Sections, stop), IniScanResult::Unsure);
         QCOMPARE(seen, 1);
     }
