@@ -30,6 +30,27 @@ install(FILES ${CMAKE_BINARY_DIR}/install-links/ruduroz DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/data/ruduroz.desktop DESTINATION share/applications)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons/hicolor DESTINATION share/icons)
 
+install(FILES ${CMAKE_SOURCE_DIR}/data/example.ruduroz.Ruduroz.metainfo.xml DESTINATION share/metainfo)
+
+# Manual pages and the Debian changelog are installed compressed, as Debian's tools would.
+set(ZAV_GZIPPED_DIR ${CMAKE_BINARY_DIR}/gzipped)
+function(zav_gzip source output)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${ZAV_GZIPPED_DIR}
+        COMMAND gzip -9 -n -c ${source} > ${output}
+        DEPENDS ${source}
+        VERBATIM)
+endfunction()
+zav_gzip(${CMAKE_SOURCE_DIR}/data/man/ruduroz.1 ${ZAV_GZIPPED_DIR}/ruduroz.1.gz)
+zav_gzip(${CMAKE_SOURCE_DIR}/data/man/ruduroz.de.1 ${ZAV_GZIPPED_DIR}/ruduroz.de.1.gz)
+zav_gzip(${CMAKE_SOURCE_DIR}/data/debian/changelog ${ZAV_GZIPPED_DIR}/changelog.gz)
+add_custom_target(ruduroz_docs ALL DEPENDS
+    ${ZAV_GZIPPED_DIR}/ruduroz.1.gz ${ZAV_GZIPPED_DIR}/ruduroz.de.1.gz ${ZAV_GZIPPED_DIR}/changelog.gz)
+install(FILES ${ZAV_GZIPPED_DIR}/ruduroz.1.gz DESTINATION share/man/man1)
+install(FILES ${ZAV_GZIPPED_DIR}/ruduroz.de.1.gz DESTINATION share/man/de/man1 RENAME ruduroz.1.gz)
+install(FILES ${ZAV_GZIPPED_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/data/debian/copyright DESTINATION share/doc/ruduroz)
+
 # The package keeps the debug information: the exception report resolves function names and
 # source lines from the program's own binaries.
 set(CPACK_GENERATOR DEB)

@@ -43,6 +43,39 @@ prog="$root/usr/lib/ruduroz"
 for f in Ruduroz libRudurozCore.so libRudurozGui.so hilfe.html; do
     check "program folder holds $f" test -f "$prog/$f"
 done
+
+# --- documents: manual pages, copyright, changelog, AppStream ------------------------------------
+for page in "$root/usr/share/man/man1/ruduroz.1.gz" "$root/usr/share/man/de/man1/ruduroz.1.gz"; do
+    man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    check "${page#"$root"} has no formatter warnings${man_warnings:+: $man_warnings}" test -z "$man_warnings"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
+    for fact in 'ruduroz /t' ZAVTerm.ini Ruduroz_Err.log 'autostart/Ruduroz überprüfen.desktop'; do
+        check "${page#"$root"} names $fact" grep -qF "$fact" <<<"$text"
+    done
+    check "${page#"$root"} gives the exit codes" grep -qE '^ +1 +' <<<"$text"
+done
+check "the German page is in German" zgrep -q '^\.SH BESCHREIBUNG' "$root/usr/share/man/de/man1/ruduroz.1.gz"
+for package in ruduroz; do
+    doc="$root/usr/share/doc/$package"
+    check "$package: machine-readable copyright" grep -qx \
+        'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+    check "$package: Debian changelog of version 1.4" \
+        test "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = 1.4
+done
+
+metainfo="$root/usr/share/metainfo/example.ruduroz.Ruduroz.metainfo.xml"
+appstream_out=$(appstreamcli validate --no-net "$metainfo" 2>&1) && appstream_rc=0 || appstream_rc=$?
+echo "$appstream_out"
+check "AppStream metadata validates (exit $appstream_rc)" test "$appstream_rc" -eq 0
+check "AppStream reports no error or warning" bash -c '! grep -qE "^[EW]: " <<<"$1"' _ "$appstream_out"
+check "AppStream launchable is the installed menu entry" test -f "$root/usr/share/applications/$(
+    sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")"
+for element in '<project_license>' '<content_rating type="oars-1.1"' '<summary xml:lang="de">' \
+    '<p xml:lang="de">' '<summary>'; do
+    check "AppStream metadata has $element" grep -qF "$element" "$metainfo"
+done
+
+# --- the program folder ---------------------------------------------------------------------
 check "help page is valid HTML" tidy -q -e "$prog/hilfe.html"
 check "bin/ruduroz is a relative link to the program" test "$(readlink "$root/usr/bin/ruduroz")" = ../lib/ruduroz/Ruduroz
 for f in Ruduroz libRudurozCore.so libRudurozGui.so; do
