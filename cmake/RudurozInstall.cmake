@@ -61,7 +61,6 @@ install(FILES ${ZAV_PACKAGE_DOCS} DESTINATION share/doc/ruduroz-dbg COMPONENT db
 # files under /usr/lib/debug/.build-id, where the debugger and the exception report's stack
 # resolver find them.
 set(CPACK_ZAV_PROGRAM_DIR ${ZAV_PROGRAM_DIR})
-set(CPACK_ZAV_BINARIES Ruduroz libRudurozCore.so libRudurozGui.so)
 set(CPACK_ZAV_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_ZAV_STRIP ${CMAKE_STRIP})
 set(CPACK_ZAV_READELF ${CMAKE_READELF})
