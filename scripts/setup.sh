@@ -7,7 +7,7 @@ ZAV_PACKAGES=(
     xvfb xauth xdotool x11-utils
     libfaketime faketime
     desktop-file-utils dex
-    dpkg-dev tidy
+    dpkg-dev tidy lintian appstream man-db
     clang-14 libclang-rt-14-dev
     fonts-dejavu-core locales
 )

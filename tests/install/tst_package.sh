@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built with CPack, unpacked into a scratch root, and the
-# unpacked program run the way the login check runs it, in the X server of with-xvfb.sh.
+# The Debian packages as a user gets them: built with CPack, checked with Debian's lintian,
+# unpacked into a scratch root, and the unpacked program run the way the login check runs it,
+# in the X server of with-xvfb.sh. The exception report runs the program from /usr, in a mount
+# namespace of its own that lays the packages over the real /usr, as if they were installed.
 #   with-xvfb.sh tst_package.sh BUILD_DIR
 set -euo pipefail
 
@@ -23,9 +25,13 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" >"$scratch/cp
     echo "FAIL: cpack -G DEB"
     exit 1
 }
-deb="$scratch/pkg/ruduroz_1.4_$(dpkg --print-architecture).deb"
-[ -f "$deb" ] || { ls -l "$scratch/pkg"; echo "FAIL: package file $(basename "$deb")"; exit 1; }
-pass "package $(basename "$deb") built"
+arch=$(dpkg --print-architecture)
+deb="$scratch/pkg/ruduroz_1.4_$arch.deb"
+dbg="$scratch/pkg/ruduroz-dbg_1.4_$arch.deb"
+for f in "$deb" "$dbg"; do
+    [ -f "$f" ] || { ls -l "$scratch/pkg"; echo "FAIL: package file $(basename "$f")"; exit 1; }
+    pass "package $(basename "$f") built"
+done
 
 field() { dpkg-deb -f "$deb" "$1"; }
 check "package name" test "$(field Package)" = ruduroz
@@ -36,13 +42,72 @@ echo "Depends: $depends"
 for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
     check "run-time dependency $lib found automatically" grep -qE "(^|, )${lib//+/\\+}( |,|\$)" <<<"$depends"
 done
+check "the program recommends its debug package" grep -qE '(^|, )ruduroz-dbg \(= 1\.4\)' <<<"$(field Recommends)"
+check "the debug package depends on this very program" test "$(dpkg-deb -f "$dbg" Depends)" = 'ruduroz (= 1.4)'
+check "the debug package's section is debug" test "$(dpkg-deb -f "$dbg" Section)" = debug
+check "no maintainer scripts (the libraries are private to the program's folder)" \
+    test -z "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'postinst|postrm|preinst|prerm')"
+
+# Debian's checker: no error and no warning on either package.
+lintian_out=$(lintian --fail-on error,warning "$deb" "$dbg" 2>&1) && lintian_rc=0 || lintian_rc=$?
+echo "$lintian_out"
+check "lintian passes both packages (exit $lintian_rc)" test "$lintian_rc" -eq 0
+check "lintian reports no error or warning" bash -c '! grep -qE "^[EW]: " <<<"$1"' _ "$lintian_out"
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
+dpkg -x "$dbg" "$root"
 prog="$root/usr/lib/ruduroz"
 for f in Ruduroz libRudurozCore.so libRudurozGui.so hilfe.html; do
     check "program folder holds $f" test -f "$prog/$f"
 done
+
+# --- stripped binaries, debug information by build-id ------------------------------------------
+sections() { readelf -SW "$1" 2>/dev/null | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\) .*/\1/p'; }
+for f in Ruduroz libRudurozCore.so libRudurozGui.so; do
+    check "$f is stripped" bash -c '! grep -qxE "\.symtab|\.debug_info" <<<"$1"' _ "$(sections "$prog/$f")"
+    build_id=$(readelf -n "$prog/$f" | sed -n 's/.*Build ID: \([0-9a-f]*\)/\1/p')
+    debug_file="$root/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug"
+    check "$f has a build-id ($build_id)" test -n "$build_id"
+    check "$f: its debug information is named by its build-id" grep -qx '\.debug_info' <<<"$(sections "$debug_file")"
+    check "$f links to its debug file" test "$(readelf -p .gnu_debuglink "$prog/$f" 2>/dev/null |
+        sed -n 's/.*\] *\([^ ]*\.debug\)$/\1/p')" = "${build_id:2}.debug"
+done
+
+# --- documents: manual pages, copyright, changelog, AppStream ------------------------------------
+for page in "$root/usr/share/man/man1/ruduroz.1.gz" "$root/usr/share/man/de/man1/ruduroz.1.gz"; do
+    # lintian's own call
+    man_warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" \
+        2>&1 >/dev/null)
+    check "${page#"$root"} has no formatter warnings${man_warnings:+: $man_warnings}" test -z "$man_warnings"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
+    for fact in 'ruduroz /t' ZAVTerm.ini Ruduroz_Err.log 'autostart/Ruduroz überprüfen.desktop'; do
+        check "${page#"$root"} names $fact" grep -qF "$fact" <<<"$text"
+    done
+    check "${page#"$root"} gives the exit codes" grep -qE '^ +1 +' <<<"$text"
+done
+check "the German page is in German" zgrep -q '^\.SH BESCHREIBUNG' "$root/usr/share/man/de/man1/ruduroz.1.gz"
+for package in ruduroz ruduroz-dbg; do
+    doc="$root/usr/share/doc/$package"
+    check "$package: machine-readable copyright" grep -qx \
+        'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+    check "$package: Debian changelog of version 1.4" \
+        test "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = 1.4
+done
+
+metainfo="$root/usr/share/metainfo/example.ruduroz.Ruduroz.metainfo.xml"
+appstream_out=$(appstreamcli validate --no-net "$metainfo" 2>&1) && appstream_rc=0 || appstream_rc=$?
+echo "$appstream_out"
+check "AppStream metadata validates (exit $appstream_rc)" test "$appstream_rc" -eq 0
+check "AppStream reports no error or warning" bash -c '! grep -qE "^[EW]: " <<<"$1"' _ "$appstream_out"
+check "AppStream launchable is the installed menu entry" test -f "$root/usr/share/applications/$(
+    sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")"
+for element in '<project_license>' '<content_rating type="oars-1.1"' '<summary xml:lang="de">' \
+    '<p xml:lang="de">' '<summary>'; do
+    check "AppStream metadata has $element" grep -qF "$element" "$metainfo"
+done
+
+# --- the program folder ---------------------------------------------------------------------
 check "help page is valid HTML" tidy -q -e "$prog/hilfe.html"
 check "bin/ruduroz is a relative link to the program" test "$(readlink "$root/usr/bin/ruduroz")" = ../lib/ruduroz/Ruduroz
 for f in Ruduroz libRudurozCore.so libRudurozGui.so; do
@@ -156,6 +221,50 @@ ZAV_OPENED="$scratch/opened" PATH="$scratch/handler:$PATH" timeout 150 \
 cat "$scratch/editor.log"
 check "F1 in the installed editor opens the installed help page" \
     test "$(cat "$scratch/opened.txt" 2>/dev/null)" = "file://$prog/hilfe.html"
+
+# A failed save in the installed editor: the error log's call stack names the editor's save
+# handler with its source line, resolved from the debug package's files by build-id. The program
+# runs from /usr as installed; its private mount namespace shows the packages over /usr, so the
+# resolver looks in /usr/lib/debug/.build-id, and nothing is installed on this machine.
+save_home="$scratch/save-home"
+save_data="$save_home/data/ZAV Software/ZAV Ruduroz"
+# A folder where the data file must be: the save cannot replace it.
+mkdir -p "$save_data/ZAVTerm.ini" "$save_home/config"
+cat >"$scratch/save.sh" <<'INNER'
+set -u
+mount -t overlay overlay -o "lowerdir=$1/usr:/usr" /usr || { echo "cannot lay the packages over /usr" >"$2"; exit 96; }
+/usr/bin/ruduroz >"$2" 2>&1 &
+pid=$!
+answered=no
+editor=$(timeout 60 xdotool search --sync --name '^ZAV Ruduroz 1.4$' | head -n1)
+if [ -n "$editor" ]; then
+    xdotool windowfocus --sync "$editor" 2>/dev/null || true
+    xdotool key alt+b
+    dialog=$(timeout 60 xdotool search --sync --name '^ZAV Ruduroz - Anwendungsfehler$' | head -n1)
+    if [ -n "$dialog" ]; then
+        xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+        xdotool key Return
+        answered=yes
+    else
+        echo "no exception dialog appeared" >>"$2"
+    fi
+else
+    echo "no editor window appeared" >>"$2"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+[ "$answered" = yes ]
+INNER
+rc=0
+HOME="$save_home" XDG_DATA_HOME="$save_home/data" XDG_CONFIG_HOME="$save_home/config" timeout 150 \
+    unshare --mount --propagation private bash "$scratch/save.sh" "$root" "$scratch/save.log" || rc=$?
+cat "$scratch/save.log"
+check "failed save: the installed editor shows the exception dialog (exit $rc)" test "$rc" -eq 0
+err_log="$save_data/Ruduroz_Err.log"
+[ -f "$err_log" ] && tr -d '\r' <"$err_log" | sed -n '/^Stack list/,/^---/p'
+check "failed save: the error log names the failed write" grep -q "^Unable to write to $save_data/ZAVTerm.ini" "$err_log"
+check "failed save: the call stack names the save handler with its source line" \
+    grep -qE '^\[[0-9A-F]+\] TDiziraDditForm::CloseBtnClick\(\) \(Line [0-9]+, "Termed\.cpp"\)'$'\r''$' "$err_log"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

@@ -1,0 +1,41 @@
+# CPack post-build script: CPack's DEB generator adds postinst and postrm scripts that call
+# ldconfig whenever a shared library lies below /usr/lib, even in a folder of its own that the
+# dynamic linker never searches. Our libraries are private to the program's folder (RUNPATH
+# $ORIGIN), so the package is rebuilt with dpkg-deb without those two scripts.
+
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT deb MATCHES "\\.deb$")
+        continue()
+    endif()
+    set(tree "${deb}.tree")
+    file(REMOVE_RECURSE "${tree}")
+    execute_process(COMMAND dpkg-deb -R "${deb}" "${tree}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "dpkg-deb -R ${deb} failed")
+    endif()
+    set(dropped FALSE)
+    foreach(script postinst postrm)
+        set(path "${tree}/DEBIAN/${script}")
+        if(NOT EXISTS "${path}")
+            continue()
+        endif()
+        # Should CPack ever put more into them, the package must not lose it silently.
+        file(STRINGS "${path}" lines)
+        foreach(line IN LISTS lines)
+            if(NOT line MATCHES "^(#!/bin/sh|set -e|if \\[ \"\\$1\" = \"[a-z]+\" \\]; then|\tldconfig|fi|)$")
+                message(FATAL_ERROR "${script} does more than call ldconfig: ${line}")
+            endif()
+        endforeach()
+        file(REMOVE "${path}")
+        set(dropped TRUE)
+    endforeach()
+    set(rc 0)
+    if(dropped)
+        execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build "${tree}" "${deb}"
+            RESULT_VARIABLE rc OUTPUT_QUIET)
+    endif()
+    file(REMOVE_RECURSE "${tree}")
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "dpkg-deb --build ${deb} failed")
+    endif()
+endforeach()
