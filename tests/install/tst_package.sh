@@ -228,8 +228,10 @@ check "F1 in the installed editor opens the installed help page" \
 # resolver looks in /usr/lib/debug/.build-id, and nothing is installed on this machine.
 save_home="$scratch/save-home"
 save_data="$save_home/data/ZAV Software/ZAV Ruduroz"
-# A folder where the data file must be: the save cannot replace it.
-mkdir -p "$save_data/ZAVTerm.ini" "$save_home/config"
+# The data file links into a folder that is not there: it reads as empty, and the save cannot
+# write it.
+mkdir -p "$save_data" "$save_home/config"
+ln -s "$scratch/missing/ZAVTerm.ini" "$save_data/ZAVTerm.ini"
 cat >"$scratch/save.sh" <<'INNER'
 set -u
 mount -t overlay overlay -o "lowerdir=$1/usr:/usr" /usr || { echo "cannot lay the packages over /usr" >"$2"; exit 96; }
