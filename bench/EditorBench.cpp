@@ -56,7 +56,7 @@ void MeasureRound(DataSet& data, SilentWindows& windows, int round) {
         TZAVDataIniFile file(DataFileName);
         data.rows = 0;
         for (const char* section : {"Regular", "Once"})
-            data.rows += int(file.ReadSectionEntries(section).size());
+            data.rows += int(file.ReadSectionLines(section).size());
     });
     data.open.Time([&] { OpenEditor(windows); });
     auto form = OpenEditor(windows);

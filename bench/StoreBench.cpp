@@ -20,7 +20,7 @@ using bench::SilentWindows;
 using Section = std::vector<std::pair<std::string, std::string>>;
 
 Section ReadList(const TIniFile& file, const char* section) {
-    return file.ReadSectionEntries(section);
+    return file.ReadSectionLines(section);
 }
 
 struct Figures {

@@ -26,11 +26,25 @@ bool Stored(const std::string& text, DateList list) {
     return std::regex_match(text, full) || (list == DateList::Recurring && std::regex_match(text, recurring));
 }
 
+std::optional<year_month_day> Read(const std::string& text) {
+    try {
+        return StrToDate(text);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+// The save and the date reader agree: a date the reader takes is not refused, and the stored
+// form is the same day and month, and the same year where the cell had one (a year below 100,
+// also one written with more digits, is read again as a two-digit year, as the save does).
 void CheckCell(const std::string& cell, DateList list, year_month_day today) {
+    const std::optional<year_month_day> read = Read(cell);
     std::optional<std::string> normalized;
     try {
         normalized = NormalizeDateCell(cell, list, today);
     } catch (const EConvertError&) {
+        if (read && DateTextHasYear(cell))
+            Fail("the save refuses a date the reader takes", cell);
         return;
     }
     if (!normalized)
@@ -39,6 +53,13 @@ void CheckCell(const std::string& cell, DateList list, year_month_day today) {
         Fail("not a stored form", cell + "' -> '" + *normalized);
     if (NormalizeDateCell(*normalized, list, today) != normalized)
         Fail("a stored form does not normalise to itself", *normalized);
+    const std::optional<year_month_day> stored = Read(normalized->size() == 6 ? *normalized + "2000" : *normalized);
+    if (!stored)
+        Fail("the stored form does not read", cell + "' -> '" + *normalized);
+    if (read && (stored->day() != read->day() || stored->month() != read->month()))
+        Fail("day or month changed", cell + "' -> '" + *normalized);
+    if (read && DateTextHasYear(cell) && read->year() >= year(100) && *stored != *read)
+        Fail("the year changed", cell + "' -> '" + *normalized);
 }
 } // namespace
 

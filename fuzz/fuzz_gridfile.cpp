@@ -1,6 +1,7 @@
 // The grid's text-file loader on arbitrary files, through the real grid (offscreen): a file
 // loads or ends in the program's error, never in a crash, a hang or memory without bound, and
 // a loaded grid saves and loads again.
+#include "FuzzTempDir.h"
 #include "grid/ZAVgrid.h"
 #include "tools/ZavExceptions.h"
 
@@ -19,25 +20,12 @@ void WriteBytes(const QString& path, const uint8_t* data, size_t size) {
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
 }
 
-void RemoveFiles() {
-    QFile::remove(g_dir + QStringLiteral("/in.txt"));
-    QFile::remove(g_dir + QStringLiteral("/out.txt"));
-    ::rmdir(g_dir.toLocal8Bit().constData());
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication app(*argc, *argv);
-    char dir[] = "/dev/shm/zav-fuzz-grid-XXXXXX";
-    char fallback[] = "/tmp/zav-fuzz-grid-XXXXXX";
-    const char* made = ::mkdtemp(dir);
-    if (!made)
-        made = ::mkdtemp(fallback);
-    if (!made)
-        std::abort();
-    g_dir = QString::fromLocal8Bit(made);
-    std::atexit(RemoveFiles);
+    g_dir = QString::fromLocal8Bit(fuzz::MakeTempDir("grid"));
     return 0;
 }
 

@@ -2,7 +2,12 @@
 // uses on what was parsed, commit, and read the result back. Beyond "no crash, no leak":
 // - a write that is refused changes nothing; a write that is taken reads back at once;
 // - the committed file reads back exactly as the object saw it before the commit;
-// - the committed file is a fixed point: parsing and serialising it gives the same bytes.
+// - the committed file is a fixed point: parsing and serialising it gives the same bytes;
+// - when a second writer committed between this object's read and its commit (as the editor
+//   may while the login check waits for its messages), every section this object did not
+//   change keeps the other writer's lines, and one where it only deleted lines keeps all the
+//   other writer's lines but those.
+#include "FuzzTempDir.h"
 #include "store/IniDocument.h"
 #include "store/IniFile.h"
 #include "store/TextCodec.h"
@@ -10,6 +15,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +26,6 @@
 #include <vector>
 
 namespace {
-std::string g_dir;
 std::string g_file;
 
 [[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
@@ -38,10 +43,32 @@ std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void RemoveFiles() {
-    std::remove(g_file.c_str());
-    std::remove((g_file + ".lock").c_str());
-    ::rmdir(g_dir.c_str());
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+// A name as the engine compares it, for names in ASCII; "" for any other, which an ASCII name
+// never equals.
+std::string Folded(std::string_view name) {
+    std::string folded(TrimIniBlanks(name));
+    for (char& c : folded) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return {};
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+    return folded;
+}
+
+// The section names of a file, as its headers spell them.
+std::set<std::string> SectionNames(const std::string& bytes) {
+    std::set<std::string> names;
+    std::string_view rest = bytes, name;
+    while (!rest.empty()) {
+        std::size_t end = rest.find_first_of("\r\n");
+        if (IniDocument::HeaderLine(rest.substr(0, end), name))
+            names.insert(std::string(name));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    return names;
 }
 
 // What a read gives for a value that was written: no surrounding blanks, one pair of quotes off.
@@ -69,12 +96,32 @@ std::string PickName(FuzzedDataProvider& in, const std::vector<std::string>& see
     }
 }
 
+// A second writer, as another copy of the program: its own object over the file as it is,
+// a few changes, its own commit.
+void SecondWriter(FuzzedDataProvider& in, const std::vector<std::string>& names) {
+    TIniFile other(g_file);
+    for (int steps = in.ConsumeIntegralInRange(1, 4); steps > 0; --steps) {
+        std::string section = PickName(in, names), key = PickName(in, names);
+        try {
+            if (in.ConsumeBool())
+                other.WriteString(section, key, DecodeFileText(in.ConsumeRandomLengthString(40)));
+            else
+                other.EraseSection(section);
+        } catch (const Exception&) {
+        }
+    }
+    other.UpdateFile();
+}
+
 struct Session {
     TIniFile file{g_file};
     std::vector<std::string> sections, keys;
     std::set<std::pair<std::string, std::string>> touched; // (section, key); key "" for a whole section
+    std::set<std::string> changed;                         // folded names of sections written or erased
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> deleted; // folded section, line
 
     void Remember(const std::string& section, const std::string& key) {
+        changed.insert(Folded(section));
         sections.push_back(section);
         if (!key.empty())
             keys.push_back(key);
@@ -108,8 +155,21 @@ struct Session {
             Fail("an integer does not read back");
     }
 
+    void DeleteLine(FuzzedDataProvider& in) {
+        std::string section = PickName(in, sections);
+        Lines lines = file.ReadSectionLines(section);
+        if (lines.empty())
+            return;
+        const auto& [key, value] = lines[in.ConsumeIntegralInRange<std::size_t>(0, lines.size() - 1)];
+        file.DeleteLine(section, key, value);
+        if (file.ReadSectionLines(section).size() != lines.size() - 1)
+            Fail("a deleted line is still there", section + "/" + key);
+        touched.insert({section, ""});
+        deleted.push_back({Folded(section), {key, value}});
+    }
+
     void Step(FuzzedDataProvider& in) {
-        switch (in.ConsumeIntegralInRange(0, 8)) {
+        switch (in.ConsumeIntegralInRange(0, 9)) {
         case 0: {
             std::string section = PickName(in, sections);
             std::vector<std::string> names = file.ReadSection(section);
@@ -140,6 +200,9 @@ struct Session {
         case 7:
             Write(in, in.ConsumeIntegralInRange(0, 2));
             break;
+        case 8:
+            DeleteLine(in);
+            break;
         default: {
             std::string section = PickName(in, sections);
             try {
@@ -151,6 +214,33 @@ struct Session {
                 Fail("an erased section is still there", section);
             Remember(section, "");
         }
+        }
+    }
+
+    // After a second writer's commit: what this object did not change is the other's.
+    void CheckOtherWritersLinesKept(const std::string& othersBytes) const {
+        TIniFile others(g_file + ".other");
+        WriteBytes(g_file + ".other", othersBytes);
+        TIniFile reread(g_file);
+        for (const std::string& section : SectionNames(othersBytes)) {
+            std::string folded = Folded(section);
+            if (folded.empty() || changed.count(folded))
+                continue;
+            Lines expected = others.ReadSectionLines(section);
+            for (const auto& entry : deleted) {
+                if (entry.first != folded)
+                    continue;
+                const std::pair<std::string, std::string>& line = entry.second;
+                if (Folded(line.first).empty())
+                    return; // a key outside ASCII: no independent way to match it here
+                auto match = std::find_if(expected.begin(), expected.end(), [&](const auto& candidate) {
+                    return Folded(candidate.first) == Folded(line.first) && candidate.second == line.second;
+                });
+                if (match != expected.end())
+                    expected.erase(match);
+            }
+            if (reread.ReadSectionLines(section) != expected)
+                Fail("the commit changed another writer's lines in", section);
         }
     }
 
@@ -171,32 +261,31 @@ struct Session {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/dev/shm/zav-fuzz-ini-XXXXXX";
-    char fallback[] = "/tmp/zav-fuzz-ini-XXXXXX";
-    const char* made = ::mkdtemp(dir);
-    if (!made)
-        made = ::mkdtemp(fallback);
-    if (!made)
-        std::abort();
-    g_dir = made;
-    g_file = g_dir + "/ZAVTerm.ini";
-    std::atexit(RemoveFiles);
+    g_file = fuzz::MakeTempDir("ini") + "/ZAVTerm.ini";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    std::string original = in.ConsumeRandomLengthString(4096);
+    std::string original = in.ConsumeRandomLengthString(1 << 16);
     WriteBytes(g_file, original);
 
+    const bool secondWriter = in.ConsumeBool();
+    const int steps = in.ConsumeIntegralInRange(0, 32);
     Session session;
-    for (int steps = 0; steps < 32 && in.remaining_bytes() > 0; ++steps)
+    for (int step = 0; step < steps && in.remaining_bytes() > 0; ++step)
         session.Step(in);
+    if (secondWriter)
+        SecondWriter(in, session.sections);
+    const std::string othersBytes = ReadBytes(g_file);
     session.file.UpdateFile(); // a commit on a healthy disk must not fail
     std::string written = ReadBytes(g_file);
-    if (session.touched.empty() && written != original)
+    if (session.touched.empty() && written != othersBytes)
         Fail("a session without changes rewrote the file");
-    session.CheckCommitted();
+    if (secondWriter)
+        session.CheckOtherWritersLinesKept(othersBytes);
+    else
+        session.CheckCommitted();
     if (!session.touched.empty() && IniDocument::FromBytes(written).ToBytes() != written)
         Fail("the committed file is no fixed point of parse and serialise");
     return 0;

@@ -10,7 +10,7 @@ build=${1:-$here/../build/fuzz}
 seconds=${2:-20}
 shift $(($# > 2 ? 2 : $#))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_datetext fuzz_datechecking fuzz_gridtext fuzz_gridfile)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_datetext fuzz_datechecking fuzz_checkscan fuzz_checkdates fuzz_gridtext fuzz_gridfile)
 
 command -v clang++-14 >/dev/null || { echo "clang++-14 is not installed: fuzzing skipped"; exit 77; }
 launcher=()
@@ -26,7 +26,9 @@ total=0
 for target in "${targets[@]}"; do
     mkdir -p "$build/corpus/$target" "$build/artifacts"
     log="$build/$target.log"
-    if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    # The data file's readers go through it in 16 KiB pieces: their inputs must reach past one.
+    case $target in fuzz_ini | fuzz_checkscan) max_len=65536 ;; *) max_len=8192 ;; esac
+    if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
         "$build/corpus/$target" "$here/corpus/${target#fuzz_}" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

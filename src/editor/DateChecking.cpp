@@ -77,7 +77,7 @@ std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList lis
     if (text.empty())
         return std::nullopt;
     text = completedText(std::string(cell));
-    if (text.back() == '.') {
+    if (!DateTextHasYear(text)) {
         month_day md = readDayMonth(text, today);
         if (list == DateList::Recurring)
             return dayMonthText(year(2000) / md);

@@ -99,7 +99,7 @@ std::string CompleteRecurringDate(const std::string& dateText, year_month_day to
 // Days from today to the entry's date; a recurring date text is completed in place.
 // Raises the conversion error for a date that cannot be read.
 long DaysAhead(std::string& dateText, year_month_day today) {
-    if (dateText.back() == '.')
+    if (dateText.back() == '.' && !DateTextHasYear(dateText))
         dateText = CompleteRecurringDate(dateText, today);
     return (sys_days(StrToDate(dateText)) - sys_days(today)).count();
 }
@@ -135,10 +135,25 @@ void CleanPassedEntries(CheckContext& check, std::string_view section, const std
         check.dataFile.UpdateFile();
 }
 
-// Whether the check would show something or change the file, found in one pass over the file
-// without holding it: most logins have nothing to show, and then the check ends here, before
-// any list is built. Anything the pass cannot decide for sure (an unreadable date, a file it
-// cannot read, a key name outside ASCII) counts as something to show, and the full check runs.
+void ReadIniData(CheckContext& check, std::string_view section) {
+    std::vector<Entry> entries = ReadEntries(check.dataFile, section);
+    if (entries.empty())
+        return;
+    ShowDueReminders(check, entries);
+    if (section == SectionOnce && check.caller == CheckCaller::Login)
+        CleanPassedEntries(check, section, entries);
+}
+
+void RunCheck(AppWindows& windows, CheckCaller caller, TZAVDataIniFile& dataFile, year_month_day today) {
+    CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), today};
+    ReadIniData(check, SectionRegular);
+    ReadIniData(check, SectionOnce);
+}
+} // namespace
+
+// Most logins have nothing to show: the pass lets the check end then, before any list is
+// built. Anything it cannot decide for sure (an unreadable date, a file it cannot read) counts
+// as something to show, and the full check runs.
 bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today) {
     enum Section : std::size_t { Information, Regular, Once };
     const std::vector<std::string_view> sections{"Information", SectionRegular, SectionOnce};
@@ -186,16 +201,6 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
     return result != IniScanResult::Done || IsDue(nearest, ReadIniInteger(beforeDate.value_or("1"), 1));
 }
 
-void ReadIniData(CheckContext& check, std::string_view section) {
-    std::vector<Entry> entries = ReadEntries(check.dataFile, section);
-    if (entries.empty())
-        return;
-    ShowDueReminders(check, entries);
-    if (section == SectionOnce && check.caller == CheckCaller::Login)
-        CleanPassedEntries(check, section, entries);
-}
-} // namespace
-
 DateAndText ExtractData(std::string_view value) {
     DateAndText result;
     result.date = DateWord(value);
@@ -207,9 +212,11 @@ DateAndText ExtractData(std::string_view value) {
 void CheckDates(AppWindows& windows, CheckCaller caller) {
     year_month_day today = Today();
     TZAVDataIniFile dataFile(DataFileName); // reads nothing yet
-    if (!MayShowSomething(caller, dataFile.FileName(), today))
-        return;
-    CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), today};
-    ReadIniData(check, SectionRegular);
-    ReadIniData(check, SectionOnce);
+    if (MayShowSomething(caller, dataFile.FileName(), today))
+        RunCheck(windows, caller, dataFile, today);
+}
+
+void CheckDatesFully(AppWindows& windows, CheckCaller caller) {
+    TZAVDataIniFile dataFile(DataFileName);
+    RunCheck(windows, caller, dataFile, Today());
 }

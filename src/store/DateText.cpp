@@ -121,13 +121,14 @@ bool DateBeforeToday(std::string s, year_month_day today) {
     return today > StrToDate(dayPart + "." + monthPart + "." + yearPart);
 }
 
-bool OneTimeDatePassed(const std::string& s, year_month_day today) {
+bool DateTextHasYear(std::string_view s) {
     std::size_t secondDot = s.find('.', s.find('.') + 1);
-    if (secondDot == std::string::npos)
-        return false;
-    std::string yearPart = s.substr(secondDot + 1);
-    StrKuerzenBlanks(yearPart);
-    return !yearPart.empty() && DateBeforeToday(s, today);
+    return secondDot != std::string_view::npos &&
+           s.find_first_of("0123456789", secondDot + 1) != std::string_view::npos;
+}
+
+bool OneTimeDatePassed(const std::string& s, year_month_day today) {
+    return DateTextHasYear(s) && DateBeforeToday(s, today);
 }
 
 bool ReadStoredForm(std::string_view text, year_month_day& date) {

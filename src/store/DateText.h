@@ -20,6 +20,10 @@ bool DateBeforeToday(std::string s);
 // The same against a today the caller read once, for a caller that tests many texts.
 bool DateBeforeToday(std::string s, std::chrono::year_month_day today);
 
+// Whether a date text carries a year: a digit after its second dot. "24.12." and "24.12" do
+// not; "24.12.2003" and "24.12.2003." do.
+bool DateTextHasYear(std::string_view s);
+
 // Whether a one-time appointment's date has passed. A date without year falls on its next
 // occurrence, today or later, as the reminders have it, so it never has; any other text is
 // DateBeforeToday's.

@@ -181,6 +181,10 @@ std::string DecodeFileText(std::string_view bytes) {
     return DecodeFileText(bytes, ignored);
 }
 
+std::string DecodeFileTextAs(std::string_view bytes, FileEncoding encoding) {
+    return encoding == FileEncoding::Windows1252 ? Cp1252ToUtf8(bytes) : NormalisedUtf8(bytes);
+}
+
 std::string EncodeFileText(std::string_view text, FileEncoding encoding) {
     if (encoding != FileEncoding::Windows1252) {
         std::string out = NormalisedUtf8(text);

@@ -14,6 +14,8 @@ enum class FileEncoding { Windows1252, Utf8, Utf8WithBom };
 // Every byte sequence decodes; none is dropped. `encoding` tells which was found.
 std::string DecodeFileText(std::string_view bytes, FileEncoding& encoding);
 std::string DecodeFileText(std::string_view bytes);
+// A piece of a file whose encoding is known, decoded as the whole file is.
+std::string DecodeFileTextAs(std::string_view bytes, FileEncoding encoding);
 
 // The bytes to store in `encoding`. Windows-1252 is kept only while every character fits and
 // the bytes cannot be mistaken for UTF-8; otherwise the text goes out as UTF-8 after a

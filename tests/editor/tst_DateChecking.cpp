@@ -78,6 +78,11 @@ private slots:
                                                                            << "05.01.2027";
         QTest::addRow("one-time typed year is kept even when passed") << "24.12.03" << O << "10.01.2026"
                                                                       << "24.12.2003";
+        // A closing dot after the year is allowed, as the date reader has it.
+        QTest::addRow("one-time with a dot after the year") << "24.12.2003." << O << "10.01.2026"
+                                                            << "24.12.2003";
+        QTest::addRow("recurring with a dot after the year") << "1.2.99." << R << "10.01.2026"
+                                                             << "01.02.1999";
         QTest::addRow("one-time two-digit year") << "1.1.27" << O << "10.01.2026"
                                                  << "01.01.2027";
         QTest::addRow("recurring_29_february_in_common_year") << "29.2" << R << "10.01.2026"

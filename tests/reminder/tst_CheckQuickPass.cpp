@@ -39,6 +39,9 @@ private slots:
             << QStringList{};
         QTest::addRow("a key name outside ASCII") << QByteArray("[Once]\r\nSchl\xFCssel=10.06.2026,M\xFCller\r\n")
                                                   << QStringList{"Termin 10.06.2026: Müller"};
+        QTest::addRow("a full date with a closing dot")
+            << QByteArray("[Regular]\r\nRow1=11.06.2026.,einmal\r\n[Once]\r\nRow1=09.06.2026.,vorbei\r\n")
+            << QStringList{"Termin 11.06.2026.: einmal", "Termin am 09.06.2026. verstrichen: 09.06.2026.,vorbei"};
         QTest::addRow("a full date in the recurring list")
             << QByteArray("[Regular]\r\nRow1=11.06.2026,einmal\r\nRow2=11.06.2025,vorbei\r\n")
             << QStringList{"Termin 11.06.2026: einmal"};

@@ -75,6 +75,9 @@ private slots:
         QTest::addRow("not a number: default 1") << QByteArray("BeforeDate=abc") << QList<int>{0, 1};
         QTest::addRow("hexadecimal 3") << QByteArray("BeforeDate=0x03") << QList<int>{0, 1, 2, 3};
         QTest::addRow("negative: nothing") << QByteArray("BeforeDate=-1") << QList<int>{};
+        // Read as the 32-bit integer it is stored as: all 32 bits set is -1, not four billion.
+        QTest::addRow("hexadecimal of 32 bits: nothing") << QByteArray("BeforeDate=0xFFFFFFFF") << QList<int>{};
+        QTest::addRow("beyond 32 bits: default 1") << QByteArray("BeforeDate=4294967295") << QList<int>{0, 1};
     }
     void warningWindow() {
         QFETCH(QByteArray, setting);
