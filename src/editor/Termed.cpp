@@ -481,11 +481,35 @@ bool TDiziraDditForm::eventFilter(QObject* watched, QEvent* event) {
         QWidget* first = focusWidget() ? focusWidget() : this;
         if (watched == first) {
             auto* keyEvent = static_cast<QKeyEvent*>(event);
+            if (SwitchPageKey(keyEvent))
+                return true;
             int key = keyEvent->key();
             FormKeyDown(key, keyEvent->modifiers());
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// Ctrl+Page Down and Ctrl+Page Up turn the pages from anywhere in the window, as in other
+// desktop programs; the grids keep Ctrl+Tab.
+bool TDiziraDditForm::SwitchPageKey(const QKeyEvent* event) {
+    if (event->modifiers() != Qt::ControlModifier ||
+        (event->key() != Qt::Key_PageDown && event->key() != Qt::Key_PageUp))
+        return false;
+    const int count = PageControl1->count();
+    const int step = event->key() == Qt::Key_PageDown ? 1 : count - 1;
+    QWidget* focus = focusWidget();
+    const bool focusOnPage = focus && PageControl1->currentWidget()->isAncestorOf(focus);
+    PageControl1->setCurrentIndex((PageControl1->currentIndex() + step) % count);
+    if (focusOnPage)
+        ActiveGrid()->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void TDiziraDditForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The window opens with the focus on the tab bar: mark it, as after a Tab key.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 // Escape does not close the window: only "&Schließen" and the close box discard the changes.

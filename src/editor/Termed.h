@@ -78,12 +78,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateComponents();
     void SetupGrid(TZAVStringGrid* grid, int textColumnWidth);
     TZAVStringGrid* ActiveGrid() const;
     void RunFormCreate();
+    bool SwitchPageKey(const QKeyEvent* event);
 
     AppWindows& windows_;
     std::unique_ptr<TZAVDataIniFile> FDataFile;

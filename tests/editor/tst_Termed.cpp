@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -754,6 +755,58 @@ private slots:
         if (QFile::exists(aside))
             QFile::rename(aside, help);
         QCOMPARE(boxes, 2);
+    }
+
+    // The window opens with the focus on the tab bar, and the focused tab shows it.
+    void openingFocusOnTheTabBar_isVisible() {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTabBar* tabs = form.PageControl1->tabBar();
+        QTRY_COMPARE(QApplication::focusWidget(), tabs);
+        const QImage focused = tabs->grab().toImage();
+        form.AddBtn->setFocus();
+        QTRY_VERIFY(!tabs->hasFocus());
+        QVERIFY2(tabs->grab().toImage() != focused, "the focused tab looks like one without the focus");
+    }
+
+    void ctrlPageKeysTurnThePages_data() {
+        QTest::addColumn<QString>("focus"); // the widget with the keyboard focus
+        QTest::addColumn<int>("key");
+        QTest::addRow("tab bar, Page Down") << "tabs" << int(Qt::Key_PageDown);
+        QTest::addRow("cell, Page Down") << "cell" << int(Qt::Key_PageDown);
+        QTest::addRow("cell, Page Up") << "cell" << int(Qt::Key_PageUp);
+        QTest::addRow("button, Page Down") << "AddBtn" << int(Qt::Key_PageDown);
+        QTest::addRow("warning days, Page Up") << "SpinEdit1" << int(Qt::Key_PageUp);
+        QTest::addRow("check box, Page Down") << "CBAutostart" << int(Qt::Key_PageDown);
+    }
+    void ctrlPageKeysTurnThePages() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget* target = form.PageControl1->tabBar();
+        if (focus == "cell")
+            target = editCell(form, form.Grid1, 1, 1);
+        else if (focus != "tabs")
+            target = form.findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(form.GetActivePage(), 1);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now && now->isVisible());
+        if (focus == "cell")
+            QVERIFY(form.Grid2->isAncestorOf(now));
+        QTest::keyClick(now, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(form.GetActivePage(), 0);
+        QCOMPARE(form.Grid1->Row(), 1); // the grid did not take the key as its own
     }
 
     void typedTextCountsWithoutLeavingTheCell() {
