@@ -111,8 +111,12 @@ void TExceptionDialog::ShowException(const CaughtException& e) {
     dialog->SetMessage(e.message);
     dialog->UpdateTextLabelScrollbars();
     dialog->AddDetail(QStringLiteral("Exception class: %1").arg(QString::fromStdString(e.className)));
-    dialog->AddDetail(
-        QStringLiteral("Exception address: %1").arg(QString::fromStdString(FormatCodeAddress(e.address))));
+    // The module and offset beside the address: they stay the same from run to run, and
+    // addr2line resolves them.
+    QString address = QString::fromStdString(FormatCodeAddress(e.address));
+    if (const std::string location = FormatCodeLocation(e.address); !location.empty())
+        address += QStringLiteral(" (%1)").arg(QString::fromStdString(location));
+    dialog->AddDetail(QStringLiteral("Exception address: %1").arg(address));
     dialog->NextDetailBlock();
     dialog->stack_ = e.record;
 
@@ -234,6 +238,8 @@ void TExceptionDialog::CreateReport(int sections) {
         NextDetailBlock();
     }
     if (sections & int(TReportSection::rsSystem)) {
+        AddDetail(QStringLiteral("Program  : %1 %2")
+                      .arg(QStringLiteral(ZAV_PRODUCT_NAME), QStringLiteral(ZAV_PRODUCT_VERSION)));
         AddDetail(QString::fromStdString(SystemLine(QSysInfo::prettyProductName().toStdString())));
         AddDetail(QString::fromStdString(ProcessorLine()));
         QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
