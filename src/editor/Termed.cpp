@@ -232,6 +232,8 @@ void TDiziraDditForm::CreateComponents() {
     CBAutostart->setToolTip(QStringLiteral("Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll."));
     CBAutostart->setGeometry(248, 8, 130, 17);
 
+    FitPanelTexts();
+
     InfoBtn = makeButton(this, "InfoBtn", QStringLiteral("&Info"),
                          QStringLiteral("Info über ZAV Ruduroz 1.1 anzeigen."), {296, 280, 81, 25});
 
@@ -254,6 +256,23 @@ void TDiziraDditForm::CreateComponents() {
     QWidget::setTabOrder(SpinEdit1, CBAutostart);
 
     PageControl1->setCurrentIndex(0);
+}
+
+// The check box as wide as its text needs in the fonts at hand. Where the panel's right edge
+// would cut it, it moves left into the gap after "Tage vorher anzeigen.", and only where that
+// is not enough does the window grow.
+void TDiziraDditForm::FitPanelTexts() {
+    const QSize hint = CBAutostart->sizeHint();
+    const int boxWidth = std::max(130, hint.width());
+    const int right = Panel1->width() - 4;
+    const int x = std::max(std::min(248, right - boxWidth), Label2->geometry().right() + 6);
+    CBAutostart->setGeometry(x, 8, boxWidth, std::max(17, hint.height()));
+    const int overflow = CBAutostart->geometry().right() + 1 - right;
+    if (overflow > 0) {
+        setFixedSize(width() + overflow, height());
+        Panel1->resize(Panel1->width() + overflow, Panel1->height());
+        StatusBar->resize(StatusBar->width() + overflow, StatusBar->height());
+    }
 }
 
 void TDiziraDditForm::SetupGrid(TZAVStringGrid* grid, int textColumnWidth) {

@@ -83,6 +83,7 @@ protected:
 private:
     void CreateComponents();
     void SetupGrid(TZAVStringGrid* grid, int textColumnWidth);
+    void FitPanelTexts();
     TZAVStringGrid* ActiveGrid() const;
     void RunFormCreate();
     bool SwitchPageKey(const QKeyEvent* event);

@@ -172,27 +172,39 @@ private slots:
         QVERIFY(button);
         QCOMPARE(button->text(), text);
         QCOMPARE(button->toolTip(), hint);
-        QCOMPARE(button->geometry(), geometry);
+        if (name == "CBAutostart") {
+            // As wide as its text needs in the fonts at hand, never narrower than its design.
+            QCOMPARE(button->y(), geometry.y());
+            QVERIFY(button->width() >= geometry.width());
+            QVERIFY(button->height() >= geometry.height());
+            QVERIFY(button->geometry().right() < form.Panel1->width());
+        } else {
+            QCOMPARE(button->geometry(), geometry);
+        }
     }
 
     void window() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         QCOMPARE(form.windowTitle(), QStringLiteral("ZAV Ruduroz 1.4"));
-        QCOMPARE(form.size(), QSize(390, 366));
+        // The design's 390 x 366, wider only where the check box's text needs it (DejaVu).
+        QCOMPARE(form.height(), 366);
+        QVERIFY(form.width() >= 390);
+        QCOMPARE(form.Panel1->width(), form.width());
+        QCOMPARE(form.StatusBar->width(), form.width());
         QVERIFY(form.CloseBtn->isDefault());
         QCOMPARE(form.PageControl1->geometry(), QRect(0, 0, 281, 305));
         QCOMPARE(form.PageControl1->tabText(0), QStringLiteral("Regelmäßige Ruduroz"));
         QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("Einmalige Ruduroz"));
         QCOMPARE(form.GetActivePage(), 0);
-        QCOMPARE(form.Panel1->geometry(), QRect(0, 312, 390, 35));
+        QCOMPARE(form.Panel1->geometry(), QRect(0, 312, form.width(), 35));
         QCOMPARE(form.SpinEdit1->geometry(), QRect(65, 7, 49, 22));
         QCOMPARE(form.SpinEdit1->minimum(), 0);
         QCOMPARE(form.SpinEdit1->maximum(), 14);
         QCOMPARE(form.Label1->text(), QStringLiteral("T&ermine "));
         QCOMPARE(form.Label1->buddy(), form.SpinEdit1);
         QCOMPARE(form.Label2->text(), QStringLiteral("Tage vorher anzeigen."));
-        QCOMPARE(form.StatusBar->geometry(), QRect(0, 347, 390, 19));
+        QCOMPARE(form.StatusBar->geometry(), QRect(0, 347, form.width(), 19));
         for (TZAVStringGrid* grid : {form.Grid1, form.Grid2}) {
             QCOMPARE(grid->ColCount(), 2);
             QCOMPARE(grid->FixedRows(), 1);
