@@ -784,6 +784,39 @@ private slots:
         QVERIFY2(tabs->grab().toImage() != focused, "the focused tab looks like one without the focus");
     }
 
+    // The window's tab order with real Tab keys; the list's cell editor in its place, also
+    // though it is filled only when the list is first shown.
+    void tabOrder() {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_COMPARE(QApplication::focusWidget(), form.PageControl1->tabBar());
+        // In a list, Tab moves from cell to cell: the round starts at the first button.
+        form.AddBtn->setFocus();
+        const QList<QWidget*> order{form.DeleteBtn,
+                                    form.NewBtn,
+                                    form.CancelBtn,
+                                    form.CloseBtn,
+                                    form.InfoBtn,
+                                    form.SpinEdit1,
+                                    form.CBAutostart,
+                                    form.PageControl1->tabBar(),
+                                    form.Grid1->InplaceEditor()};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus == next || (next == form.SpinEdit1 && focus && focus->parentWidget() == next),
+                     qPrintable(QStringLiteral("step %1: %2 in %3")
+                                    .arg(order.indexOf(next))
+                                    .arg(focus ? focus->metaObject()->className() : "none",
+                                         focus && focus->parentWidget() && focus->parentWidget()->parentWidget()
+                                             ? focus->parentWidget()->parentWidget()->objectName()
+                                             : QString())));
+        }
+    }
+
     void ctrlPageKeysTurnThePages_data() {
         QTest::addColumn<QString>("focus"); // the widget with the keyboard focus
         QTest::addColumn<int>("key");
