@@ -4,7 +4,7 @@ ZAV_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libboost-stacktrace-dev
-    xvfb xauth xdotool x11-utils
+    xvfb xauth xdotool x11-utils libxcb1-dev
     libfaketime faketime
     desktop-file-utils dex
     dpkg-dev tidy lintian appstream man-db

@@ -4,6 +4,7 @@
 #include "editor/DatePicker.h"
 #include "errors/ExceptionHandlers.h"
 #include "errors/ZAVExceptDlg.h"
+#include "grid/InplaceEdit.h"
 #include "reminder/TermInfo.h"
 #include "store/DateText.h"
 #include "store/ZAVDataIniFile.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -77,6 +79,28 @@ QString longTimeFormat() {
     format.remove(QLatin1Char('t'));
     return format.trimmed();
 }
+
+// The warning days: any number of up to two characters may be typed; it is brought into the
+// range when the field is left (20 becomes 14, -3 becomes 0), not refused key by key.
+class TWarningDaysEdit final : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString& input, int&) const override {
+        static const QRegularExpression typed(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]{0,2}")));
+        if (input.size() > 2 || !typed.match(input).hasMatch())
+            return QValidator::Invalid;
+        bool isNumber = false;
+        const int value = input.toInt(&isNumber);
+        return isNumber && value >= minimum() && value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    void fixup(QString& input) const override {
+        bool isNumber = false;
+        const int value = input.toInt(&isNumber);
+        input = QString::number(isNumber ? std::clamp(value, minimum(), maximum()) : minimum());
+    }
+};
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& hint, QRect geometry) {
     auto* button = new QPushButton(text, parent);
@@ -178,7 +202,7 @@ void TDiziraDditForm::CreateComponents() {
     Label1->setToolTip(warningDaysHint);
     Label1->move(17, 11);
     Label1->adjustSize();
-    SpinEdit1 = new QSpinBox(Panel1);
+    SpinEdit1 = new TWarningDaysEdit(Panel1);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(0, 14);
     SpinEdit1->setValue(4);
@@ -205,9 +229,10 @@ void TDiziraDditForm::CreateComponents() {
 
     CBAutostart = new QCheckBox(QStringLiteral("Bei jedem &Start prüfen"), Panel1);
     CBAutostart->setObjectName(QStringLiteral("CBAutostart"));
-    CBAutostart->setToolTip(
-        QStringLiteral("Auswählen, ob die Ruduroz bei jedem Windows-Start überprüft\nwerden soll."));
+    CBAutostart->setToolTip(QStringLiteral("Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll."));
     CBAutostart->setGeometry(248, 8, 130, 17);
+
+    FitPanelTexts();
 
     InfoBtn = makeButton(this, "InfoBtn", QStringLiteral("&Info"),
                          QStringLiteral("Info über ZAV Ruduroz 1.1 anzeigen."), {296, 280, 81, 25});
@@ -231,6 +256,23 @@ void TDiziraDditForm::CreateComponents() {
     QWidget::setTabOrder(SpinEdit1, CBAutostart);
 
     PageControl1->setCurrentIndex(0);
+}
+
+// The check box as wide as its text needs in the fonts at hand. Where the panel's right edge
+// would cut it, it moves left into the gap after "Tage vorher anzeigen.", and only where that
+// is not enough does the window grow.
+void TDiziraDditForm::FitPanelTexts() {
+    const QSize hint = CBAutostart->sizeHint();
+    const int boxWidth = std::max(130, hint.width());
+    const int right = Panel1->width() - 4;
+    const int x = std::max(std::min(248, right - boxWidth), Label2->geometry().right() + 6);
+    CBAutostart->setGeometry(x, 8, boxWidth, std::max(17, hint.height()));
+    const int overflow = CBAutostart->geometry().right() + 1 - right;
+    if (overflow > 0) {
+        setFixedSize(width() + overflow, height());
+        Panel1->resize(Panel1->width() + overflow, Panel1->height());
+        StatusBar->resize(StatusBar->width() + overflow, StatusBar->height());
+    }
 }
 
 void TDiziraDditForm::SetupGrid(TZAVStringGrid* grid, int textColumnWidth) {
@@ -406,9 +448,8 @@ bool TDiziraDditForm::SaveData() {
     TrimCells(Grid2);
     Grid1->SaveToIni(FDataFile.get(), SectionRegular, false, true);
     Grid2->SaveToIni(FDataFile.get(), SectionOnce, false, true);
-    bool isNumber = false;
-    int days = SpinEdit1->cleanText().toInt(&isNumber);
-    FDataFile->WriteInteger(SectionInformation, "BeforeDate", isNumber ? days : 0);
+    SpinEdit1->interpretText(); // a value still being typed is brought into range, as on leaving the field
+    FDataFile->WriteInteger(SectionInformation, "BeforeDate", SpinEdit1->value());
     FDataFile->WriteBool(SectionInformation, "AutoCheck", CBAutostart->isChecked());
     if (!FDataFile->UpdateFileIfUnchanged())
         return false;
@@ -429,11 +470,13 @@ void TDiziraDditForm::GridGetInplaceStyle(TZAVStringGrid*, int col, int, TInplac
 
 void TDiziraDditForm::GridEditButtonClick(TZAVStringGrid*, int col, int row) {
     Grid2->CommitEditor();
-    QDate start;
+    // The picker opens at the date the save would store, so a date without a year starts at its
+    // next occurrence rather than in the current year.
+    QDate start = toQDate(Today());
     try {
-        start = toQDate(StrToDate(Grid2->Cells(col, row).toStdString()));
+        if (auto stored = NormalizeDateCell(Grid2->Cells(col, row).toStdString(), DateList::OneTime, Today()))
+            start = toQDate(StrToDate(*stored));
     } catch (const std::exception&) {
-        start = toQDate(Today());
     }
     std::optional<QDate> chosen = DatePicker::SelectDate(this, start, QStringLiteral("Bitte Datum auswählen:"));
     if (chosen)
@@ -461,7 +504,6 @@ void TDiziraDditForm::CheckAutoStart(bool value) {
     const std::string folder = GetAutoStartFolder();
     if (folder.empty())
         return;
-    const QString entry = QString::fromStdString(MakePath(folder) + AutoStartEntryName);
     try {
         if (value)
             CreateAutoStartEntry(folder, GetApplicationFileName());
@@ -469,10 +511,7 @@ void TDiziraDditForm::CheckAutoStart(bool value) {
             DeleteAutoStartEntry(folder);
     } catch (const Exception& e) {
         // The save goes on; the user must know that the login check will not follow the box.
-        const QString what = value ? QStringLiteral("angelegt") : QStringLiteral("gelöscht");
-        ZAVMessageDlg(QStringLiteral("Der Autostart-Eintrag \"%1\" konnte nicht %2 werden.\n\n%3")
-                          .arg(entry, what, QString::fromStdString(e.what())),
-                      mkWarning, mbOK, true);
+        ZAVMessageDlg(QString::fromStdString(e.what()), mkWarning, mbOK, true);
     }
 }
 
@@ -496,20 +535,50 @@ bool TDiziraDditForm::DatenChecking(TZAVStringGrid* grid) {
         grid->FocusCell(0, int(*bad) + 1);
     }
     grid->setFocus();
+    // Selected, so that the correction replaces the bad date instead of being appended to it.
+    if (bad && grid->InplaceEditor())
+        grid->InplaceEditor()->selectAll();
     return bad.has_value();
 }
 
 bool TDiziraDditForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         // A key travels from the focused widget up to its parents; it is seen once, at its start.
-        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (watched == first && first->window() == this) {
+        // The window's own focus widget, not the application's: a message box opened by the key
+        // leaves the application without one until the window is active again, and the key,
+        // still travelling, would otherwise be taken for a new one when it reaches the window.
+        QWidget* first = focusWidget() ? focusWidget() : this;
+        if (watched == first) {
             auto* keyEvent = static_cast<QKeyEvent*>(event);
+            if (SwitchPageKey(keyEvent))
+                return true;
             int key = keyEvent->key();
             FormKeyDown(key, keyEvent->modifiers());
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// Ctrl+Page Down and Ctrl+Page Up turn the pages from anywhere in the window, as in other
+// desktop programs; the grids keep Ctrl+Tab.
+bool TDiziraDditForm::SwitchPageKey(const QKeyEvent* event) {
+    if (event->modifiers() != Qt::ControlModifier ||
+        (event->key() != Qt::Key_PageDown && event->key() != Qt::Key_PageUp))
+        return false;
+    const int count = PageControl1->count();
+    const int step = event->key() == Qt::Key_PageDown ? 1 : count - 1;
+    QWidget* focus = focusWidget();
+    const bool focusOnPage = focus && PageControl1->currentWidget()->isAncestorOf(focus);
+    PageControl1->setCurrentIndex((PageControl1->currentIndex() + step) % count);
+    if (focusOnPage)
+        ActiveGrid()->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void TDiziraDditForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The window opens with the focus on the tab bar: mark it, as after a Tab key.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 // Escape does not close the window: only "&Schließen" and the close box discard the changes.

@@ -81,6 +81,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // What a save replaces (both lists and the two settings), as the data file holds it.
@@ -90,8 +91,10 @@ private:
     bool SaveData();
     void CreateComponents();
     void SetupGrid(TZAVStringGrid* grid, int textColumnWidth);
+    void FitPanelTexts();
     TZAVStringGrid* ActiveGrid() const;
     void RunFormCreate();
+    bool SwitchPageKey(const QKeyEvent* event);
 
     AppWindows& windows_;
     std::unique_ptr<TZAVDataIniFile> FDataFile;

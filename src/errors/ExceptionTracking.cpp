@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <exception>
 #include <memory>
 
@@ -132,6 +133,23 @@ std::string FormatCodeAddress(std::uintptr_t address) {
     char text[2 * sizeof address + 1];
     std::snprintf(text, sizeof text, "%08" PRIXPTR, address);
     return text;
+}
+
+std::optional<CodeLocation> LocateCode(std::uintptr_t address) {
+    Dl_info info{};
+    if (address == 0 || dladdr(reinterpret_cast<const void*>(address), &info) == 0 || !info.dli_fname ||
+        !info.dli_fbase)
+        return std::nullopt;
+    return CodeLocation{FileNamePart(info.dli_fname), address - reinterpret_cast<std::uintptr_t>(info.dli_fbase)};
+}
+
+std::string FormatCodeLocation(std::uintptr_t address) {
+    std::optional<CodeLocation> location = LocateCode(address);
+    if (!location)
+        return {};
+    char offset[2 * sizeof address + 1];
+    std::snprintf(offset, sizeof offset, "%" PRIXPTR, location->offset);
+    return location->module + "+0x" + offset;
 }
 
 CaughtException DescribeCurrentException() {

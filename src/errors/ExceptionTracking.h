@@ -45,6 +45,17 @@ std::string ExceptionClassName(const std::type_info& type);
 // "%p" of the reports: upper-case hexadecimal, at least eight digits.
 std::string FormatCodeAddress(std::uintptr_t address);
 
+// Where a code address lies: the file name of the loaded module (the program or a library)
+// and the offset from the module's load base, which stays the same from run to run and which
+// addr2line resolves against that file. std::nullopt when no loaded module holds the address.
+struct CodeLocation {
+    std::string module;
+    std::uintptr_t offset = 0;
+};
+std::optional<CodeLocation> LocateCode(std::uintptr_t address);
+// "libRudurozCore.so+0xB075"; empty when no loaded module holds the address.
+std::string FormatCodeLocation(std::uintptr_t address);
+
 // What the handlers need to know about the exception being handled.
 struct CaughtException {
     std::string className;

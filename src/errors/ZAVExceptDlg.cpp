@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -111,8 +112,12 @@ void TExceptionDialog::ShowException(const CaughtException& e) {
     dialog->SetMessage(e.message);
     dialog->UpdateTextLabelScrollbars();
     dialog->AddDetail(QStringLiteral("Exception class: %1").arg(QString::fromStdString(e.className)));
-    dialog->AddDetail(
-        QStringLiteral("Exception address: %1").arg(QString::fromStdString(FormatCodeAddress(e.address))));
+    // The module and offset beside the address: they stay the same from run to run, and
+    // addr2line resolves them.
+    QString address = QString::fromStdString(FormatCodeAddress(e.address));
+    if (const std::string location = FormatCodeLocation(e.address); !location.empty())
+        address += QStringLiteral(" (%1)").arg(QString::fromStdString(location));
+    dialog->AddDetail(QStringLiteral("Exception address: %1").arg(address));
     dialog->NextDetailBlock();
     dialog->stack_ = e.record;
 
@@ -234,6 +239,8 @@ void TExceptionDialog::CreateReport(int sections) {
         NextDetailBlock();
     }
     if (sections & int(TReportSection::rsSystem)) {
+        AddDetail(QStringLiteral("Program  : %1 %2")
+                      .arg(QStringLiteral(ZAV_PRODUCT_NAME), QStringLiteral(ZAV_PRODUCT_VERSION)));
         AddDetail(QString::fromStdString(SystemLine(QSysInfo::prettyProductName().toStdString())));
         AddDetail(QString::fromStdString(ProcessorLine()));
         QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -363,16 +370,29 @@ void TExceptionDialog::showEvent(QShowEvent* event) {
     detailsRequested_ = true;
     BeforeCreateDetails();
     QApplication::beep();
-    if (ShownFromMainThread && thread() == QCoreApplication::instance()->thread())
-        QCoreApplication::postEvent(this, new QEvent(UMCreateDetails));
-    else
+    // Building the report can take a while (the first one loads the debug information): the
+    // user must see the dialog first. A window is painted only once the display server has
+    // exposed it, which comes after the show, so the report waits for the first paint.
+    if (ShownFromMainThread && thread() == QCoreApplication::instance()->thread()) {
+        awaitingFirstPaint_ = true;
+        // A window that is never painted (minimised at once, say) still gets its report.
+        QTimer::singleShot(2000, this, [this] { RequestDetails(); });
+    } else {
         CreateDetails();
+    }
+}
+
+void TExceptionDialog::RequestDetails() {
+    if (!awaitingFirstPaint_)
+        return;
+    awaitingFirstPaint_ = false;
+    // Posted: a paint reaches the screen when the painting ends, before the report is built.
+    QCoreApplication::postEvent(this, new QEvent(UMCreateDetails));
 }
 
 void TExceptionDialog::customEvent(QEvent* event) {
     if (event->type() != UMCreateDetails)
         return QDialog::customEvent(event);
-    repaint();
     CreateDetails();
 }
 
@@ -380,8 +400,13 @@ void TExceptionDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this);
+    // Placed by the size the pixmap really has (a style may give a smaller one than its metric),
+    // and never beyond the window's left edge.
+    const QPixmap pixmap = icon.pixmap(size, size);
+    const int x = std::max(TextLabel->x() - int(pixmap.deviceIndependentSize().width()) - 15, 0);
     QPainter painter(this);
-    painter.drawPixmap(TextLabel->x() - size - 15, TextLabel->y(), icon.pixmap(size, size));
+    painter.drawPixmap(x, TextLabel->y(), pixmap);
+    RequestDetails();
 }
 
 void TExceptionDialog::resizeEvent(QResizeEvent* event) {

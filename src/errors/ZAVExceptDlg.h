@@ -75,6 +75,8 @@ private:
     bool FormKeyDown(QKeyEvent* event);
     void DetailsBtnClick() { SetDetailsVisible(!DetailsShown); }
     void PlaceControls();
+    // Posts the building of the report, once: after the first paint.
+    void RequestDetails();
 
     QPlainTextEdit* TextLabel;
     QPushButton* OkBtn;
@@ -95,4 +97,5 @@ private:
     QString messageText_;
     std::optional<ThrowRecord> stack_;
     bool detailsRequested_ = false;
+    bool awaitingFirstPaint_ = false;
 };

@@ -903,6 +903,11 @@ void TStringGrid::UpdateEdit() {
         editor_ = CreateEditor();
         editor_->hide();
     }
+    // A hidden grid fills its editor when it is shown: by then its owner has set the events
+    // that style the editor, which a grid still under construction cannot ask yet. (The
+    // editor itself is created at once, so that it keeps its place in the focus chain.)
+    if (!isVisible())
+        return;
     if (col_ != inplaceCol_ || row_ != inplaceRow_) {
         inplaceCol_ = col_;
         inplaceRow_ = row_;

@@ -18,6 +18,9 @@ public:
     QLabel* TerminName;
     QPushButton* BitBtn1;
 
+    // Sizes the window to its texts; called again after the texts change.
+    void FitToTexts();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

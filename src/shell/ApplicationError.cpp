@@ -23,7 +23,15 @@ std::string ApplicationErrorText(const std::exception& e) {
     std::string message = e.what();
     if (message.empty() || message.back() != '.')
         message += '.';
-    std::string address = FormatCodeAddress(DescribeCurrentException().address);
-    return "Exception " + currentExceptionClass() + " in module " +
-           ExtractFileNameWithoutExt(GetApplicationFileName()) + " at " + address + ".\n" + message;
+    // The module that holds the throw and the offset within it: the same in every run, and
+    // what addr2line needs, where the absolute address changes with each start.
+    const std::uintptr_t address = DescribeCurrentException().address;
+    std::string module = ExtractFileNameWithoutExt(GetApplicationFileName());
+    std::uintptr_t offset = address;
+    if (std::optional<CodeLocation> location = LocateCode(address)) {
+        module = location->module;
+        offset = location->offset;
+    }
+    return "Exception " + currentExceptionClass() + " in module " + module + " at " + FormatCodeAddress(offset) +
+           ".\n" + message;
 }

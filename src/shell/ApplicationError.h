@@ -4,5 +4,6 @@
 #include <exception>
 #include <string>
 
-// Class, program module, code address and message of the exception being handled.
+// Class, the module holding the throw with the offset within it, and message of the exception
+// being handled.
 std::string ApplicationErrorText(const std::exception& e);

@@ -5,7 +5,6 @@
 #include "uZavTools.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,8 +36,41 @@ std::string entryPath(const std::string& folder) {
     return MakePath(folder) + AutoStartEntryName;
 }
 
+// The user reads these in the editor: German, whatever the system's language.
+std::string reasonText(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "Keine Berechtigung";
+    case ENOTDIR:
+        return "Ist kein Verzeichnis";
+    case EISDIR:
+        return "Ist ein Verzeichnis";
+    case ENOENT:
+        return "Datei oder Verzeichnis nicht gefunden";
+    case EROFS:
+        return "Das Dateisystem ist nur lesbar";
+    case ENOSPC:
+        return "Auf dem Gerät ist kein Speicherplatz mehr frei";
+    case EDQUOT:
+        return "Das Speicherkontingent ist erschöpft";
+    case ENAMETOOLONG:
+        return "Der Dateiname ist zu lang";
+    case ELOOP:
+        return "Zu viele Ebenen symbolischer Verknüpfungen";
+    case EIO:
+        return "Ein- oder Ausgabefehler";
+    case ENOTEMPTY:
+        return "Das Verzeichnis ist nicht leer";
+    default:
+        return "Systemfehler " + std::to_string(error);
+    }
+}
+
+// `what`: the participle of the failed action, "angelegt", "geschrieben" or "gelöscht".
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
-    throw Exception(what + " \"" + path + "\": " + std::strerror(error));
+    throw Exception("Der Autostart-Eintrag \"" + path + "\" konnte nicht " + what + " werden: " + reasonText(error) +
+                    ".");
 }
 
 // mkdir -p; an existing folder is fine, a file in the way is an error.
@@ -48,13 +80,13 @@ void createFolderChain(const std::string& folder, const std::string& entry) {
             continue;
         std::string part = folder.substr(0, pos);
         if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            fail("Cannot create", entry, errno);
+            fail("angelegt", entry, errno);
     }
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0)
-        fail("Cannot create", entry, errno);
+        fail("angelegt", entry, errno);
     if (!S_ISDIR(st.st_mode))
-        fail("Cannot create", entry, ENOTDIR);
+        fail("angelegt", entry, ENOTDIR);
 }
 
 void writeAll(int fd, std::string_view text, const std::string& entry) {
@@ -63,7 +95,7 @@ void writeAll(int fd, std::string_view text, const std::string& entry) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail("Cannot write", entry, n < 0 ? errno : ENOSPC);
+            fail("geschrieben", entry, n < 0 ? errno : ENOSPC);
         text.remove_prefix(std::size_t(n));
     }
 }
@@ -110,7 +142,8 @@ std::string DesktopStringValue(std::string_view value) {
 
 std::string AutoStartEntryText(std::string_view programFile) {
     if (!isValidUtf8(programFile) || hasUnwritableControl(programFile))
-        throw Exception("The program path cannot be written into a desktop entry: " + std::string(programFile));
+        throw Exception("Der Programmpfad \"" + std::string(programFile) +
+                        "\" lässt sich nicht in einen Autostart-Eintrag schreiben.");
     std::string folder = ExtractFilePath(programFile);
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -134,18 +167,18 @@ void CreateAutoStartEntry(const std::string& folder, std::string_view programFil
     std::string temp = MakePath(folder) + ".Ruduroz überprüfen.XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0)
-        fail("Cannot create", entry, errno);
+        fail("angelegt", entry, errno);
     try {
         writeAll(fd, text, entry);
         if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
-            fail("Cannot write", entry, errno);
+            fail("geschrieben", entry, errno);
         if (close(fd) != 0) {
             fd = -1;
-            fail("Cannot write", entry, errno);
+            fail("geschrieben", entry, errno);
         }
         fd = -1;
         if (rename(temp.c_str(), entry.c_str()) != 0)
-            fail("Cannot write", entry, errno);
+            fail("geschrieben", entry, errno);
     } catch (...) {
         if (fd >= 0)
             close(fd);
@@ -157,5 +190,5 @@ void CreateAutoStartEntry(const std::string& folder, std::string_view programFil
 void DeleteAutoStartEntry(const std::string& folder) {
     const std::string entry = entryPath(folder);
     if (unlink(entry.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
-        fail("Cannot delete", entry, errno);
+        fail("gelöscht", entry, errno);
 }

@@ -1,6 +1,7 @@
 #include "editor/DatePicker.h"
 #include "editor/Termed.h"
 #include "grid/InplaceEdit.h"
+#include "grid/ZAVGridInplaceEdit.h"
 #include "store/ZAVDataIniFile.h"
 #include "tools/AutoStart.h"
 #include "tools/Clock.h"
@@ -13,9 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +87,17 @@ class TestTermed : public QObject {
         Clock::setLocalNowForTesting(
             LocalDateTime{year(y) / month(m) / day(d), hh_mm_ss<seconds>(hours(10) + minutes(11) + seconds(12))});
     }
+    // Shows the window and puts the keyboard in a cell's editor, as a user clicking into it.
+    static TInplaceEdit* editCell(TDiziraDditForm& form, TZAVStringGrid* grid, int col, int row) {
+        form.show();
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            return nullptr;
+        form.PageControl1->setCurrentWidget(grid->parentWidget());
+        grid->setFocus();
+        grid->FocusCell(col, row);
+        return grid->InplaceEditor();
+    }
     static QStringList shownTexts() {
         QStringList texts;
         for (const auto& box : MessageBox::shownBoxes())
@@ -144,7 +159,7 @@ private slots:
                                  << "Info über ZAV Ruduroz 1.1 anzeigen." << QRect(296, 280, 81, 25);
         QTest::addRow("CBAutostart") << "CBAutostart"
                                      << "Bei jedem &Start prüfen"
-                                     << "Auswählen, ob die Ruduroz bei jedem Windows-Start überprüft\nwerden soll."
+                                     << "Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll."
                                      << QRect(248, 8, 130, 17);
     }
     void components() {
@@ -158,27 +173,39 @@ private slots:
         QVERIFY(button);
         QCOMPARE(button->text(), text);
         QCOMPARE(button->toolTip(), hint);
-        QCOMPARE(button->geometry(), geometry);
+        if (name == "CBAutostart") {
+            // As wide as its text needs in the fonts at hand, never narrower than its design.
+            QCOMPARE(button->y(), geometry.y());
+            QVERIFY(button->width() >= geometry.width());
+            QVERIFY(button->height() >= geometry.height());
+            QVERIFY(button->geometry().right() < form.Panel1->width());
+        } else {
+            QCOMPARE(button->geometry(), geometry);
+        }
     }
 
     void window() {
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         QCOMPARE(form.windowTitle(), QStringLiteral("ZAV Ruduroz 1.4"));
-        QCOMPARE(form.size(), QSize(390, 366));
+        // The design's 390 x 366, wider only where the check box's text needs it (DejaVu).
+        QCOMPARE(form.height(), 366);
+        QVERIFY(form.width() >= 390);
+        QCOMPARE(form.Panel1->width(), form.width());
+        QCOMPARE(form.StatusBar->width(), form.width());
         QVERIFY(form.CloseBtn->isDefault());
         QCOMPARE(form.PageControl1->geometry(), QRect(0, 0, 281, 305));
         QCOMPARE(form.PageControl1->tabText(0), QStringLiteral("Regelmäßige Ruduroz"));
         QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("Einmalige Ruduroz"));
         QCOMPARE(form.GetActivePage(), 0);
-        QCOMPARE(form.Panel1->geometry(), QRect(0, 312, 390, 35));
+        QCOMPARE(form.Panel1->geometry(), QRect(0, 312, form.width(), 35));
         QCOMPARE(form.SpinEdit1->geometry(), QRect(65, 7, 49, 22));
         QCOMPARE(form.SpinEdit1->minimum(), 0);
         QCOMPARE(form.SpinEdit1->maximum(), 14);
         QCOMPARE(form.Label1->text(), QStringLiteral("T&ermine "));
         QCOMPARE(form.Label1->buddy(), form.SpinEdit1);
         QCOMPARE(form.Label2->text(), QStringLiteral("Tage vorher anzeigen."));
-        QCOMPARE(form.StatusBar->geometry(), QRect(0, 347, 390, 19));
+        QCOMPARE(form.StatusBar->geometry(), QRect(0, 347, form.width(), 19));
         for (TZAVStringGrid* grid : {form.Grid1, form.Grid2}) {
             QCOMPARE(grid->ColCount(), 2);
             QCOMPARE(grid->FixedRows(), 1);
@@ -371,28 +398,31 @@ private slots:
         QTest::addColumn<bool>("boxAtSaving");
         QTest::addColumn<QString>("entryAfter"); // "none", "old", "new"
         QTest::addColumn<bool>("warned");
+        QTest::addColumn<QString>("reason"); // the warning's end, after the entry's name
         QTest::addRow("on, present: kept on") << "1"
-                                              << "old" << true << true << "old" << false;
+                                              << "old" << true << true << "old" << false << QString();
         QTest::addRow("on, present: cleared, deleted") << "1"
-                                                       << "old" << true << false << "none" << false;
+                                                       << "old" << true << false << "none" << false << QString();
         QTest::addRow("on, missing: left off") << "1"
-                                               << "none" << false << false << "none" << false;
+                                               << "none" << false << false << "none" << false << QString();
         QTest::addRow("on, missing: ticked, created") << "1"
-                                                      << "none" << false << true << "new" << false;
+                                                      << "none" << false << true << "new" << false << QString();
         QTest::addRow("off, present: left off, stays") << "0"
-                                                       << "old" << false << false << "old" << false;
+                                                       << "old" << false << false << "old" << false << QString();
         QTest::addRow("off, missing: left off") << "0"
-                                                << "none" << false << false << "none" << false;
+                                                << "none" << false << false << "none" << false << QString();
         QTest::addRow("off, present: ticked, overwritten") << "0"
-                                                           << "old" << false << true << "new" << false;
+                                                           << "old" << false << true << "new" << false << QString();
         QTest::addRow("off, missing: ticked, created") << "0"
-                                                       << "none" << false << true << "new" << false;
+                                                       << "none" << false << true << "new" << false << QString();
         QTest::addRow("missing key: ticked, created") << ""
-                                                      << "none" << false << true << "new" << false;
+                                                      << "none" << false << true << "new" << false << QString();
         QTest::addRow("create fails: warned, saved") << "0"
-                                                     << "blocked" << false << true << "blocked" << true;
+                                                     << "blocked" << false << true << "blocked" << true
+                                                     << " konnte nicht angelegt werden: Ist kein Verzeichnis.";
         QTest::addRow("delete fails: warned, saved") << "1"
-                                                     << "undeletable" << true << false << "undeletable" << true;
+                                                     << "undeletable" << true << false << "undeletable" << true
+                                                     << " konnte nicht gelöscht werden: Ist ein Verzeichnis.";
     }
     void autostartOutcomes() {
         QFETCH(QString, autoCheckInFile);
@@ -401,6 +431,7 @@ private slots:
         QFETCH(bool, boxAtSaving);
         QFETCH(QString, entryAfter);
         QFETCH(bool, warned);
+        QFETCH(QString, reason);
         writeData(autoCheckInFile.isEmpty() ? QStringList{"[Information]"}
                                             : QStringList{"[Information]", "AutoCheck=" + autoCheckInFile});
         if (entryAtOpening == "old")
@@ -431,7 +462,8 @@ private slots:
                 " /t"));
         QCOMPARE(MessageBox::shownBoxes().size(), warned ? 1 : 0);
         if (warned) {
-            QVERIFY2(MessageBox::shownBoxes()[0].text.contains(entry()), qPrintable(MessageBox::shownBoxes()[0].text));
+            // All German: the reason too, whatever the system's language.
+            QCOMPARE(MessageBox::shownBoxes()[0].text, "Der Autostart-Eintrag \"" + entry() + '"' + reason);
             QCOMPARE(MessageBox::shownBoxes()[0].title, QStringLiteral("ZAV Ruduroz - Warnung"));
         }
         QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("AutoCheck=") + (boxAtSaving ? "1" : "0")));
@@ -561,6 +593,12 @@ private slots:
         QTest::addRow("no date starts today") << "Ostern" << QDate(2026, 6, 15) << true << "03.07.2026";
         QTest::addRow("cell date") << "24.12.2027" << QDate(2027, 12, 24) << true << "03.07.2026";
         QTest::addRow("cancel leaves the cell") << "24.12.2027" << QDate(2027, 12, 24) << false << "24.12.2027";
+        // The date the save would store: without a year, the next occurrence.
+        QTest::addRow("no year, passed this year: next year") << "3.3" << QDate(2027, 3, 3) << false << "3.3";
+        QTest::addRow("no year, closing dot") << " 3.3. " << QDate(2027, 3, 3) << false << " 3.3. ";
+        QTest::addRow("no year, still to come") << "20.6" << QDate(2026, 6, 20) << false << "20.6";
+        QTest::addRow("no year, today") << "15.6." << QDate(2026, 6, 15) << false << "15.6.";
+        QTest::addRow("invalid day starts today") << "31.4." << QDate(2026, 6, 15) << false << "31.4.";
     }
     void datePicker() {
         QFETCH(QString, cell);
@@ -671,6 +709,206 @@ private slots:
         QVERIFY(box.text.startsWith(QStringLiteral("ZAV Ruduroz 1.4\n\n")));
         QVERIFY(box.text.contains(QStringLiteral(ZAV_LEGAL_COPYRIGHT)));
         QVERIFY(box.text.endsWith(QStringLiteral("E-Mail: ") + QStringLiteral(ZAV_SUPPORT_EMAIL)));
+    }
+
+    // The one-time list's date cell carries its button from the first opening, also with no data file.
+    void dateButtonOnFirstStart_data() {
+        QTest::addColumn<bool>("dataFile");
+        QTest::addRow("no data file") << false;
+        QTest::addRow("empty one-time list") << true;
+    }
+    void dateButtonOnFirstStart() {
+        QFETCH(bool, dataFile);
+        if (dataFile)
+            writeData({"[Regular]", "Row1=01.01.,Neujahr", "[Once]"});
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        auto* editor = qobject_cast<TZAVGridInplaceEdit*>(editCell(form, form.Grid2, 0, 1));
+        QVERIFY(editor);
+        QCOMPARE(editor->InplaceStyle(), isButton);
+        DatePicker::setNextAnswer(QDate(2026, 7, 3));
+        QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(DatePicker::shownStartDates(), QList<QDate>{QDate(2026, 6, 15)});
+        QCOMPARE(form.Grid2->Cells(0, 1), QStringLiteral("03.07.2026"));
+    }
+
+    // Typed digits are never refused; the value is brought into 0..14 on leaving the field and at saving.
+    void warningDaysTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("leaveField");
+        QTest::addColumn<int>("stored");
+        QTest::addRow("20, left") << "20" << true << 14;
+        QTest::addRow("15, left") << "15" << true << 14;
+        QTest::addRow("-3, left") << "-3" << true << 0;
+        QTest::addRow("9, left") << "9" << true << 9;
+        QTest::addRow("14, left") << "14" << true << 14;
+        QTest::addRow("minus alone, left") << "-" << true << 0;
+        QTest::addRow("20, saved at once") << "20" << false << 14;
+        QTest::addRow("-3, saved at once") << "-3" << false << 0;
+        QTest::addRow("empty, saved at once") << "" << false << 0;
+    }
+    void warningDaysTyped() {
+        QFETCH(QString, typed);
+        QFETCH(bool, leaveField);
+        QFETCH(int, stored);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(form.SpinEdit1->hasFocus());
+        QLineEdit* line = form.SpinEdit1->findChild<QLineEdit*>();
+        QVERIFY(line);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, typed);
+        QCOMPARE(line->text(), typed);
+        if (leaveField) {
+            QTest::keyClick(line, Qt::Key_Tab);
+            QVERIFY(!form.SpinEdit1->hasFocus());
+            QCOMPARE(form.SpinEdit1->value(), stored);
+            QCOMPARE(line->text(), QString::number(stored));
+        }
+        form.CloseBtnClick();
+        QVERIFY(linesOf(readFile(dataFile())).contains("BeforeDate=" + QString::number(stored)));
+    }
+
+    // After the warning the bad date is selected, so that the correction replaces it.
+    void correctingABadDate_replacesIt() {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        TInplaceEdit* editor = editCell(form, form.Grid1, 0, 1);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("31.4."));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(shownTexts(), QStringList{"31.4. ist kein gültiges Datum!"});
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.Grid1->InplaceEditor(), editor);
+        QVERIFY(editor->hasFocus());
+        QTest::keyClicks(editor, QStringLiteral("30.4."));
+        QCOMPARE(editor->text(), QStringLiteral("30.4."));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("Row1=30.04.,")));
+    }
+
+    // With hilfe.html missing, one F1 gives one warning, also when the warning is a real window.
+    void f1WithoutHelp_warnsOncePerPress() {
+        const QString help = QString::fromStdString(GetApplicationPath()) + "hilfe.html";
+        const QString aside = help + ".aside";
+        if (QFile::exists(help))
+            QVERIFY(QFile::rename(help, aside));
+        watchdog_.stop();
+        int boxes = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&boxes] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                ++boxes;
+                box->close();
+            }
+        });
+        answer.start(20);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        TInplaceEdit* editor = editCell(form, form.Grid1, 0, 1);
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_F1);
+        QTest::qWait(300);
+        QTest::keyClick(form.Grid1->InplaceEditor(), Qt::Key_F1);
+        QTest::qWait(300);
+        answer.stop();
+        watchdog_.start(200);
+        if (QFile::exists(aside))
+            QFile::rename(aside, help);
+        QCOMPARE(boxes, 2);
+    }
+
+    // The window opens with the focus on the tab bar, and the focused tab shows it.
+    void openingFocusOnTheTabBar_isVisible() {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTabBar* tabs = form.PageControl1->tabBar();
+        QTRY_COMPARE(QApplication::focusWidget(), tabs);
+        const QImage focused = tabs->grab().toImage();
+        form.AddBtn->setFocus();
+        QTRY_VERIFY(!tabs->hasFocus());
+        QVERIFY2(tabs->grab().toImage() != focused, "the focused tab looks like one without the focus");
+    }
+
+    // The window's tab order with real Tab keys; the list's cell editor in its place, also
+    // though it is filled only when the list is first shown.
+    void tabOrder() {
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_COMPARE(QApplication::focusWidget(), form.PageControl1->tabBar());
+        // In a list, Tab moves from cell to cell: the round starts at the first button.
+        form.AddBtn->setFocus();
+        const QList<QWidget*> order{form.DeleteBtn,
+                                    form.NewBtn,
+                                    form.CancelBtn,
+                                    form.CloseBtn,
+                                    form.InfoBtn,
+                                    form.SpinEdit1,
+                                    form.CBAutostart,
+                                    form.PageControl1->tabBar(),
+                                    form.Grid1->InplaceEditor()};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus == next || (next == form.SpinEdit1 && focus && focus->parentWidget() == next),
+                     qPrintable(QStringLiteral("step %1: %2 in %3")
+                                    .arg(order.indexOf(next))
+                                    .arg(focus ? focus->metaObject()->className() : "none",
+                                         focus && focus->parentWidget() && focus->parentWidget()->parentWidget()
+                                             ? focus->parentWidget()->parentWidget()->objectName()
+                                             : QString())));
+        }
+    }
+
+    void ctrlPageKeysTurnThePages_data() {
+        QTest::addColumn<QString>("focus"); // the widget with the keyboard focus
+        QTest::addColumn<int>("key");
+        QTest::addRow("tab bar, Page Down") << "tabs" << int(Qt::Key_PageDown);
+        QTest::addRow("cell, Page Down") << "cell" << int(Qt::Key_PageDown);
+        QTest::addRow("cell, Page Up") << "cell" << int(Qt::Key_PageUp);
+        QTest::addRow("button, Page Down") << "AddBtn" << int(Qt::Key_PageDown);
+        QTest::addRow("warning days, Page Up") << "SpinEdit1" << int(Qt::Key_PageUp);
+        QTest::addRow("check box, Page Down") << "CBAutostart" << int(Qt::Key_PageDown);
+    }
+    void ctrlPageKeysTurnThePages() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget* target = form.PageControl1->tabBar();
+        if (focus == "cell")
+            target = editCell(form, form.Grid1, 1, 1);
+        else if (focus != "tabs")
+            target = form.findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(form.GetActivePage(), 1);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now && now->isVisible());
+        if (focus == "cell")
+            QVERIFY(form.Grid2->isAncestorOf(now));
+        QTest::keyClick(now, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(form.GetActivePage(), 0);
+        QCOMPARE(form.Grid1->Row(), 1); // the grid did not take the key as its own
     }
 
     void typedTextCountsWithoutLeavingTheCell() {

@@ -57,10 +57,14 @@ private slots:
         QCOMPARE(lines[3], QStringLiteral("Unable to write to %1.").arg(home.dataFile()));
         QCOMPARE(lines[4], QString());
         QCOMPARE(lines[5], QStringLiteral("Exception class: EIniFileException"));
-        QVERIFY(QRegularExpression(QStringLiteral("^Exception address: [0-9A-F]{8,16}$")).match(lines[6]).hasMatch());
+        const QRegularExpressionMatch address =
+            QRegularExpression(
+                QStringLiteral("^Exception address: ([0-9A-F]{8,16}) \\(libRuduroz\\w+\\.so\\+0x[0-9A-F]+\\)$"))
+                .match(lines[6]);
+        QVERIFY2(address.hasMatch(), qPrintable(lines[6]));
         QCOMPARE(lines[7], delimiter);
         QVERIFY(lines[8].startsWith(QStringLiteral("Stack list, generated ")));
-        QVERIFY(lines[9].startsWith(QStringLiteral("[%1]").arg(lines[6].mid(19))));
+        QVERIFY(lines[9].startsWith(QStringLiteral("[%1]").arg(address.captured(1))));
         // The handler that raised it, named with its source line.
         const QRegularExpression handlerFrame(
             QStringLiteral("^\\[[0-9A-F]+\\] TDiziraDditForm::CloseBtnClick\\(\\) \\(Line \\d+, \"Termed.cpp\"\\)$"));

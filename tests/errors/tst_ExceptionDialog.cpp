@@ -139,8 +139,12 @@ private slots:
         QCOMPARE(lines[0], QString("'31.02.' is not a valid date."));
         QCOMPARE(lines[1], QString());
         QCOMPARE(lines[2], QString("Exception class: EConvertError"));
-        QVERIFY2(QRegularExpression("^Exception address: [0-9A-F]{8,16}$").match(lines[3]).hasMatch(),
-                 qPrintable(lines[3]));
+        // Beside the absolute address, the module and the offset within it, which stay the same from run to run.
+        const QRegularExpression addressLine(
+            "^Exception address: ([0-9A-F]{8,16}) \\(tst_ExceptionDialog\\+0x([0-9A-F]+)\\)$");
+        const QRegularExpressionMatch address = addressLine.match(lines[3]);
+        QVERIFY2(address.hasMatch(), qPrintable(lines[3]));
+        QVERIFY(address.captured(2).toULongLong(nullptr, 16) < address.captured(1).toULongLong(nullptr, 16));
         QVERIFY(!lines[3].endsWith("00000000"));
         QCOMPARE(lines[4], delimiter);
         QCOMPARE(lines[5], QString("Stack list, generated 14.03.2005 09:41:07"));
@@ -148,11 +152,12 @@ private slots:
         QVERIFY2(lines[6].contains("ThrowingEdit::keyPressEvent(QKeyEvent*)"), qPrintable(lines[6]));
         QVERIFY2(lines[6].endsWith(QString("(Line %1, \"tst_ExceptionDialog.cpp\")").arg(throwLine)),
                  qPrintable(lines[6]));
-        QVERIFY2(lines[6].startsWith("[" + lines[3].mid(19) + "]"), qPrintable(lines[6]));
+        QVERIFY2(lines[6].startsWith("[" + address.captured(1) + "]"), qPrintable(lines[6]));
         qsizetype system =
             lines.indexOf(QRegularExpression("^System   : .+, Version: \\d+\\.\\d+, Build: [0-9A-F]+, \".*\"$"));
         QVERIFY2(system > 6, qPrintable(report));
-        QCOMPARE(lines[system - 1], delimiter);
+        QCOMPARE(lines[system - 1], QStringLiteral("Program  : ZAV Ruduroz 1.4"));
+        QCOMPARE(lines[system - 2], delimiter);
         const QRegularExpression processor("^Processor: .*, .*, \\d+ MHz (MMX)?( \\[FDIV Bug\\])?$");
         QVERIFY2(processor.match(lines[system + 1]).hasMatch(), qPrintable(lines[system + 1]));
         QVERIFY2(QRegularExpression("^Display  : \\d+x\\d+ pixels, \\d+ bpp$").match(lines[system + 2]).hasMatch(),
@@ -178,7 +183,8 @@ private slots:
         const QStringList lines = TExceptionDialog::shownDialogs()[0].report.split("\r\n");
         QCOMPARE(lines[2], QString("Exception class: std::out_of_range"));
         QCOMPARE(lines[3], QString("Exception address: 00000000"));
-        QVERIFY(lines[5].startsWith("System   : "));
+        QCOMPARE(lines[5], QStringLiteral("Program  : ZAV Ruduroz 1.4"));
+        QVERIFY(lines[6].startsWith("System   : "));
     }
 
     void messageRules_data() {

@@ -12,6 +12,8 @@ struct ReminderAnswer {
     QString info, name, title;
     bool onTop = false;
     int nameRight = 0;
+    int nameLines = 0;
+    int height = 0;
 
     void answerWith(Qt::Key key) {
         QTimer::singleShot(0, [this, key] {
@@ -22,6 +24,8 @@ struct ReminderAnswer {
             title = form->windowTitle();
             onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             nameRight = form->TerminName->geometry().right();
+            nameLines = form->TerminName->height() / form->TerminName->fontMetrics().lineSpacing();
+            height = form->height();
             QTest::keyClick(form, Qt::Key_Escape); // ignored: no cancel button
             QVERIFY(form->isVisible());
             QTest::keyClick(form, key);
@@ -44,11 +48,18 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    void longTextGrowsOnOneLine() {
+    // Regression: a long text ran on one line past the window's edge, its end (often the time)
+    // out of sight. It wraps at word boundaries, and the window grows in height.
+    void longTextWrapsAndTheWindowGrows() {
         ReminderAnswer answer;
         answer.answerWith(Qt::Key_Enter);
-        CallForm("01.05.2027", std::string(200, 'W'));
-        QVERIFY(answer.nameRight > 383);
+        const QString text = QStringLiteral("Jahresgespräch mit der Hausverwaltung wegen der Nebenkosten, "
+                                            "Unterlagen mitbringen, Büro am Marktplatz 12, Beginn um 14:30");
+        CallForm("01.05.2027", text.toStdString());
+        QCOMPARE(answer.name, text);
+        QVERIFY2(answer.nameRight < 383, qPrintable(QString::number(answer.nameRight)));
+        QVERIFY(answer.nameLines >= 2);
+        QVERIFY(answer.height > 173);
     }
 
     void layout() {

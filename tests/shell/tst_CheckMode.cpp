@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <csignal>
@@ -85,7 +87,19 @@ private slots:
         QVERIFY(run.confirm(QStringLiteral("Application Error")));
         QCOMPARE(run.finish(), 1);
         QString err = QString::fromUtf8(run.process.readAllStandardError());
-        QVERIFY2(err.contains(QStringLiteral("Exception EConvertError in module Ruduroz at ")), qPrintable(err));
+        // The module that holds the throw and the offset within it, which addr2line resolves.
+        const QRegularExpressionMatch where =
+            QRegularExpression("Exception EConvertError in module (libRudurozCore\\.so) at ([0-9A-F]{8})\\.")
+                .match(err);
+        QVERIFY2(where.hasMatch(), qPrintable(err));
+        // A return address, as every stack tool has it: the throwing call lies just before it.
+        const QString call = QString::number(where.captured(2).toULongLong(nullptr, 16) - 1, 16);
+        QProcess addr2line;
+        addr2line.start("addr2line",
+                        {"-f", "-C", "-i", "-e", QFileInfo(RUDUROZ_BIN).path() + "/" + where.captured(1), "0x" + call});
+        QVERIFY(addr2line.waitForFinished());
+        const QString resolved = QString::fromUtf8(addr2line.readAllStandardOutput());
+        QVERIFY2(resolved.contains("NotADate") || resolved.contains("StrToDate"), qPrintable(resolved));
         QVERIFY2(err.contains(QStringLiteral("'31.04.%1' is not a valid date.").arg(QDate::currentDate().year())),
                  qPrintable(err));
         QCOMPARE(home.readDataFile(), bytes);

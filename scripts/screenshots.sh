@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Refreshes the screenshots in docs/ from the real program in a private X server, with the
+# fonts of a plain Debian desktop. Usage: scripts/screenshots.sh [BUILD-DIR]
+# (default build/release; it needs the targets Ruduroz and grab-window).
+set -eu
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$source_dir/build/release}" && pwd)
+if [ -z "${ZAV_SCREENSHOT_DISPLAY:-}" ]; then
+    exec env ZAV_SCREENSHOT_DISPLAY=1 "$source_dir/tests/support/with-xvfb.sh" "$0" "$build"
+fi
+
+home=$(mktemp -d)
+trap 'kill "$program" 2>/dev/null; rm -rf "$home"' EXIT
+data="$home/data/ZAV Software/ZAV Ruduroz"
+mkdir -p "$data"
+next=$(( $(date +%Y) + 1 ))
+printf '%s\r\n' "[Regular]" "Row1=24.12.,Heiligabend bei Oma" "Row2=01.05.,Geburtstag Anna" \
+    "Row3=14.07.,Hochzeitstag" "[Once]" "Row1=12.03.$next,Zahnarzt 14:30" "Row2=02.06.$next,Elternabend" \
+    "[Information]" "BeforeDate=4" >"$data/ZAVTerm.ini"
+
+wait_window() { xdotool search --sync --onlyvisible --name "^$1\$" | tail -n1; }
+
+XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" LC_ALL=de_DE.UTF-8 "$build/bin/Ruduroz" &
+program=$!
+editor=$(wait_window "ZAV Ruduroz 1.4")
+sleep 1
+"$build/tests/grab-window" "$editor" "$source_dir/docs/editor.png"
+
+# The one-time list, its first date cell, the date button's key.
+xdotool windowfocus --sync "$editor"
+xdotool key --delay 100 ctrl+Next Tab alt+Down
+picker=$(wait_window "Bitte Datum auswählen:")
+sleep 1
+"$build/tests/grab-window" "$picker" "$source_dir/docs/datepicker.png"
+xdotool key Escape
+echo "docs/editor.png and docs/datepicker.png refreshed"
