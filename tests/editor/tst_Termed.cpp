@@ -350,6 +350,23 @@ private slots:
             QCOMPARE(readFile(dataFile()), before);
     }
 
+    // A hand-edited file with a second block and a copied key: every line is a row, and the
+    // save writes them all back in one block.
+    void duplicateBlocksAndKeys_allShownAndKept() {
+        writeData({"[Once]", "Row1=01.07.2026,erster", "Row1=02.07.2026,kopiert", "[Information]", "BeforeDate=9",
+                   "[ONCE]", "Row1=03.07.2026,zweiter Block", "[information]", "BeforeDate=2"});
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        QCOMPARE(form.Grid2->RowCount(), 4);
+        QCOMPARE(form.Grid2->Cells(1, 3), QStringLiteral("zweiter Block"));
+        QCOMPARE(form.SpinEdit1->value(), 9);
+        form.CloseBtnClick();
+        QCOMPARE(linesOf(readFile(dataFile())),
+                 (QStringList{"[Information]", "BeforeDate=9", "AutoCheck=0", "[information]", "BeforeDate=2",
+                              "[Regular]", "Row1=,", "[Once]", "Row1=01.07.2026,erster", "Row2=02.07.2026,kopiert",
+                              "Row3=03.07.2026,zweiter Block"}));
+    }
+
     // The save drops rows without a date, and with them a text the user typed.
     void rowWithTextButNoDate_warnedAndNotSaved() {
         RecordingWindows windows;
