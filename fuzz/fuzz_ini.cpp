@@ -173,12 +173,14 @@ struct Session {
         case 0: {
             std::string section = PickName(in, sections);
             std::vector<std::string> names = file.ReadSection(section);
-            auto entries = file.ReadSectionEntries(section);
-            if (entries.size() != names.size())
-                Fail("the entries are not the section's keys");
-            for (std::size_t i = 0; i < names.size(); ++i)
-                if (entries[i].first != names[i] || entries[i].second != file.ReadString(section, names[i], "\x01"))
-                    Fail("an entry differs from its key's read");
+            Lines lines = file.ReadSectionLines(section);
+            // Each name's first line, spelt as the name, holds the value its own read gives.
+            for (const std::string& name : names) {
+                auto first =
+                    std::find_if(lines.begin(), lines.end(), [&](const auto& line) { return line.first == name; });
+                if (first == lines.end() || first->second != file.ReadString(section, name, "\x01"))
+                    Fail("a line differs from its key's read", section + "/" + name);
+            }
             keys.insert(keys.end(), names.begin(), names.end());
             sections.push_back(section);
             break;

@@ -71,7 +71,7 @@ bool WriteTempFile(int fd, const std::string& fileName, std::string_view bytes, 
 }
 } // namespace
 
-int OpenRegularFile(const std::string& fileName, int flags, int& error) {
+int OpenRegularFile(const std::string& fileName, int flags, int& error, std::size_t* size) {
     int fd = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         error = errno;
@@ -83,6 +83,8 @@ int OpenRegularFile(const std::string& fileName, int flags, int& error) {
         ::close(fd);
         return -1;
     }
+    if (size)
+        *size = static_cast<std::size_t>(st.st_size);
     return fd;
 }
 
@@ -93,19 +95,11 @@ std::string FileErrorText(int error) {
 }
 
 FileReader::FileReader(const std::string& fileName)
-    : fd_(OpenRegularFile(fileName, O_RDONLY, error_)) {
-    if (fd_ < 0) {
-        // A folder on the way that is a file: no data file can be there either.
+    : fd_(OpenRegularFile(fileName, O_RDONLY, error_, &size_)) {
+    if (fd_ >= 0)
+        opened_ = FileReadResult::Ok;
+    else // a folder on the way that is a file: no data file can be there either
         opened_ = error_ == ENOENT || error_ == ENOTDIR ? FileReadResult::Missing : FileReadResult::Failed;
-        return;
-    }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        error_ = errno;
-        return;
-    }
-    opened_ = FileReadResult::Ok;
-    size_ = static_cast<std::size_t>(st.st_size);
 }
 
 FileReader::~FileReader() {

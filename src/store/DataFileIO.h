@@ -14,8 +14,9 @@ inline constexpr int NotRegularFile = -1;
 // Opens a file as the program opens every file it keeps (the data file, the error log):
 // anything but a regular file (a folder, a pipe, a device) is refused, and opening never
 // blocks, not even on a pipe without a writer or reader. `flags` are open(2)'s; a file that
-// O_CREAT creates gets mode 0666 less the umask. Returns the descriptor, or -1 with `error`.
-int OpenRegularFile(const std::string& fileName, int flags, int& error);
+// O_CREAT creates gets mode 0666 less the umask. Returns the descriptor (and the file's size
+// in `size` when given), or -1 with `error`.
+int OpenRegularFile(const std::string& fileName, int flags, int& error, std::size_t* size = nullptr);
 // The reason behind an error of OpenRegularFile or of a read, as a sentence fragment.
 std::string FileErrorText(int error);
 
@@ -36,10 +37,11 @@ public:
     std::ptrdiff_t Read(char* buffer, std::size_t size);
 
 private:
-    int error_ = 0; // before fd_: the open that initialises fd_ sets it
+    // Before fd_: the open that initialises fd_ sets them.
+    int error_ = 0;
+    std::size_t size_ = 0;
     int fd_ = -1;
     FileReadResult opened_ = FileReadResult::Failed;
-    std::size_t size_ = 0;
 };
 
 // The whole file into `bytes`, opened as FileReader opens it; on Failed, `failure` says why.

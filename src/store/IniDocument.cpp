@@ -253,17 +253,6 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
     return names;
 }
 
-std::vector<std::pair<std::string, std::string>> IniDocument::KeysAndValues(std::string_view section) const {
-    std::vector<std::pair<std::string, std::string>> entries;
-    if (const Section* s = Find(section)) {
-        entries.reserve(s->keyIndex.size());
-        for (const Line& line : s->lines)
-            if (line.firstOfName)
-                entries.emplace_back(line.Key(), WithoutEnclosingQuotes(line.Value()));
-    }
-    return entries;
-}
-
 template <typename Visit> void IniDocument::ForEachSectionNamed(std::string_view section, Visit&& visit) const {
     std::string_view name = TrimIniBlanks(section);
     FoldedEqual equal;

@@ -36,8 +36,6 @@ public:
     // The value of the first key of that name in the first section of that name, without its
     // surrounding blanks and one pair of enclosing quotes; false when there is none.
     bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
-    // KeyNames with the value FindValue gives each name, in one pass.
-    std::vector<std::pair<std::string, std::string>> KeysAndValues(std::string_view section) const;
     // Every key line of every section of that name, in file order, duplicates included, with
     // values as FindValue gives them: lists whose key names carry no meaning read this way,
     // so that a hand-edited second block or a copied line is not hidden.

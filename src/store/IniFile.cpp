@@ -86,10 +86,6 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     return Document().KeyNames(section);
 }
 
-std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionEntries(std::string_view section) const {
-    return Document().KeysAndValues(section);
-}
-
 std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionLines(std::string_view section) const {
     return Document().AllKeysAndValues(section);
 }

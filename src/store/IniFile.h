@@ -32,8 +32,6 @@ public:
 
     // Key names of a section in file order; empty for a missing file or section.
     std::vector<std::string> ReadSection(std::string_view section) const;
-    // ReadSection with ReadString's value of each key, read in one pass.
-    std::vector<std::pair<std::string, std::string>> ReadSectionEntries(std::string_view section) const;
     // Every key line of every section of that name in file order, duplicate names included,
     // with values as ReadString gives them: for lists whose key names carry no meaning.
     std::vector<std::pair<std::string, std::string>> ReadSectionLines(std::string_view section) const;

@@ -303,13 +303,6 @@ private slots:
         for (const std::string& key : ini.ReadSection(s(section)))
             got << q(key);
         QCOMPARE(got, keys);
-        // The same keys in one pass, each with the value its own read gives.
-        QStringList entryKeys;
-        for (const auto& [key, value] : ini.ReadSectionEntries(s(section))) {
-            entryKeys << q(key);
-            QCOMPARE(value, ini.ReadString(s(section), key, "\x01"));
-        }
-        QCOMPARE(entryKeys, keys);
         QStringList gotLines;
         for (const auto& [key, value] : ini.ReadSectionLines(s(section)))
             gotLines << q(key + "=" + value);
