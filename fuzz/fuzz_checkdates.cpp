@@ -4,7 +4,7 @@
 // two-digit year lies within 50 years before and 49 after the current one, an appointment is
 // due from 0 to BeforeDate days ahead, and a one-time appointment with a year before today is
 // announced and removed. A date that does not exist stops the check with the conversion error.
-#include "FuzzTempDir.h"
+#include "FuzzSupport.h"
 #include "reminder/TermInfo.h"
 #include "store/DateText.h"
 #include "store/ZAVDataIniFile.h"
@@ -13,10 +13,6 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,22 +20,11 @@
 using namespace std::chrono;
 
 namespace {
+using fuzz::Fail;
+using fuzz::ReadBytes;
+using fuzz::WriteBytes;
+
 std::string g_file;
-
-[[noreturn]] void Fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "invariant broken: %s: %s\n", what, detail.c_str());
-    std::abort();
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class Recording : public AppWindows {
 public:

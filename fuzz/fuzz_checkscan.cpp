@@ -2,7 +2,7 @@
 // the pass sees every key line the full reader reads, takes the warning days the full reader
 // takes, and never decides "nothing to show" where the full check would show a window, remove
 // an entry or stop with an error. The pass hiding a reminder would lose it without a word.
-#include "FuzzTempDir.h"
+#include "FuzzSupport.h"
 #include "reminder/TermInfo.h"
 #include "store/IniFile.h"
 #include "store/IniScan.h"
@@ -12,10 +12,6 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,24 +19,13 @@
 using namespace std::chrono;
 
 namespace {
+using fuzz::Fail;
+using fuzz::ReadBytes;
+using fuzz::WriteBytes;
+
 std::string g_file;
 const std::vector<std::string_view> Sections{"Regular", "Once", "Information"};
 using Lines = std::vector<std::pair<std::string, std::string>>;
-
-[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
-    std::abort();
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 bool IsBeforeDate(std::string_view key) {
     constexpr std::string_view name = "beforedate";

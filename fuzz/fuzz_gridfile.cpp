@@ -3,7 +3,7 @@
 // a loaded grid saves and loads again into the same grid: saving that gives the same bytes.
 // Texts holding a line break or character 26 are left out of that comparison: the format has
 // no way to write them.
-#include "FuzzTempDir.h"
+#include "FuzzSupport.h"
 #include "grid/ZAVgrid.h"
 #include "tools/ZavExceptions.h"
 

@@ -7,7 +7,7 @@
 //   may while the login check waits for its messages), every section this object did not
 //   change keeps the other writer's lines, and one where it only deleted lines keeps all the
 //   other writer's lines but those.
-#include "FuzzTempDir.h"
+#include "FuzzSupport.h"
 #include "store/IniDocument.h"
 #include "store/IniFile.h"
 #include "store/TextCodec.h"
@@ -16,32 +16,17 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+using fuzz::Fail;
+using fuzz::ReadBytes;
+using fuzz::WriteBytes;
+
 std::string g_file;
-
-[[noreturn]] void Fail(const char* what, const std::string& detail = {}) {
-    std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
-    std::abort();
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 using Lines = std::vector<std::pair<std::string, std::string>>;
 

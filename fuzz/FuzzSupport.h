@@ -1,17 +1,38 @@
-// A private folder for a fuzz target's files, in memory where the machine has /dev/shm. Its
-// name carries the process id, so that the next run removes the folders of targets that were
-// stopped before their atexit handler could (libFuzzer ends on a timeout or a crash with _exit).
+// What the fuzz targets share: failing with a message, whole-file reads and writes, and a
+// private folder for their files.
 #pragma once
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
 namespace fuzz {
+[[noreturn]] inline void Fail(const char* what, const std::string& detail = {}) {
+    std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
+    std::abort();
+}
+
+inline void WriteBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The private folder lies in memory where the machine has /dev/shm. Its name carries the
+// process id, so that the next run removes the folders of targets that were stopped before
+// their atexit handler could (libFuzzer ends on a timeout or a crash with _exit).
 inline std::string g_tempDir;
 
 inline void RemoveTempDir() {
