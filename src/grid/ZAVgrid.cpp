@@ -2,6 +2,7 @@
 
 #include "grid/GridTextFile.h"
 #include "grid/ZAVGridInplaceEdit.h"
+#include "store/DataFileIO.h"
 #include "store/IniFile.h"
 #include "tools/MessageBox.h"
 #include "tools/ZavExceptions.h"
@@ -47,6 +48,19 @@ QStringList CellLines(const QString& text, QChar limiter) {
 
 // A number between two fixed texts of a line: empty when the bounds do not fit, which then
 // reads as a conversion error like any other bad number.
+// Where the format cannot hold a text: a CR ends its line, character 26 the file.
+void CheckStorable(const QString& text, const std::string& where) {
+    if (text.contains(QChar(13)) || text.contains(QChar(26)))
+        throw Exception(where + " holds a carriage return or character 26, which the grid file cannot store");
+}
+
+// A line that names a row or column beyond the counts the file declared: following it would
+// grow the grid, and its memory, far beyond the file's own size.
+void CheckInside(int index, int count, const QString& line) {
+    if (index < 0 || index >= count)
+        throw EConvertError("'" + line.toStdString() + "' lies outside the grid");
+}
+
 QString Slice(const QString& line, qsizetype start, qsizetype length) {
     if (start < 0 || length < 0 || start > line.size())
         return {};
@@ -357,6 +371,11 @@ void TZAVStringGrid::SaveToFile(const QString& fileName) {
     CommitEditor(); // what the editor shows is the cell's text
     const int rows = RowCount();
     const int cols = ColCount();
+    CheckStorable(caption1_, "Caption 1");
+    CheckStorable(caption2_, "Caption 2");
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            CheckStorable(Cells(c, r), "Cell " + std::to_string(c) + "|" + std::to_string(r));
     const int defaultHeight = DefaultRowHeight();
     const int defaultWidth = DefaultColWidth();
     const QString delimiter(cellDelimiter_);
@@ -398,17 +417,16 @@ void TZAVStringGrid::SaveToFile(const QString& fileName) {
 }
 
 void TZAVStringGrid::LoadFromFile(const QString& fileName) {
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.exists())
+    if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    const FileReadResult read = ReadWholeFile(QFile::encodeName(fileName).toStdString(), bytes);
+    if (read == FileReadResult::Failed)
         throw Exception("Cannot open file \"" + fileName.toStdString() + "\"");
-    const QByteArray bytes = file.readAll();
-    file.close();
-    if (bytes.isEmpty())
+    if (bytes.empty())
         return;
-    const QStringList lines = GridText::SplitLines(GridText::Decode(bytes));
+    const QStringList lines =
+        GridText::SplitLines(GridText::Decode(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()))));
     for (qsizetype i = 0; i < lines.size(); ++i)
         ReadTextFileLine(static_cast<int>(i) + 1, lines.at(i));
 }
@@ -446,17 +464,21 @@ void TZAVStringGrid::ReadTextFileLine(int number, const QString& line) {
         const qsizetype p = line.indexOf(QStringLiteral("Height: "));
         const int row = StrToInt(Slice(line, 4, p - 5));
         const int height = StrToInt(p < 0 ? QString() : line.mid(p + 8));
+        CheckInside(row, RowCount(), line);
         SetRowHeights(row, height);
     } else if (line.startsWith(QStringLiteral("Column"))) {
         const qsizetype p = line.indexOf(QStringLiteral("Width: "));
         const int col = StrToInt(Slice(line, 7, p - 8));
         const int width = StrToInt(p < 0 ? QString() : line.mid(p + 7));
+        CheckInside(col, ColCount(), line);
         SetColWidths(col, width);
     } else if (const qsizetype p = line.indexOf(cellDelimiter_); p >= 0) {
         const int col = StrToInt(line.left(p));
         const QString rest = line.mid(p + 1);
         const qsizetype q = rest.indexOf(cellDelimiter_);
         const int row = StrToInt(q < 0 ? QString() : rest.left(q));
+        CheckInside(col, ColCount(), line);
+        CheckInside(row, RowCount(), line);
         SetCells(col, row, rest.mid(q + 1));
     }
 }

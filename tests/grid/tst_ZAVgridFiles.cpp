@@ -13,6 +13,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -94,6 +95,10 @@ private slots:
     void badNumberRaisesAndKeepsWhatWasRead();
     void garbageFilesNeverCrash_data();
     void garbageFilesNeverCrash();
+    void textsTheFormatCannotHoldAreRefused_data();
+    void textsTheFormatCannotHoldAreRefused();
+    void onlyRegularFilesLoad_data();
+    void onlyRegularFilesLoad();
     void everyPrefixLoadsOrRaises();
     void missingFileOrFolderInItsPlace();
     void lineSplitting_data();
@@ -322,6 +327,12 @@ void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead_data() {
     QTest::addRow("cell column") << head + "eins|1|x\r\n" << 4 << "gelesen";
     QTest::addRow("cell line with one delimiter") << head + "2|nur\r\n" << 4 << "gelesen";
     QTest::addRow("number beyond 32 bits") << head + "1|99999999999|x\r\n" << 4 << "gelesen";
+    // Lines beyond the counts the file declares would grow the grid far beyond the file.
+    QTest::addRow("cell beyond the rows") << head + "1|4|x\r\n" << 4 << "gelesen";
+    QTest::addRow("cell beyond the columns") << head + "3|1|x\r\n" << 4 << "gelesen";
+    QTest::addRow("cell before the first row") << head + "1|-1|x\r\n" << 4 << "gelesen";
+    QTest::addRow("height beyond the rows") << head + "Row 9999 Height: 5\r\n" << 4 << "gelesen";
+    QTest::addRow("width beyond the columns") << head + "Column 3 Width: 5\r\n" << 4 << "gelesen";
 }
 
 void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead() {
@@ -366,6 +377,62 @@ void TestZAVgridFiles::garbageFilesNeverCrash() {
     }
     grid.grab(); // and it still paints
     QVERIFY(grid.RowCount() >= 1 && grid.ColCount() >= 1);
+}
+
+// A CR would end the text's line on loading, and the rest would be read as a line of its own;
+// character 26 would end the file. The save names the text and writes nothing.
+void TestZAVgridFiles::textsTheFormatCannotHoldAreRefused_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");
+    QTest::addRow("CR in a cell") << "cell"
+                                  << "Zeile 1\rRow 1 Height: 300"
+                                  << "Cell 1|2";
+    QTest::addRow("character 26 in a cell") << "cell" << QString("Ende\x1A danach") << "Cell 1|2";
+    QTest::addRow("CR in a caption") << "caption"
+                                     << "Liste\r2|2|x"
+                                     << "Caption 1";
+}
+
+void TestZAVgridFiles::textsTheFormatCannotHoldAreRefused() {
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+    TZAVStringGrid grid;
+    SetUpExample(grid);
+    WriteAll(Path("alt.txt"), "vorher");
+    if (where == "cell")
+        grid.SetCells(1, 2, text);
+    else
+        grid.SetCaption1(text);
+    try {
+        grid.SaveToFile(Path("alt.txt"));
+        QFAIL("the save took a text the format cannot hold");
+    } catch (const Exception& e) {
+        QVERIFY2(QString::fromStdString(e.what()).startsWith(named), e.what());
+    }
+    QCOMPARE(ReadAll(Path("alt.txt")), QByteArray("vorher"));
+}
+
+// A pipe would block the load, a device would feed it without end.
+void TestZAVgridFiles::onlyRegularFilesLoad_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addRow("pipe") << "<fifo>";
+    QTest::addRow("endless device") << "/dev/zero";
+    QTest::addRow("folder") << "<folder>";
+}
+
+void TestZAVgridFiles::onlyRegularFilesLoad() {
+    QFETCH(QString, path);
+    if (path == "<fifo>") {
+        path = Path("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+    } else if (path == "<folder>") {
+        path = Path("ordner");
+        QVERIFY(QDir().mkpath(path));
+    }
+    TZAVStringGrid grid;
+    QVERIFY_THROWS_EXCEPTION(Exception, grid.LoadFromFile(path));
 }
 
 // Loads every prefix of a file: each loads or reports an error, never crashes.
