@@ -12,6 +12,7 @@
 #include "tools/MessageBox.h"
 #include "tools/ZAVMessageDlg.h"
 #include "tools/ZavExceptions.h"
+#include "tools/uZAVShell.h"
 #include "tools/uZavTools.h"
 
 #include <QApplication>
@@ -462,6 +463,7 @@ void TDiziraDditForm::CheckAutoStart(bool value) {
     if (folder.empty())
         return;
     const QString entry = QString::fromStdString(MakePath(folder) + AutoStartEntryName);
+    const QString what = value ? QStringLiteral("angelegt") : QStringLiteral("gelöscht");
     try {
         if (value)
             CreateAutoStartEntry(folder, GetApplicationFileName());
@@ -469,9 +471,20 @@ void TDiziraDditForm::CheckAutoStart(bool value) {
             DeleteAutoStartEntry(folder);
     } catch (const Exception& e) {
         // The save goes on; the user must know that the login check will not follow the box.
-        const QString what = value ? QStringLiteral("angelegt") : QStringLiteral("gelöscht");
         ZAVMessageDlg(QStringLiteral("Der Autostart-Eintrag \"%1\" konnte nicht %2 werden.\n\n%3")
                           .arg(entry, what, QString::fromStdString(e.what())),
+                      mkWarning, mbOK, true);
+        return;
+    }
+    // The daily check follows the login entry: created when it is, removed when it is.
+    try {
+        if (value)
+            CreateDailyCheck(GetUserUnitFolder(), GetApplicationFileName());
+        else
+            DeleteDailyCheck(GetUserUnitFolder());
+    } catch (const Exception& e) {
+        ZAVMessageDlg(QStringLiteral("Die tägliche Prüfung konnte nicht %1 werden.\n\n%2")
+                          .arg(what, QString::fromStdString(e.what())),
                       mkWarning, mbOK, true);
     }
 }

@@ -1,5 +1,6 @@
 #include "TermInfo.h"
 
+#include "LastCheck.h"
 #include "store/DateText.h"
 #include "store/IniScan.h"
 #include "store/ZAVDataIniFile.h"
@@ -104,6 +105,10 @@ long DaysAhead(std::string& dateText, year_month_day today) {
     return (sys_days(StrToDate(dateText)) - sys_days(today)).count();
 }
 
+bool CleansPassed(CheckCaller caller) {
+    return caller != CheckCaller::AfterSave;
+}
+
 bool IsDue(long daysAhead, long beforeDays) {
     return daysAhead >= 0 && daysAhead <= beforeDays;
 }
@@ -139,7 +144,8 @@ void CleanPassedEntries(CheckContext& check, std::string_view section, const std
 // without holding it: most logins have nothing to show, and then the check ends here, before
 // any list is built. Anything the pass cannot decide for sure (an unreadable date, a file it
 // cannot read, a key name outside ASCII) counts as something to show, and the full check runs.
-bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today) {
+// On false, `beforeDays` holds the warning days the file sets.
+bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today, int& beforeDays) {
     enum Section : std::size_t { Information, Regular, Once };
     const std::vector<std::string_view> sections{"Information", SectionRegular, SectionOnce};
     std::optional<std::string> beforeDate; // the first, as the full read takes it
@@ -153,7 +159,7 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
         std::string_view word = DateWord(line.value);
         if (word.empty())
             return true;
-        bool cleaned = line.section == Once && caller == CheckCaller::Login;
+        bool cleaned = line.section == Once && CleansPassed(caller);
         year_month_day stored;
         if (ReadStoredForm(word, stored)) {
             bool recurring = word.size() == 6;
@@ -181,9 +187,10 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
         }
     };
     IniScanResult result = ScanIniSections(fileName, sections, visit);
+    beforeDays = ReadIniInteger(beforeDate.value_or("1"), 1);
     if (result == IniScanResult::Missing)
         return false;
-    return result != IniScanResult::Done || IsDue(nearest, ReadIniInteger(beforeDate.value_or("1"), 1));
+    return result != IniScanResult::Done || IsDue(nearest, beforeDays);
 }
 
 void ReadIniData(CheckContext& check, std::string_view section) {
@@ -191,8 +198,45 @@ void ReadIniData(CheckContext& check, std::string_view section) {
     if (entries.empty())
         return;
     ShowDueReminders(check, entries);
-    if (section == SectionOnce && check.caller == CheckCaller::Login)
+    if (section == SectionOnce && CleansPassed(check.caller))
         CleanPassedEntries(check, section, entries);
+}
+
+// The date text of the day the entry's date fell on within the missed days, or empty. A
+// recurring date keeps the user's form with the year appended, as in a reminder.
+std::string MissedDateText(const std::string& dateText, const MissedDays& missed) {
+    try {
+        if (dateText.back() != '.') {
+            year_month_day date = StrToDate(dateText);
+            return date >= missed.first && date <= missed.last ? dateText : std::string();
+        }
+        year_month_day dayAndMonth = StrToDate(dateText + "2000"); // a leap year: every day and month exists
+        std::optional<year_month_day> date = OccurrenceWithin(dayAndMonth.month() / dayAndMonth.day(), missed);
+        if (!date)
+            return {};
+        return date->day() == dayAndMonth.day() ? dateText + YearText(date->year()) : FormatDate(*date);
+    } catch (const EConvertError&) {
+        return {}; // the reminder pass has reported it
+    }
+}
+
+// The recurring appointments that fell on the missed days, earliest first, top row first.
+void ShowMissedAppointments(CheckContext& check, const MissedDays& missed) {
+    std::vector<std::pair<year_month_day, MissedAppointment>> found;
+    for (const Entry& entry : ReadEntries(check.dataFile, SectionRegular)) {
+        DateAndText data = ExtractData(entry.value);
+        if (data.date.empty())
+            continue;
+        if (std::string date = MissedDateText(data.date, missed); !date.empty())
+            found.push_back({StrToDate(date), {date, data.text}});
+    }
+    if (found.empty())
+        return;
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<MissedAppointment> list;
+    for (auto& [date, appointment] : found)
+        list.push_back(std::move(appointment));
+    check.windows.ShowMissedAppointments(list, missed.olderNotLookedAt ? FormatDate(missed.first) : std::string());
 }
 } // namespace
 
@@ -206,10 +250,27 @@ DateAndText ExtractData(std::string_view value) {
 
 void CheckDates(AppWindows& windows, CheckCaller caller) {
     year_month_day today = Today();
-    TZAVDataIniFile dataFile(DataFileName); // reads nothing yet
-    if (!MayShowSomething(caller, dataFile.FileName(), today))
+    const std::string stateFile = LastCheckFileName();
+    // The editor's check must never wait for a login check's windows: it only records its day.
+    std::optional<CheckTurn> turn;
+    if (caller != CheckCaller::AfterSave)
+        turn.emplace(stateFile);
+    const std::optional<LastCheck> last = ReadLastCheck(stateFile);
+    if (caller == CheckCaller::Daily && last && last->day == today)
         return;
-    CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), today};
-    ReadIniData(check, SectionRegular);
-    ReadIniData(check, SectionOnce);
+    const std::optional<MissedDays> missed = DaysMissedSince(last, today);
+
+    TZAVDataIniFile dataFile(DataFileName); // reads nothing yet
+    int beforeDays = 1;
+    if (missed || MayShowSomething(caller, dataFile.FileName(), today, beforeDays)) {
+        beforeDays = dataFile.ReadInteger("Information", "BeforeDate", 1);
+        CheckContext check{windows, caller, dataFile, beforeDays, today};
+        ReadIniData(check, SectionRegular);
+        ReadIniData(check, SectionOnce);
+        if (missed)
+            ShowMissedAppointments(check, *missed);
+    }
+    const LastCheck now = AfterCheck(last, today, beforeDays);
+    if (!last || last->day != now.day || last->coveredUntil != now.coveredUntil)
+        WriteLastCheck(stateFile, now); // a check that cannot record its day still ran
 }

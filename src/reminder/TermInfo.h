@@ -6,8 +6,11 @@
 #include <string>
 
 // Login: the program's check mode; passed one-time appointments are announced and removed.
+// Daily: the same, started by the daily timer; it shows nothing on a day that was checked already.
 // AfterSave: run by the editor after a save; reminders only.
-enum class CheckCaller { Login, AfterSave };
+// Every check that runs records its day, and first shows the recurring appointments that fell
+// between the last check's warning window and today (MissedLookBackDays at most).
+enum class CheckCaller { Login, Daily, AfterSave };
 
 void CheckDates(AppWindows& windows, CheckCaller caller);
 

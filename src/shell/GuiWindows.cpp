@@ -3,6 +3,7 @@
 #include "editor/Termed.h"
 #include "errors/ZAVApplication.h"
 #include "reminder/InfoForm.h"
+#include "reminder/MissedForm.h"
 #include "tools/MessageBox.h"
 
 #include <QApplication>
@@ -40,6 +41,11 @@ public:
 
     void ShowReminder(const std::string& dateText, const std::string& appointment) override {
         CallForm(dateText, appointment);
+    }
+
+    void ShowMissedAppointments(const std::vector<MissedAppointment>& missed,
+                                const std::string& notLookedBefore) override {
+        CallMissedForm(missed, notLookedBefore);
     }
 
     void ShowInformation(const std::string& text) override {

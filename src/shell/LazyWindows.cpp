@@ -35,6 +35,11 @@ void LazyWindows::ShowReminder(const std::string& dateText, const std::string& a
     Gui().ShowReminder(dateText, appointment);
 }
 
+void LazyWindows::ShowMissedAppointments(const std::vector<MissedAppointment>& missed,
+                                         const std::string& notLookedBefore) {
+    Gui().ShowMissedAppointments(missed, notLookedBefore);
+}
+
 void LazyWindows::ShowInformation(const std::string& text) {
     Gui().ShowInformation(text);
 }

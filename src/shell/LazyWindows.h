@@ -11,6 +11,8 @@ public:
     ~LazyWindows() override;
 
     void ShowReminder(const std::string& dateText, const std::string& appointment) override;
+    void ShowMissedAppointments(const std::vector<MissedAppointment>& missed,
+                                const std::string& notLookedBefore) override;
     void ShowInformation(const std::string& text) override;
     void ShowApplicationError(const std::string& text) override;
     void RunEditor() override;

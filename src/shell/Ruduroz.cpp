@@ -4,6 +4,7 @@
 #include "errors/SimpleExceptionLog.h"
 #include "reminder/TermInfo.h"
 #include "store/ZAVDataIniFile.h"
+#include "tools/AutoStart.h"
 #include "tools/uZAVShell.h"
 #include "tools/uZavTools.h"
 
@@ -19,8 +20,12 @@ int main(int argc, char** argv) {
     LazyWindows windows(argc, argv);
 
     if (argc > 1 && std::string_view(argv[1]) == "/t") {
+        const bool daily = argc > 2 && std::string_view(argv[2]) == DailyCheckArgument;
+        // The timer also fires when no one is logged in to see a window: that is no check.
+        if (daily && !HasDisplay())
+            return 0;
         try {
-            CheckDates(windows, CheckCaller::Login);
+            CheckDates(windows, daily ? CheckCaller::Daily : CheckCaller::Login);
         } catch (const std::exception& e) {
             std::string text = ApplicationErrorText(e);
             std::fprintf(stderr, "%s\n", text.c_str());

@@ -7,8 +7,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 bool isValidUtf8(std::string_view s) {
@@ -57,6 +63,12 @@ void createFolderChain(const std::string& folder, const std::string& entry) {
         fail("Cannot create", entry, ENOTDIR);
 }
 
+void checkWritable(std::string_view programFile, const char* what) {
+    if (!isValidUtf8(programFile) || hasUnwritableControl(programFile))
+        throw Exception(std::string("The program path cannot be written into ") + what + ": " +
+                        std::string(programFile));
+}
+
 void writeAll(int fd, std::string_view text, const std::string& entry) {
     while (!text.empty()) {
         ssize_t n = write(fd, text.data(), text.size());
@@ -65,6 +77,59 @@ void writeAll(int fd, std::string_view text, const std::string& entry) {
         if (n <= 0)
             fail("Cannot write", entry, n < 0 ? errno : ENOSPC);
         text.remove_prefix(std::size_t(n));
+    }
+}
+// The file `name` in `folder` replaced as a whole through a temporary file beside it, the folder
+// chain created first.
+void writeFileAtomically(const std::string& folder, const std::string& name, std::string_view text) {
+    const std::string file = MakePath(folder) + name;
+    createFolderChain(folder, file);
+    std::string temp = MakePath(folder) + "." + name + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        fail("Cannot create", file, errno);
+    try {
+        writeAll(fd, text, file);
+        if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
+            fail("Cannot write", file, errno);
+        if (close(fd) != 0) {
+            fd = -1;
+            fail("Cannot write", file, errno);
+        }
+        fd = -1;
+        if (rename(temp.c_str(), file.c_str()) != 0)
+            fail("Cannot write", file, errno);
+    } catch (...) {
+        if (fd >= 0)
+            close(fd);
+        unlink(temp.c_str());
+        throw;
+    }
+}
+
+void removeFile(const std::string& file) {
+    if (unlink(file.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
+        fail("Cannot delete", file, errno);
+}
+
+// `systemctl --user` with these arguments, found on PATH, its output dropped; whether it
+// succeeded does not matter to any caller, so it is not reported.
+void systemctlUser(std::initializer_list<const char*> arguments) {
+    std::vector<char*> argv{const_cast<char*>("systemctl"), const_cast<char*>("--user")};
+    for (const char* argument : arguments)
+        argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, "systemctl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return; // no systemd here
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
 } // namespace
@@ -109,8 +174,7 @@ std::string DesktopStringValue(std::string_view value) {
 }
 
 std::string AutoStartEntryText(std::string_view programFile) {
-    if (!isValidUtf8(programFile) || hasUnwritableControl(programFile))
-        throw Exception("The program path cannot be written into a desktop entry: " + std::string(programFile));
+    checkWritable(programFile, "a desktop entry");
     std::string folder = ExtractFilePath(programFile);
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -127,35 +191,66 @@ std::string AutoStartEntryText(std::string_view programFile) {
 }
 
 void CreateAutoStartEntry(const std::string& folder, std::string_view programFile) {
-    const std::string entry = entryPath(folder);
-    const std::string text = AutoStartEntryText(programFile);
-    createFolderChain(folder, entry);
-
-    std::string temp = MakePath(folder) + ".Ruduroz überprüfen.XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        fail("Cannot create", entry, errno);
-    try {
-        writeAll(fd, text, entry);
-        if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
-            fail("Cannot write", entry, errno);
-        if (close(fd) != 0) {
-            fd = -1;
-            fail("Cannot write", entry, errno);
-        }
-        fd = -1;
-        if (rename(temp.c_str(), entry.c_str()) != 0)
-            fail("Cannot write", entry, errno);
-    } catch (...) {
-        if (fd >= 0)
-            close(fd);
-        unlink(temp.c_str());
-        throw;
-    }
+    writeFileAtomically(folder, AutoStartEntryName, AutoStartEntryText(programFile));
 }
 
 void DeleteAutoStartEntry(const std::string& folder) {
-    const std::string entry = entryPath(folder);
-    if (unlink(entry.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
-        fail("Cannot delete", entry, errno);
+    removeFile(entryPath(folder));
+}
+
+std::string SystemdExecPath(std::string_view programFile) {
+    std::string quoted = "\"";
+    for (char c : programFile) {
+        if (c == '%')
+            quoted += c;
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string DailyCheckServiceText(std::string_view programFile) {
+    checkWritable(programFile, "a systemd unit");
+    if (programFile.find_first_of("'\"\\") != std::string_view::npos)
+        throw Exception("systemd cannot start a program whose path holds quotes or backslashes: " +
+                        std::string(programFile));
+    return "[Unit]\n"
+           "Description=ZAV Ruduroz: tägliche Prüfung der Termine\n"
+           "\n"
+           "[Service]\n"
+           "Type=exec\n"
+           "ExecStart=" +
+           SystemdExecPath(programFile) + " /t " + DailyCheckArgument + "\n";
+}
+
+std::string DailyCheckTimerText() {
+    return std::string("[Unit]\n"
+                       "Description=ZAV Ruduroz: Termine jeden Tag prüfen\n"
+                       "\n"
+                       "[Timer]\n"
+                       "OnCalendar=*-*-* 00:00:00\n"
+                       "Persistent=true\n"
+                       "Unit=") +
+           DailyCheckServiceName +
+           "\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=timers.target\n";
+}
+
+void CreateDailyCheck(const std::string& unitFolder, std::string_view programFile) {
+    if (unitFolder.empty())
+        return;
+    writeFileAtomically(unitFolder, DailyCheckServiceName, DailyCheckServiceText(programFile));
+    writeFileAtomically(unitFolder, DailyCheckTimerName, DailyCheckTimerText());
+    systemctlUser({"daemon-reload"});
+    systemctlUser({"enable", "--now", DailyCheckTimerName});
+}
+
+void DeleteDailyCheck(const std::string& unitFolder) {
+    if (unitFolder.empty())
+        return;
+    systemctlUser({"disable", "--now", DailyCheckTimerName});
+    removeFile(MakePath(unitFolder) + DailyCheckTimerName);
+    removeFile(MakePath(unitFolder) + DailyCheckServiceName);
+    systemctlUser({"daemon-reload"});
 }
