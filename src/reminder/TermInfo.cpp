@@ -202,21 +202,29 @@ void ReadIniData(CheckContext& check, std::string_view section) {
         CleanPassedEntries(check, section, entries);
 }
 
-// The date text of the day the entry's date fell on within the missed days, or empty. A
-// recurring date keeps the user's form with the year appended, as in a reminder.
-std::string MissedDateText(const std::string& dateText, const MissedDays& missed) {
+struct DatedText {
+    year_month_day date;
+    std::string text;
+};
+
+// The day the entry's date fell on within the missed days, with its date text: a recurring date
+// keeps the user's form with the year appended, as in a reminder.
+std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDays& missed) {
     try {
         if (dateText.back() != '.') {
             year_month_day date = StrToDate(dateText);
-            return date >= missed.first && date <= missed.last ? dateText : std::string();
+            if (date < missed.first || date > missed.last)
+                return std::nullopt;
+            return DatedText{date, dateText};
         }
         year_month_day dayAndMonth = StrToDate(dateText + "2000"); // a leap year: every day and month exists
         std::optional<year_month_day> date = OccurrenceWithin(dayAndMonth.month() / dayAndMonth.day(), missed);
         if (!date)
-            return {};
-        return date->day() == dayAndMonth.day() ? dateText + YearText(date->year()) : FormatDate(*date);
+            return std::nullopt;
+        return DatedText{*date,
+                         date->day() == dayAndMonth.day() ? dateText + YearText(date->year()) : FormatDate(*date)};
     } catch (const EConvertError&) {
-        return {}; // the reminder pass has reported it
+        return std::nullopt; // the reminder pass has reported it
     }
 }
 
@@ -227,8 +235,8 @@ void ShowMissedAppointments(CheckContext& check, const MissedDays& missed) {
         DateAndText data = ExtractData(entry.value);
         if (data.date.empty())
             continue;
-        if (std::string date = MissedDateText(data.date, missed); !date.empty())
-            found.push_back({StrToDate(date), {date, data.text}});
+        if (std::optional<DatedText> day = MissedDate(data.date, missed))
+            found.push_back({day->date, {std::move(day->text), std::move(data.text)}});
     }
     if (found.empty())
         return;
