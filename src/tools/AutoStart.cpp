@@ -79,6 +79,7 @@ void writeAll(int fd, std::string_view text, const std::string& entry) {
         text.remove_prefix(std::size_t(n));
     }
 }
+
 // The file `name` in `folder` replaced as a whole through a temporary file beside it, the folder
 // chain created first.
 void writeFileAtomically(const std::string& folder, const std::string& name, std::string_view text) {
