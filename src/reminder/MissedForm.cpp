@@ -69,6 +69,10 @@ void TMissedForm::SetMissed(const std::vector<MissedAppointment>& missed, const 
         auto* item = new QListWidgetItem(QStringLiteral("Am %1: %2").arg(date, text), MissedList);
         item->setData(Qt::AccessibleTextRole, QStringLiteral("Am %1 verpasster Termin: %2").arg(date, text));
     }
+    // The window opens on the list with its first appointment current, so that a screen reader
+    // reads the appointments; Enter there still presses OK.
+    MissedList->setCurrentRow(0);
+    MissedList->setFocus();
     OlderLabel->setVisible(!notLookedBefore.empty());
     OlderLabel->setText(QStringLiteral("Die letzte Prüfung liegt länger als 30 Tage zurück: Termine vor dem %1 "
                                        "wurden nicht berücksichtigt.")

@@ -13,7 +13,7 @@ namespace {
 // it showed.
 struct MissedAnswer {
     QStringList items, accessibleItems;
-    QString title, older, listName;
+    QString title, older, listName, focusedItem;
     bool onTop = false, olderShown = false, fitsOnScreen = false;
 
     void answerWith(Qt::Key key) {
@@ -27,12 +27,15 @@ struct MissedAnswer {
                 accessibleItems << form->MissedList->item(i)->data(Qt::AccessibleTextRole).toString();
             }
             listName = QAccessible::queryAccessibleInterface(form->MissedList)->text(QAccessible::Name);
+            if (form->focusWidget() == form->MissedList && form->MissedList->currentItem())
+                focusedItem = form->MissedList->currentItem()->data(Qt::AccessibleTextRole).toString();
             olderShown = form->OlderLabel->isVisible();
             older = form->OlderLabel->text();
             fitsOnScreen = form->BitBtn1->geometry().bottom() < form->height();
-            QTest::keyClick(form, Qt::Key_Escape); // ignored: no cancel button, as in the reminders
+            // Keys go where the user's keys go: to the focused list.
+            QTest::keyClick(form->focusWidget(), Qt::Key_Escape); // ignored: no cancel button
             QVERIFY(form->isVisible());
-            QTest::keyClick(form, key);
+            QTest::keyClick(form->focusWidget(), key);
         });
     }
 };
@@ -51,6 +54,7 @@ private slots:
         QCOMPARE(answer.accessibleItems, QStringList({"Am 03.06.2026 verpasster Termin: Geburtstag <b>Anna</b>",
                                                       "Am 04.06.2026 verpasster Termin: Hochzeitstag"}));
         QCOMPARE(answer.listName, QStringLiteral("Verpasste Termine"));
+        QCOMPARE(answer.focusedItem, QStringLiteral("Am 03.06.2026 verpasster Termin: Geburtstag <b>Anna</b>"));
         QVERIFY(!answer.olderShown);
         QVERIFY(answer.fitsOnScreen);
         QVERIFY(!QApplication::activeModalWidget());
