@@ -65,8 +65,15 @@ private slots:
         // Days 2 to 4 the computer sleeps. Day 5: the day's reminder, then the missed birthday.
         Run day5(QStringLiteral("2026-06-05"), login);
         QVERIFY2(XDriver::confirmWindow(ReminderTitle), "the reminder of day 5 is missing");
-        QVERIFY2(XDriver::confirmWindow(MissedTitle), "the missed birthday of day 3 is missing");
+        const QString missed = XDriver::waitForWindow(MissedTitle);
+        QVERIFY2(!missed.isEmpty(), "the missed birthday of day 3 is missing");
+        QProcess props; // above other windows, as the reminders are
+        props.start(QStringLiteral("xprop"), {QStringLiteral("-id"), missed, QStringLiteral("_NET_WM_STATE")});
+        QVERIFY(props.waitForFinished());
+        const QByteArray state = props.readAllStandardOutput();
+        XDriver::pressKeys(missed, {QStringLiteral("Return")});
         QVERIFY2(day5.endsCleanly(), "the check on day 5 did not end after its two windows");
+        QVERIFY2(state.contains("_NET_WM_STATE_ABOVE"), state.constData());
 
         // The daily run of the same day shows nothing, not even the day's reminder.
         Run daily5(QStringLiteral("2026-06-05"), daily);
