@@ -12,9 +12,16 @@
 #include <memory>
 
 namespace {
+bool quietFailedStart = false;
+
 // Qt ends a process whose display cannot be opened with abort(). The caller has its report on
 // standard error already; this adds Qt's reason and ends as a failed start: exit code 1.
 void ExitOnFailedStart(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (quietFailedStart) {
+        if (type == QtFatalMsg)
+            std::_Exit(0);
+        return;
+    }
     std::fprintf(stderr, "%s\n", qPrintable(message));
     if (type == QtFatalMsg)
         std::_Exit(1);
@@ -65,6 +72,8 @@ private:
 };
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) AppWindows* RudurozCreateWindows(int* argc, char** argv) {
+extern "C" __attribute__((visibility("default"))) AppWindows* RudurozCreateWindows(int* argc, char** argv,
+                                                                                   bool quietFailedStart) {
+    ::quietFailedStart = quietFailedStart;
     return new GuiWindows(argc, argv);
 }

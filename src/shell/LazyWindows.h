@@ -7,7 +7,8 @@
 
 class LazyWindows final : public AppWindows {
 public:
-    LazyWindows(int& argc, char** argv);
+    // `quietFailedStart` as GuiWindowsFactory takes it.
+    LazyWindows(int& argc, char** argv, bool quietFailedStart = false);
     ~LazyWindows() override;
 
     void ShowReminder(const std::string& dateText, const std::string& appointment) override;
@@ -25,5 +26,6 @@ private:
 
     int& argc_;
     char** argv_;
+    bool quietFailedStart_;
     std::unique_ptr<AppWindows> gui_;
 };

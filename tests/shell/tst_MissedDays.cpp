@@ -3,6 +3,7 @@
 #include "DataHome.h"
 #include "XDriver.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -14,7 +15,8 @@ const QString MissedTitle = QStringLiteral("Verpasste Termine:");
 struct Run {
     QProcess process;
 
-    Run(const QString& isoDate, const QStringList& args, bool display = true) {
+    // `display`: the test's X server; empty for none.
+    Run(const QString& isoDate, const QStringList& args, const QString& display = qEnvironmentVariable("DISPLAY")) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZAV_LIBFAKETIME));
         env.insert(QStringLiteral("FAKETIME"), QStringLiteral("@%1 10:00:00").arg(isoDate));
@@ -22,10 +24,11 @@ struct Run {
         // The sanitizer runtime wants to come first; libfaketime only wraps the clock.
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-        if (!display) {
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (display.isEmpty())
             env.remove(QStringLiteral("DISPLAY"));
-            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        }
+        else
+            env.insert(QStringLiteral("DISPLAY"), display);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(RUDUROZ_BIN), args);
     }
@@ -85,10 +88,28 @@ private slots:
         QVERIFY2(again5.endsCleanly(), "the missed birthday was shown a second time");
 
         // A daily run without a display ends quietly and does not count as the day's check.
-        Run daily6(QStringLiteral("2026-06-06"), daily, false);
+        Run daily6(QStringLiteral("2026-06-06"), daily, QString());
         QVERIFY(daily6.endsCleanly());
         QCOMPARE(daily6.process.readAllStandardError(), QByteArray());
         QVERIFY2(readFile(home.lastCheckFile()).contains("Day=2026-06-05\n"), readFile(home.lastCheckFile()));
+    }
+
+    // The session's display has gone, but the user manager still names it: the daily run with
+    // something to show ends quietly as well, and the day stays unchecked.
+    void dailyRunWhoseDisplayHasGone() {
+        DataHome home;
+        home.writeLines({"[Regular]", "Row1=05.06.,Hochzeitstag"});
+        Run daily(QStringLiteral("2026-06-05"), {QStringLiteral("/t"), QStringLiteral("/daily")},
+                  QStringLiteral(":4242"));
+        QVERIFY(daily.endsCleanly());
+        QCOMPARE(daily.process.readAllStandardError(), QByteArray());
+        QVERIFY(!QFileInfo::exists(home.lastCheckFile()));
+
+        // The login check reports it, as before.
+        Run login(QStringLiteral("2026-06-05"), {QStringLiteral("/t")}, QStringLiteral(":4242"));
+        QVERIFY(!login.endsCleanly());
+        QCOMPARE(login.process.exitCode(), 1);
+        QVERIFY(!login.process.readAllStandardError().isEmpty());
     }
 };
 
