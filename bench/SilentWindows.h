@@ -11,6 +11,7 @@ namespace bench {
 class SilentWindows final : public AppWindows {
 public:
     void ShowReminder(const std::string&, const std::string&) override { ++shown; }
+    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override { ++shown; }
     void ShowInformation(const std::string&) override { ++shown; }
     void ShowApplicationError(const std::string&) override { ++shown; }
     void RunEditor() override { throw Exception("no editor in a benchmark"); }

@@ -29,6 +29,7 @@ std::string g_file;
 class Recording : public AppWindows {
 public:
     void ShowReminder(const std::string& date, const std::string&) override { reminders.push_back(date); }
+    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override { ++announced; }
     void ShowInformation(const std::string&) override { ++announced; }
     void ShowApplicationError(const std::string&) override {}
     void RunEditor() override {}

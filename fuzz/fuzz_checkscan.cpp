@@ -40,6 +40,7 @@ bool IsBeforeDate(std::string_view key) {
 class CountingWindows : public AppWindows {
 public:
     void ShowReminder(const std::string&, const std::string&) override { ++shown; }
+    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override { ++shown; }
     void ShowInformation(const std::string&) override { ++shown; }
     void ShowApplicationError(const std::string&) override {}
     void RunEditor() override {}
@@ -90,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Clock::setLocalNowForTesting(LocalDateTime{today});
 
     CheckPassSeesWhatReadsSee(bytes);
-    bool mayShow = MayShowSomething(caller, g_file, today);
+    int beforeDays = 0;
+    bool mayShow = MayShowSomething(caller, g_file, today, beforeDays);
     CountingWindows windows;
     bool stopped = false;
     try {

@@ -6,7 +6,7 @@ ZAV_PACKAGES=(
     libboost-stacktrace-dev
     xvfb xauth xdotool x11-utils libxcb1-dev
     libfaketime faketime
-    desktop-file-utils dex
+    desktop-file-utils dex systemd
     dpkg-dev tidy lintian appstream man-db
     clang-14 libclang-rt-14-dev
     fonts-dejavu-core locales

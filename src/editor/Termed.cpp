@@ -13,6 +13,7 @@
 #include "tools/MessageBox.h"
 #include "tools/ZAVMessageDlg.h"
 #include "tools/ZavExceptions.h"
+#include "tools/uZAVShell.h"
 #include "tools/uZavTools.h"
 
 #include <QApplication>
@@ -512,6 +513,19 @@ void TDiziraDditForm::CheckAutoStart(bool value) {
     } catch (const Exception& e) {
         // The save goes on; the user must know that the login check will not follow the box.
         ZAVMessageDlg(QString::fromStdString(e.what()), mkWarning, mbOK, true);
+        return;
+    }
+    // The daily check follows the login entry: created when it is, removed when it is.
+    try {
+        if (value)
+            CreateDailyCheck(GetUserUnitFolder(), GetApplicationFileName());
+        else
+            DeleteDailyCheck(GetUserUnitFolder());
+    } catch (const Exception& e) {
+        const QString what = value ? QStringLiteral("angelegt") : QStringLiteral("gelöscht");
+        ZAVMessageDlg(QStringLiteral("Die tägliche Prüfung konnte nicht %1 werden.\n\n%2")
+                          .arg(what, QString::fromStdString(e.what())),
+                      mkWarning, mbOK, true);
     }
 }
 

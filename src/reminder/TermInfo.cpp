@@ -1,5 +1,6 @@
 #include "TermInfo.h"
 
+#include "LastCheck.h"
 #include "store/DateText.h"
 #include "store/IniScan.h"
 #include "store/ZAVDataIniFile.h"
@@ -104,6 +105,10 @@ long DaysAhead(std::string& dateText, year_month_day today) {
     return (sys_days(StrToDate(dateText)) - sys_days(today)).count();
 }
 
+bool CleansPassed(CheckCaller caller) {
+    return caller != CheckCaller::AfterSave;
+}
+
 bool IsDue(long daysAhead, long beforeDays) {
     return daysAhead >= 0 && daysAhead <= beforeDays;
 }
@@ -140,21 +145,72 @@ void ReadIniData(CheckContext& check, std::string_view section) {
     if (entries.empty())
         return;
     ShowDueReminders(check, entries);
-    if (section == SectionOnce && check.caller == CheckCaller::Login)
+    if (section == SectionOnce && CleansPassed(check.caller))
         CleanPassedEntries(check, section, entries);
 }
 
-void RunCheck(AppWindows& windows, CheckCaller caller, TZAVDataIniFile& dataFile, year_month_day today) {
+struct DatedText {
+    year_month_day date;
+    std::string text;
+};
+
+// The day the entry's date fell on within the missed days, with its date text: a recurring date
+// keeps the user's form with the year appended, as in a reminder.
+std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDays& missed) {
+    try {
+        if (dateText.back() != '.' || DateTextHasYear(dateText)) {
+            year_month_day date = StrToDate(dateText);
+            if (date < missed.first || date > missed.last)
+                return std::nullopt;
+            return DatedText{date, dateText};
+        }
+        year_month_day dayAndMonth = StrToDate(dateText + "2000"); // a leap year: every day and month exists
+        std::optional<year_month_day> date = OccurrenceWithin(dayAndMonth.month() / dayAndMonth.day(), missed);
+        if (!date)
+            return std::nullopt;
+        return DatedText{*date,
+                         date->day() == dayAndMonth.day() ? dateText + YearText(date->year()) : FormatDate(*date)};
+    } catch (const EConvertError&) {
+        return std::nullopt; // the reminder pass has reported it
+    }
+}
+
+// The recurring appointments that fell on the missed days, earliest first, top row first.
+void ShowMissedAppointments(CheckContext& check, const MissedDays& missed) {
+    std::vector<std::pair<year_month_day, MissedAppointment>> found;
+    for (const Entry& entry : ReadEntries(check.dataFile, SectionRegular)) {
+        DateAndText data = ExtractData(entry.value);
+        if (data.date.empty())
+            continue;
+        if (std::optional<DatedText> day = MissedDate(data.date, missed))
+            found.push_back({day->date, {std::move(day->text), std::move(data.text)}});
+    }
+    if (found.empty())
+        return;
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<MissedAppointment> list;
+    for (auto& [date, appointment] : found)
+        list.push_back(std::move(appointment));
+    check.windows.ShowMissedAppointments(list, missed.olderNotLookedAt ? FormatDate(missed.first) : std::string());
+}
+
+// The full check: reminders, the cleaning, and the missed appointments. Returns the warning
+// days it read.
+int RunCheck(AppWindows& windows, CheckCaller caller, TZAVDataIniFile& dataFile, year_month_day today,
+             const std::optional<MissedDays>& missed) {
     CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), today};
     ReadIniData(check, SectionRegular);
     ReadIniData(check, SectionOnce);
+    if (missed)
+        ShowMissedAppointments(check, *missed);
+    return check.beforeDays;
 }
 } // namespace
 
 // Most logins have nothing to show: the pass lets the check end then, before any list is
 // built. Anything it cannot decide for sure (an unreadable date, a file it cannot read) counts
 // as something to show, and the full check runs.
-bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today) {
+bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today, int& beforeDays) {
     enum Section : std::size_t { Information, Regular, Once };
     const std::vector<std::string_view> sections{"Information", SectionRegular, SectionOnce};
     std::optional<std::string> beforeDate; // the first, as the full read takes it
@@ -168,7 +224,7 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
         std::string_view word = DateWord(line.value);
         if (word.empty())
             return true;
-        bool cleaned = line.section == Once && caller == CheckCaller::Login;
+        bool cleaned = line.section == Once && CleansPassed(caller);
         year_month_day stored;
         if (ReadStoredForm(word, stored)) {
             bool recurring = word.size() == 6;
@@ -196,9 +252,10 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
         }
     };
     IniScanResult result = ScanIniSections(fileName, sections, visit);
+    beforeDays = ReadIniInteger(beforeDate.value_or("1"), 1);
     if (result == IniScanResult::Missing)
         return false;
-    return result != IniScanResult::Done || IsDue(nearest, ReadIniInteger(beforeDate.value_or("1"), 1));
+    return result != IniScanResult::Done || IsDue(nearest, beforeDays);
 }
 
 DateAndText ExtractData(std::string_view value) {
@@ -211,12 +268,26 @@ DateAndText ExtractData(std::string_view value) {
 
 void CheckDates(AppWindows& windows, CheckCaller caller) {
     year_month_day today = Today();
+    const std::string stateFile = LastCheckFileName();
+    // The editor's check must never wait for a login check's windows: it only records its day.
+    std::optional<CheckTurn> turn;
+    if (caller != CheckCaller::AfterSave)
+        turn.emplace(stateFile);
+    const std::optional<LastCheck> last = ReadLastCheck(stateFile);
+    if (caller == CheckCaller::Daily && last && last->day == today)
+        return;
+    const std::optional<MissedDays> missed = DaysMissedSince(last, today);
+
     TZAVDataIniFile dataFile(DataFileName); // reads nothing yet
-    if (MayShowSomething(caller, dataFile.FileName(), today))
-        RunCheck(windows, caller, dataFile, today);
+    int beforeDays = 1;
+    if (missed || MayShowSomething(caller, dataFile.FileName(), today, beforeDays))
+        beforeDays = RunCheck(windows, caller, dataFile, today, missed);
+    const LastCheck now = AfterCheck(last, today, beforeDays);
+    if (!last || last->day != now.day || last->coveredUntil != now.coveredUntil)
+        WriteLastCheck(stateFile, now); // a check that cannot record its day still ran
 }
 
 void CheckDatesFully(AppWindows& windows, CheckCaller caller) {
     TZAVDataIniFile dataFile(DataFileName);
-    RunCheck(windows, caller, dataFile, Today());
+    RunCheck(windows, caller, dataFile, Today(), std::nullopt);
 }

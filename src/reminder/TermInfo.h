@@ -7,16 +7,22 @@
 #include <string>
 
 // Login: the program's check mode; passed one-time appointments are announced and removed.
+// Daily: the same, started by the daily timer; it shows nothing on a day that was checked already.
 // AfterSave: run by the editor after a save; reminders only.
-enum class CheckCaller { Login, AfterSave };
+// Every check that runs records its day, and after its reminders and messages shows the
+// recurring appointments that fell between the last check's warning window and today
+// (MissedLookBackDays at most).
+enum class CheckCaller { Login, Daily, AfterSave };
 
 void CheckDates(AppWindows& windows, CheckCaller caller);
 
 // The two steps of CheckDates, for the tests that hold one to the other. MayShowSomething
 // looks through the data file in one pass, without building its lists, and is false only
-// where the full check would certainly show no window and leave the file alone; the full
-// check then is CheckDatesFully.
-bool MayShowSomething(CheckCaller caller, const std::string& fileName, std::chrono::year_month_day today);
+// where the full check would certainly show no window and leave the file alone; it sets
+// `beforeDays` to the warning days the file holds. The full check then is CheckDatesFully,
+// which neither reads nor records the last check's day.
+bool MayShowSomething(CheckCaller caller, const std::string& fileName, std::chrono::year_month_day today,
+                      int& beforeDays);
 void CheckDatesFully(AppWindows& windows, CheckCaller caller);
 
 // Splits a stored value into its date (the first comma-delimited word) and the rest after it.

@@ -3,6 +3,7 @@
 #include "editor/Termed.h"
 #include "errors/ZAVApplication.h"
 #include "reminder/InfoForm.h"
+#include "reminder/MissedForm.h"
 #include "tools/MessageBox.h"
 
 #include <QApplication>
@@ -11,9 +12,16 @@
 #include <memory>
 
 namespace {
+bool quietFailedStart = false;
+
 // Qt ends a process whose display cannot be opened with abort(). The caller has its report on
 // standard error already; this adds Qt's reason and ends as a failed start: exit code 1.
 void ExitOnFailedStart(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (quietFailedStart) {
+        if (type == QtFatalMsg)
+            std::_Exit(0);
+        return;
+    }
     std::fprintf(stderr, "%s\n", qPrintable(message));
     if (type == QtFatalMsg)
         std::_Exit(1);
@@ -42,6 +50,11 @@ public:
         CallForm(dateText, appointment);
     }
 
+    void ShowMissedAppointments(const std::vector<MissedAppointment>& missed,
+                                const std::string& notLookedBefore) override {
+        CallMissedForm(missed, notLookedBefore);
+    }
+
     void ShowInformation(const std::string& text) override {
         MessageBox::show(nullptr, QMessageBox::Information, QStringLiteral("Information"), QString::fromStdString(text),
                          QMessageBox::Ok);
@@ -59,6 +72,8 @@ private:
 };
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) AppWindows* RudurozCreateWindows(int* argc, char** argv) {
+extern "C" __attribute__((visibility("default"))) AppWindows* RudurozCreateWindows(int* argc, char** argv,
+                                                                                   bool quietFailedStart) {
+    ::quietFailedStart = quietFailedStart;
     return new GuiWindows(argc, argv);
 }

@@ -10,9 +10,10 @@ namespace {
 const char* const GuiLibraryName = "libRudurozGui.so";
 }
 
-LazyWindows::LazyWindows(int& argc, char** argv)
+LazyWindows::LazyWindows(int& argc, char** argv, bool quietFailedStart)
     : argc_(argc)
-    , argv_(argv) {}
+    , argv_(argv)
+    , quietFailedStart_(quietFailedStart) {}
 
 // The library stays loaded: Qt does not support being unloaded from a running process.
 LazyWindows::~LazyWindows() = default;
@@ -26,13 +27,18 @@ AppWindows& LazyWindows::Gui() {
         auto create = reinterpret_cast<GuiWindowsFactory>(dlsym(handle, GuiWindowsFactoryName));
         if (!create)
             throw Exception(std::string("Cannot load the user interface: ") + dlerror());
-        gui_.reset(create(&argc_, argv_));
+        gui_.reset(create(&argc_, argv_, quietFailedStart_));
     }
     return *gui_;
 }
 
 void LazyWindows::ShowReminder(const std::string& dateText, const std::string& appointment) {
     Gui().ShowReminder(dateText, appointment);
+}
+
+void LazyWindows::ShowMissedAppointments(const std::vector<MissedAppointment>& missed,
+                                         const std::string& notLookedBefore) {
+    Gui().ShowMissedAppointments(missed, notLookedBefore);
 }
 
 void LazyWindows::ShowInformation(const std::string& text) {

@@ -7,10 +7,13 @@
 
 class LazyWindows final : public AppWindows {
 public:
-    LazyWindows(int& argc, char** argv);
+    // `quietFailedStart` as GuiWindowsFactory takes it.
+    LazyWindows(int& argc, char** argv, bool quietFailedStart = false);
     ~LazyWindows() override;
 
     void ShowReminder(const std::string& dateText, const std::string& appointment) override;
+    void ShowMissedAppointments(const std::vector<MissedAppointment>& missed,
+                                const std::string& notLookedBefore) override;
     void ShowInformation(const std::string& text) override;
     void ShowApplicationError(const std::string& text) override;
     void RunEditor() override;
@@ -23,5 +26,6 @@ private:
 
     int& argc_;
     char** argv_;
+    bool quietFailedStart_;
     std::unique_ptr<AppWindows> gui_;
 };

@@ -4,6 +4,7 @@
 #include "errors/SimpleExceptionLog.h"
 #include "reminder/TermInfo.h"
 #include "store/ZAVDataIniFile.h"
+#include "tools/AutoStart.h"
 #include "tools/uZAVShell.h"
 #include "tools/uZavTools.h"
 
@@ -16,11 +17,17 @@ int main(int argc, char** argv) {
     ExceptionHandlersGuard handlers;
     ErrorFileName = SetAppErrorFile(ExtractFilePath(DataFileName));
     SetApplicationTitle("ZAV Ruduroz");
-    LazyWindows windows(argc, argv);
+    const bool check = argc > 1 && std::string_view(argv[1]) == "/t";
+    const bool daily = check && argc > 2 && std::string_view(argv[2]) == DailyCheckArgument;
+    // The timer also fires when no one is logged in to see a window, or after the session's
+    // display has gone: that is no check, and no failure.
+    if (daily && !HasDisplay())
+        return 0;
+    LazyWindows windows(argc, argv, daily);
 
-    if (argc > 1 && std::string_view(argv[1]) == "/t") {
+    if (check) {
         try {
-            CheckDates(windows, CheckCaller::Login);
+            CheckDates(windows, daily ? CheckCaller::Daily : CheckCaller::Login);
         } catch (const std::exception& e) {
             std::string text = ApplicationErrorText(e);
             std::fprintf(stderr, "%s\n", text.c_str());

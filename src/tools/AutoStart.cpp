@@ -6,8 +6,14 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <initializer_list>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 bool isValidUtf8(std::string_view s) {
@@ -67,36 +73,101 @@ std::string reasonText(int error) {
     }
 }
 
-// `what`: the participle of the failed action, "angelegt", "geschrieben" or "gelöscht".
-[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
-    throw Exception("Der Autostart-Eintrag \"" + path + "\" konnte nicht " + what + " werden: " + reasonText(error) +
+// `label` names the file ("Der Autostart-Eintrag"); `what` is the participle of the failed
+// action, "angelegt", "geschrieben" or "gelöscht".
+[[noreturn]] void fail(const char* label, const std::string& path, const char* what, int error) {
+    throw Exception(std::string(label) + " \"" + path + "\" konnte nicht " + what + " werden: " + reasonText(error) +
                     ".");
 }
 
 // mkdir -p; an existing folder is fine, a file in the way is an error.
-void createFolderChain(const std::string& folder, const std::string& entry) {
+void createFolderChain(const std::string& folder, const char* label, const std::string& file) {
     for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
         if (pos != folder.size() && folder[pos] != PathDelim)
             continue;
         std::string part = folder.substr(0, pos);
         if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            fail("angelegt", entry, errno);
+            fail(label, file, "angelegt", errno);
     }
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0)
-        fail("angelegt", entry, errno);
+        fail(label, file, "angelegt", errno);
     if (!S_ISDIR(st.st_mode))
-        fail("angelegt", entry, ENOTDIR);
+        fail(label, file, "angelegt", ENOTDIR);
 }
 
-void writeAll(int fd, std::string_view text, const std::string& entry) {
+// `into`: what the path is to be written into, as in "in einen Autostart-Eintrag".
+void checkWritable(std::string_view programFile, const char* into) {
+    if (!isValidUtf8(programFile) || hasUnwritableControl(programFile))
+        throw Exception("Der Programmpfad \"" + std::string(programFile) + "\" lässt sich nicht " + into +
+                        " schreiben.");
+}
+
+void writeAll(int fd, std::string_view text, const char* label, const std::string& file) {
     while (!text.empty()) {
         ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail("geschrieben", entry, n < 0 ? errno : ENOSPC);
+            fail(label, file, "geschrieben", n < 0 ? errno : ENOSPC);
         text.remove_prefix(std::size_t(n));
+    }
+}
+
+// The file `name` in `folder` replaced as a whole through a temporary file beside it, the folder
+// chain created first. `label` names the file in messages.
+void writeFileAtomically(const std::string& folder, const std::string& name, std::string_view text, const char* label) {
+    const std::string file = MakePath(folder) + name;
+    createFolderChain(folder, label, file);
+    std::string temp = MakePath(folder) + "." + name + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        fail(label, file, "angelegt", errno);
+    try {
+        writeAll(fd, text, label, file);
+        if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
+            fail(label, file, "geschrieben", errno);
+        if (close(fd) != 0) {
+            fd = -1;
+            fail(label, file, "geschrieben", errno);
+        }
+        fd = -1;
+        if (rename(temp.c_str(), file.c_str()) != 0)
+            fail(label, file, "geschrieben", errno);
+    } catch (...) {
+        if (fd >= 0)
+            close(fd);
+        unlink(temp.c_str());
+        throw;
+    }
+}
+
+void removeFile(const std::string& file, const char* label) {
+    if (unlink(file.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
+        fail(label, file, "gelöscht", errno);
+}
+
+const char* const EntryLabel = "Der Autostart-Eintrag";
+const char* const UnitLabel = "Die systemd-Unit";
+
+// `systemctl --user` with these arguments, found on PATH, its output dropped; whether it
+// succeeded does not matter to any caller, so it is not reported.
+void systemctlUser(std::initializer_list<const char*> arguments) {
+    std::vector<char*> argv{const_cast<char*>("systemctl"), const_cast<char*>("--user")};
+    for (const char* argument : arguments)
+        argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, "systemctl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return; // no systemd here
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
 } // namespace
@@ -141,9 +212,7 @@ std::string DesktopStringValue(std::string_view value) {
 }
 
 std::string AutoStartEntryText(std::string_view programFile) {
-    if (!isValidUtf8(programFile) || hasUnwritableControl(programFile))
-        throw Exception("Der Programmpfad \"" + std::string(programFile) +
-                        "\" lässt sich nicht in einen Autostart-Eintrag schreiben.");
+    checkWritable(programFile, "in einen Autostart-Eintrag");
     std::string folder = ExtractFilePath(programFile);
     return "[Desktop Entry]\n"
            "Type=Application\n"
@@ -160,35 +229,66 @@ std::string AutoStartEntryText(std::string_view programFile) {
 }
 
 void CreateAutoStartEntry(const std::string& folder, std::string_view programFile) {
-    const std::string entry = entryPath(folder);
-    const std::string text = AutoStartEntryText(programFile);
-    createFolderChain(folder, entry);
-
-    std::string temp = MakePath(folder) + ".Ruduroz überprüfen.XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        fail("angelegt", entry, errno);
-    try {
-        writeAll(fd, text, entry);
-        if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
-            fail("geschrieben", entry, errno);
-        if (close(fd) != 0) {
-            fd = -1;
-            fail("geschrieben", entry, errno);
-        }
-        fd = -1;
-        if (rename(temp.c_str(), entry.c_str()) != 0)
-            fail("geschrieben", entry, errno);
-    } catch (...) {
-        if (fd >= 0)
-            close(fd);
-        unlink(temp.c_str());
-        throw;
-    }
+    writeFileAtomically(folder, AutoStartEntryName, AutoStartEntryText(programFile), EntryLabel);
 }
 
 void DeleteAutoStartEntry(const std::string& folder) {
-    const std::string entry = entryPath(folder);
-    if (unlink(entry.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
-        fail("gelöscht", entry, errno);
+    removeFile(entryPath(folder), EntryLabel);
+}
+
+std::string SystemdExecPath(std::string_view programFile) {
+    std::string quoted = "\"";
+    for (char c : programFile) {
+        if (c == '%')
+            quoted += c;
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string DailyCheckServiceText(std::string_view programFile) {
+    checkWritable(programFile, "in eine systemd-Unit");
+    if (programFile.find_first_of("'\"\\") != std::string_view::npos)
+        throw Exception("systemd kann kein Programm starten, dessen Pfad Anführungszeichen oder Backslashes enthält: " +
+                        std::string(programFile));
+    return "[Unit]\n"
+           "Description=ZAV Ruduroz: tägliche Prüfung der Termine\n"
+           "\n"
+           "[Service]\n"
+           "Type=exec\n"
+           "ExecStart=" +
+           SystemdExecPath(programFile) + " /t " + DailyCheckArgument + "\n";
+}
+
+std::string DailyCheckTimerText() {
+    return std::string("[Unit]\n"
+                       "Description=ZAV Ruduroz: Termine jeden Tag prüfen\n"
+                       "\n"
+                       "[Timer]\n"
+                       "OnCalendar=*-*-* 00:00:00\n"
+                       "Persistent=true\n"
+                       "Unit=") +
+           DailyCheckServiceName +
+           "\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=timers.target\n";
+}
+
+void CreateDailyCheck(const std::string& unitFolder, std::string_view programFile) {
+    if (unitFolder.empty())
+        return;
+    writeFileAtomically(unitFolder, DailyCheckServiceName, DailyCheckServiceText(programFile), UnitLabel);
+    writeFileAtomically(unitFolder, DailyCheckTimerName, DailyCheckTimerText(), UnitLabel);
+    systemctlUser({"daemon-reload"});
+    systemctlUser({"enable", "--now", DailyCheckTimerName});
+}
+
+void DeleteDailyCheck(const std::string& unitFolder) {
+    if (unitFolder.empty())
+        return;
+    systemctlUser({"disable", "--now", DailyCheckTimerName});
+    removeFile(MakePath(unitFolder) + DailyCheckTimerName, UnitLabel);
+    removeFile(MakePath(unitFolder) + DailyCheckServiceName, UnitLabel);
+    systemctlUser({"daemon-reload"});
 }

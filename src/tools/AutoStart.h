@@ -1,5 +1,6 @@
 // The login check's autostart entry: a desktop entry in the user's autostart folder that starts
-// the program with "/t". Plain C++: no Qt here.
+// the program with "/t"; beside it a systemd user timer that runs the check once a day while the
+// session goes on. Plain C++: no Qt here.
 #pragma once
 
 #include <string>
@@ -25,3 +26,29 @@ std::string AutoStartEntryText(std::string_view programFile);
 void CreateAutoStartEntry(const std::string& folder, std::string_view programFile);
 // Removes the entry; a missing entry is no failure. Throws Exception naming the entry otherwise.
 void DeleteAutoStartEntry(const std::string& folder);
+
+// The daily check: a timer that starts its service every midnight, and at the first moment the
+// computer runs again when it slept or was off at midnight; the service runs "/t" with this
+// second argument, which makes the check skip a day that was checked already.
+inline constexpr const char* DailyCheckServiceName = "ruduroz-check.service";
+inline constexpr const char* DailyCheckTimerName = "ruduroz-check.timer";
+inline constexpr const char* DailyCheckArgument = "/daily";
+
+// The program of an ExecStart line: in double quotes, so that blanks stay in it, and % written
+// %% (systemd takes no $ variables in the program's name).
+std::string SystemdExecPath(std::string_view programFile);
+// The units' texts for the given program file. Throws Exception when systemd cannot start the
+// path: not UTF-8, or holding control characters, quotes or backslashes, which systemd refuses in
+// a program's name.
+std::string DailyCheckServiceText(std::string_view programFile);
+std::string DailyCheckTimerText();
+
+// Writes both units into `unitFolder` (each an atomic replacement, the folder chain created),
+// then has the user's service manager reload them and enable and start the timer. A manager that
+// does not answer is no failure: the timer is enabled in the folder and starts with the next
+// session. Throws Exception naming the unit when a unit cannot be written.
+void CreateDailyCheck(const std::string& unitFolder, std::string_view programFile);
+// Stops and disables the timer, removes both units and has the manager forget them; a missing
+// unit or a manager that does not answer is no failure. Throws Exception naming a unit that
+// cannot be removed.
+void DeleteDailyCheck(const std::string& unitFolder);

@@ -51,6 +51,22 @@ std::string GetSpecialFolder(int csidl) {
     }
 }
 
+std::string GetStateFolder() {
+    return withoutTrailingDelim(xdgDir("XDG_STATE_HOME", "/.local/state"));
+}
+
+std::string GetUserUnitFolder() {
+    std::string config = xdgDir("XDG_CONFIG_HOME", "/.config");
+    return config.empty() ? config : withoutTrailingDelim(config) + "/systemd/user";
+}
+
+bool HasDisplay() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(variable); value && *value)
+            return true;
+    return false;
+}
+
 std::string GetAppDataDir() {
     std::string dir = GetSpecialFolder(CSIDL_APPDATA);
     if (trimmed(dir).empty())

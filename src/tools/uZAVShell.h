@@ -13,6 +13,17 @@ inline constexpr int CSIDL_APPDATA = 26;
 // (no home directory) or the identifier is unknown.
 std::string GetSpecialFolder(int csidl);
 
+// Where per-user state lives that is no user data ($XDG_STATE_HOME, else ~/.local/state), without
+// trailing separator; empty when no home can be found.
+std::string GetStateFolder();
+
+// The folder of the user's own systemd units ($XDG_CONFIG_HOME/systemd/user), without trailing
+// separator; empty when no home can be found.
+std::string GetUserUnitFolder();
+
+// Whether the environment names a display that windows could be shown on (X11 or Wayland).
+bool HasDisplay();
+
 // The per-user data folder ending in PathDelim, or the program's folder when there is none.
 std::string GetAppDataDir();
 

@@ -1,9 +1,12 @@
+#include "SystemctlStandIn.h"
 #include "tools/AutoStart.h"
 #include "tools/ZavExceptions.h"
+#include "tools/uZAVShell.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -189,7 +192,118 @@ private slots:
     void folderFollowsXdgConfigHome() {
         qputenv("XDG_CONFIG_HOME", "/tmp/zav-config");
         QCOMPARE(QString::fromStdString(GetAutoStartFolder()), QStringLiteral("/tmp/zav-config/autostart"));
+        QCOMPARE(QString::fromStdString(GetUserUnitFolder()), QStringLiteral("/tmp/zav-config/systemd/user"));
         qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    void systemdExecPath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("plain") << "/opt/r/Ruduroz"
+                               << "\"/opt/r/Ruduroz\"";
+        QTest::addRow("blank") << "/a b/R"
+                               << "\"/a b/R\"";
+        QTest::addRow("specifier") << "/a%h"
+                                   << "\"/a%%h\"";
+        QTest::addRow("dollar, backtick stay") << "/a$HOME`b`"
+                                               << "\"/a$HOME`b`\"";
+    }
+    void systemdExecPath() {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(SystemdExecPath(path.toStdString())), expected);
+    }
+
+    // Each program path is a real script: systemd's own checker must find that very file as the
+    // service's program (it refuses a command that is not an executable file) and accept both units.
+    void dailyCheckUnitsPassTheChecker_data() { hostileProgramPaths_data(); }
+    void dailyCheckUnitsPassTheChecker() {
+        QFETCH(QString, name);
+        QTemporaryDir tmp;
+        const QString programDir = tmp.path() + "/prog " + name;
+        const QString program = programDir + "/" + name;
+        const QString units = tmp.path() + "/config/systemd/user";
+        QVERIFY(QDir().mkpath(programDir));
+        QVERIFY(QDir().mkpath(tmp.path() + "/run"));
+        QVERIFY(writeFile(program, "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        SystemctlStandIn systemctl;
+        if (name.contains(QRegularExpression(QStringLiteral("['\"\\\\]")))) {
+            // systemd refuses such a program name ("contains special characters"): no units then.
+            QVERIFY_THROWS_EXCEPTION(Exception, CreateDailyCheck(units.toStdString(), program.toStdString()));
+            QVERIFY(!QFileInfo::exists(units));
+            return;
+        }
+        CreateDailyCheck(units.toStdString(), program.toStdString());
+        QCOMPARE(QDir(units).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({DailyCheckServiceName, DailyCheckTimerName}));
+        QVERIFY(readAll(units + '/' + DailyCheckServiceName)
+                    .contains(QStringLiteral("ExecStart=%1 /t /daily\n")
+                                  .arg(QString::fromStdString(SystemdExecPath(program.toStdString())))));
+
+        QProcess verify;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.path() + "/config");
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path() + "/run");
+        verify.setProcessEnvironment(env);
+        verify.start(QStringLiteral("systemd-analyze"),
+                     {QStringLiteral("--user"), QStringLiteral("verify"), units + '/' + DailyCheckTimerName,
+                      units + '/' + DailyCheckServiceName});
+        QVERIFY(verify.waitForFinished());
+        QCOMPARE(QString::fromUtf8(verify.readAllStandardOutput() + verify.readAllStandardError()), QString());
+        QCOMPARE(verify.exitCode(), 0);
+    }
+
+    void dailyCheckTimerFiresAtMidnightAndCatchesUp() {
+        const QStringList lines = QString::fromStdString(DailyCheckTimerText()).split('\n');
+        QVERIFY(lines.contains(QStringLiteral("OnCalendar=*-*-* 00:00:00")));
+        QVERIFY(lines.contains(QStringLiteral("Persistent=true")));
+        QVERIFY(lines.contains(QStringLiteral("WantedBy=timers.target")));
+    }
+
+    void dailyCheckServiceRefusesWhatAUnitCannotHold() {
+        QVERIFY_THROWS_EXCEPTION(Exception, DailyCheckServiceText("/opt/R\x01"));
+        QVERIFY_THROWS_EXCEPTION(Exception, DailyCheckServiceText("/opt/R\xfc"));
+    }
+
+    // What the program asks of the user's service manager, in this order; removing twice, or
+    // without units, is no failure.
+    void dailyCheckCallsSystemctl() {
+        QTemporaryDir tmp;
+        const std::string units = (tmp.path() + "/units").toStdString();
+        SystemctlStandIn systemctl;
+        CreateDailyCheck(units, "/opt/Ruduroz");
+        QCOMPARE(systemctl.takeCalls(),
+                 QStringList({"--user daemon-reload", "--user enable --now ruduroz-check.timer"}));
+        DeleteDailyCheck(units);
+        QCOMPARE(systemctl.takeCalls(),
+                 QStringList({"--user disable --now ruduroz-check.timer", "--user daemon-reload"}));
+        QCOMPARE(QDir(tmp.path() + "/units").entryList(QDir::Files | QDir::Hidden), QStringList());
+        DeleteDailyCheck(units);
+    }
+
+    // No systemd at all: the units are written, and nothing fails.
+    void noSystemctlIsNoFailure() {
+        QTemporaryDir tmp;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(tmp.path()));
+        CreateDailyCheck((tmp.path() + "/units").toStdString(), "/opt/Ruduroz");
+        qputenv("PATH", path);
+        QVERIFY(QFile::exists(tmp.path() + "/units/" + DailyCheckTimerName));
+    }
+
+    void dailyCheckFailureNamesTheUnit() {
+        QTemporaryDir tmp;
+        const QString units = tmp.path() + "/units";
+        QVERIFY(writeFile(units, "a file where the folder must be"));
+        SystemctlStandIn systemctl;
+        QString message;
+        try {
+            CreateDailyCheck(units.toStdString(), "/opt/Ruduroz");
+        } catch (const Exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.contains(units + '/' + DailyCheckServiceName), qPrintable(message));
+        QCOMPARE(systemctl.takeCalls(), QStringList());
     }
 };
 

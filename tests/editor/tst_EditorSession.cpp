@@ -2,6 +2,7 @@
 // check and saves; then the autostart entry, started the way a desktop session starts it, runs
 // the check.
 #include "DataHome.h"
+#include "SystemctlStandIn.h"
 #include "XDriver.h"
 
 #include <QDate>
@@ -60,6 +61,7 @@ class TestEditorSession : public QObject {
 private slots:
     void addTickSave_thenTheAutostartEntryRunsTheCheck() {
         DataHome home;
+        SystemctlStandIn systemctl;
         const QDate today = QDate::currentDate();
         const QDate soon = today.addDays(2);
 
@@ -112,6 +114,15 @@ private slots:
         QVERIFY2(confirm(ReminderTitle), "second reminder of the check missing");
         QVERIFY(XDriver::windowsTitled(EditorTitle).isEmpty());
         QCOMPARE(home.readDataFile(), expected);
+
+        // The box also set up the daily run, which on a day checked already shows nothing.
+        QCOMPARE(systemctl.takeCalls(),
+                 QStringList({"--user daemon-reload", "--user enable --now ruduroz-check.timer"}));
+        const QByteArray service = readFile(home.configDir() + QStringLiteral("/systemd/user/ruduroz-check.service"));
+        QVERIFY2(service.contains("ExecStart=\"" + QByteArray(RUDUROZ_BIN) + "\" /t /daily\n"), service.constData());
+        QProcess daily;
+        daily.start(QStringLiteral(RUDUROZ_BIN), {QStringLiteral("/t"), QStringLiteral("/daily")});
+        QVERIFY2(finished(daily), "the daily run showed something on a day checked already");
     }
 
     // The menu entry clicked twice: the second window's save must not silently replace what

@@ -1,3 +1,4 @@
+#include "SystemctlStandIn.h"
 #include "editor/DatePicker.h"
 #include "editor/Termed.h"
 #include "grid/InplaceEdit.h"
@@ -36,6 +37,7 @@ public:
     void ShowReminder(const std::string& dateText, const std::string& appointment) override {
         reminders << QString::fromStdString(dateText + " " + appointment);
     }
+    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override {}
     void ShowInformation(const std::string& text) override { information << QString::fromStdString(text); }
     void ShowApplicationError(const std::string&) override {}
     void RunEditor() override {}
@@ -60,6 +62,7 @@ class TestTermed : public QObject {
     Q_OBJECT
 
     QTemporaryDir home_;
+    SystemctlStandIn systemctl_;
     QTimer watchdog_;
     QStringList unexpected_;
 
@@ -76,6 +79,15 @@ class TestTermed : public QObject {
     QByteArray readFile(const QString& path) const {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString unit(const char* name) const { return home_.path() + "/config/systemd/user/" + name; }
+    void writeUnits(const QString& text) {
+        QDir().mkpath(home_.path() + "/config/systemd/user");
+        for (const char* name : {DailyCheckTimerName, DailyCheckServiceName}) {
+            QFile f(unit(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+        }
     }
     void writeEntry(const QString& text) {
         QDir().mkpath(autostartFolder());
@@ -110,6 +122,7 @@ private slots:
         QVERIFY(home_.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home_.path() + "/state"));
         SetApplicationTitle("ZAV Ruduroz");
         // A box that no test answered would wait for a human: close it and fail instead.
         connect(&watchdog_, &QTimer::timeout, this, [this] {
@@ -125,6 +138,7 @@ private slots:
         QDir(home_.path()).removeRecursively();
         QDir().mkpath(home_.path());
         unexpected_.clear();
+        systemctl_.takeCalls();
     }
     void cleanup() {
         QCOMPARE(unexpected_, QStringList());
@@ -407,7 +421,8 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
 
-    // What the box does to the autostart entry at "&Beenden", for every row of the outcomes.
+    // What the box does to the autostart entry and the daily check at "&Beenden", for every row
+    // of the outcomes: the daily check's units and systemd calls follow the entry.
     void autostartOutcomes_data() {
         QTest::addColumn<QString>("autoCheckInFile");
         QTest::addColumn<QString>("entryAtOpening"); // "none", "old", or "blocked" (cannot be written)
@@ -415,31 +430,42 @@ private slots:
         QTest::addColumn<bool>("boxAtSaving");
         QTest::addColumn<QString>("entryAfter"); // "none", "old", "new"
         QTest::addColumn<bool>("warned");
-        QTest::addColumn<QString>("reason"); // the warning's end, after the entry's name
+        QTest::addColumn<QString>("reason");     // the warning's end, after the entry's name
+        QTest::addColumn<QString>("dailyCheck"); // "untouched", "created", "removed"
         QTest::addRow("on, present: kept on") << "1"
-                                              << "old" << true << true << "old" << false << QString();
-        QTest::addRow("on, present: cleared, deleted") << "1"
-                                                       << "old" << true << false << "none" << false << QString();
-        QTest::addRow("on, missing: left off") << "1"
-                                               << "none" << false << false << "none" << false << QString();
-        QTest::addRow("on, missing: ticked, created") << "1"
-                                                      << "none" << false << true << "new" << false << QString();
-        QTest::addRow("off, present: left off, stays") << "0"
-                                                       << "old" << false << false << "old" << false << QString();
-        QTest::addRow("off, missing: left off") << "0"
-                                                << "none" << false << false << "none" << false << QString();
-        QTest::addRow("off, present: ticked, overwritten") << "0"
-                                                           << "old" << false << true << "new" << false << QString();
-        QTest::addRow("off, missing: ticked, created") << "0"
-                                                       << "none" << false << true << "new" << false << QString();
-        QTest::addRow("missing key: ticked, created") << ""
-                                                      << "none" << false << true << "new" << false << QString();
-        QTest::addRow("create fails: warned, saved") << "0"
-                                                     << "blocked" << false << true << "blocked" << true
-                                                     << " konnte nicht angelegt werden: Ist kein Verzeichnis.";
+                                              << "old" << true << true << "old" << false << QString() << "untouched";
+        QTest::addRow("on, present: cleared, deleted")
+            << "1"
+            << "old" << true << false << "none" << false << QString() << "removed";
+        QTest::addRow("on, missing: left off")
+            << "1"
+            << "none" << false << false << "none" << false << QString() << "untouched";
+        QTest::addRow("on, missing: ticked, created")
+            << "1"
+            << "none" << false << true << "new" << false << QString() << "created";
+        QTest::addRow("off, present: left off, stays")
+            << "0"
+            << "old" << false << false << "old" << false << QString() << "untouched";
+        QTest::addRow("off, missing: left off")
+            << "0"
+            << "none" << false << false << "none" << false << QString() << "untouched";
+        QTest::addRow("off, present: ticked, overwritten")
+            << "0"
+            << "old" << false << true << "new" << false << QString() << "created";
+        QTest::addRow("off, missing: ticked, created")
+            << "0"
+            << "none" << false << true << "new" << false << QString() << "created";
+        QTest::addRow("missing key: ticked, created")
+            << ""
+            << "none" << false << true << "new" << false << QString() << "created";
+        QTest::addRow("create fails: warned, saved")
+            << "0"
+            << "blocked" << false << true << "blocked" << true << " konnte nicht angelegt werden: Ist kein Verzeichnis."
+            << "untouched";
         QTest::addRow("delete fails: warned, saved") << "1"
                                                      << "undeletable" << true << false << "undeletable" << true
-                                                     << " konnte nicht gelöscht werden: Ist ein Verzeichnis.";
+                                                     << " konnte nicht gelöscht werden: Ist ein Verzeichnis."
+                                                     << "untouched";
     }
     void autostartOutcomes() {
         QFETCH(QString, autoCheckInFile);
@@ -449,10 +475,13 @@ private slots:
         QFETCH(QString, entryAfter);
         QFETCH(bool, warned);
         QFETCH(QString, reason);
+        QFETCH(QString, dailyCheck);
         writeData(autoCheckInFile.isEmpty() ? QStringList{"[Information]"}
                                             : QStringList{"[Information]", "AutoCheck=" + autoCheckInFile});
-        if (entryAtOpening == "old")
+        if (entryAtOpening == "old") {
             writeEntry(OldEntry);
+            writeUnits(OldEntry);
+        }
         if (entryAtOpening == "blocked") {
             QDir().mkpath(home_.path() + "/config");
             QFile f(autostartFolder());
@@ -484,6 +513,46 @@ private slots:
             QCOMPARE(MessageBox::shownBoxes()[0].title, QStringLiteral("ZAV Ruduroz - Warnung"));
         }
         QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("AutoCheck=") + (boxAtSaving ? "1" : "0")));
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+
+        const QStringList calls = systemctl_.takeCalls();
+        if (dailyCheck == "created") {
+            QCOMPARE(calls, QStringList({"--user daemon-reload", "--user enable --now ruduroz-check.timer"}));
+            QCOMPARE(QString::fromUtf8(readFile(unit(DailyCheckTimerName))),
+                     QString::fromStdString(DailyCheckTimerText()));
+            QCOMPARE(QString::fromUtf8(readFile(unit(DailyCheckServiceName))),
+                     QString::fromStdString(DailyCheckServiceText(GetApplicationFileName())));
+        } else if (dailyCheck == "removed") {
+            QCOMPARE(calls, QStringList({"--user disable --now ruduroz-check.timer", "--user daemon-reload"}));
+            QVERIFY(!QFileInfo::exists(unit(DailyCheckTimerName)));
+            QVERIFY(!QFileInfo::exists(unit(DailyCheckServiceName)));
+        } else {
+            QCOMPARE(calls, QStringList());
+            for (const char* name : {DailyCheckTimerName, DailyCheckServiceName})
+                QCOMPARE(QString::fromUtf8(readFile(unit(name))), entryAtOpening == "old" ? OldEntry : QString());
+        }
+    }
+
+    // Units that cannot be written: the login entry is made, the user is told that the daily check
+    // is not, and the save goes on.
+    void dailyCheckThatCannotBeMadeIsReported() {
+        QDir().mkpath(home_.path() + "/config/systemd");
+        QFile blocker(home_.path() + "/config/systemd/user");
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a plain file where the units' folder must be
+        blocker.close();
+        writeData({"[Information]", "AutoCheck=0"});
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        form.CBAutostart->setChecked(true);
+        form.CloseBtnClick();
+        QVERIFY(QFileInfo::exists(entry()));
+        QCOMPARE(MessageBox::shownBoxes().size(), 1);
+        QVERIFY2(MessageBox::shownBoxes()[0].text.startsWith(
+                     QStringLiteral("Die tägliche Prüfung konnte nicht angelegt werden.")),
+                 qPrintable(MessageBox::shownBoxes()[0].text));
+        QCOMPARE(systemctl_.takeCalls(), QStringList());
+        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("AutoCheck=1")));
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
 

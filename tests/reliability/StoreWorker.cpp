@@ -130,6 +130,7 @@ int Editor(long rounds, long rows) {
 class Confirming : public AppWindows {
 public:
     void ShowReminder(const std::string&, const std::string&) override {}
+    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override {}
     void ShowInformation(const std::string&) override { ++announced; }
     void ShowApplicationError(const std::string&) override {}
     void RunEditor() override {}

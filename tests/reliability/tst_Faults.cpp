@@ -36,6 +36,7 @@ public:
         ++reminders;
         longest = std::max(longest, text.size());
     }
+    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override {}
     void ShowInformation(const std::string&) override { ++announced; }
     void ShowApplicationError(const std::string&) override {}
     void RunEditor() override {}

@@ -1,5 +1,6 @@
-// A private data home for one test: XDG_DATA_HOME and XDG_CONFIG_HOME point into a fresh
-// temporary folder, and the data file can be written and read as raw bytes.
+// A private data home for one test: XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_STATE_HOME point into
+// a fresh temporary folder, and the data file can be written and read as raw bytes. A fresh
+// state folder means that no check has run yet.
 #pragma once
 
 #include <QByteArray>
@@ -13,11 +14,14 @@ public:
     DataHome() {
         qputenv("XDG_DATA_HOME", dataDir().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", configDir().toLocal8Bit());
+        qputenv("XDG_STATE_HOME", stateDir().toLocal8Bit());
     }
 
     QString root() const { return dir_.path(); }
     QString dataDir() const { return dir_.path() + QStringLiteral("/data"); }
     QString configDir() const { return dir_.path() + QStringLiteral("/config"); }
+    QString stateDir() const { return dir_.path() + QStringLiteral("/state"); }
+    QString lastCheckFile() const { return stateDir() + QStringLiteral("/ZAV Software/ZAV Ruduroz/LastCheck"); }
     QString dataFolder() const { return dataDir() + QStringLiteral("/ZAV Software/ZAV Ruduroz"); }
     QString dataFile() const { return dataFolder() + QStringLiteral("/ZAVTerm.ini"); }
 

@@ -13,6 +13,17 @@ public:
     void ShowReminder(const std::string& date, const std::string& text) override {
         shown << QStringLiteral("Termin %1: %2").arg(QString::fromStdString(date), QString::fromStdString(text));
     }
+    // One line for the window, then one for each appointment, then the note on older days.
+    void ShowMissedAppointments(const std::vector<MissedAppointment>& missed,
+                                const std::string& notLookedBefore) override {
+        shown << QStringLiteral("Verpasst:");
+        for (const auto& appointment : missed)
+            shown << QStringLiteral("  %1: %2")
+                         .arg(QString::fromStdString(appointment.dateText),
+                              QString::fromStdString(appointment.appointment));
+        if (!notLookedBefore.empty())
+            shown << QStringLiteral("  nicht vor %1").arg(QString::fromStdString(notLookedBefore));
+    }
     void ShowInformation(const std::string& text) override { shown << QString::fromStdString(text); }
     void ShowApplicationError(const std::string& text) override { shown << QString::fromStdString(text); }
     void RunEditor() override {}

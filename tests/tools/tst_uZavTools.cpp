@@ -97,6 +97,53 @@ private slots:
         QCOMPARE(GetSpecialFolder(99), std::string());
     }
 
+    void stateAndUnitFolders_data() {
+        QTest::addColumn<QByteArray>("stateHome");
+        QTest::addColumn<QByteArray>("configHome");
+        QTest::addColumn<QString>("stateFolder");
+        QTest::addColumn<QString>("unitFolder");
+        QTest::addRow("defaults below home") << QByteArray() << QByteArray() << "/home/anna/.local/state"
+                                             << "/home/anna/.config/systemd/user";
+        QTest::addRow("variables") << QByteArray("/srv/state/") << QByteArray("/srv/config") << "/srv/state"
+                                   << "/srv/config/systemd/user";
+        QTest::addRow("relative ones ignored")
+            << QByteArray("state") << QByteArray("config") << "/home/anna/.local/state"
+            << "/home/anna/.config/systemd/user";
+    }
+    void stateAndUnitFolders() {
+        QFETCH(QByteArray, stateHome);
+        QFETCH(QByteArray, configHome);
+        QFETCH(QString, stateFolder);
+        QFETCH(QString, unitFolder);
+        qputenv("HOME", "/home/anna");
+        qputenv("XDG_STATE_HOME", stateHome);
+        qputenv("XDG_CONFIG_HOME", configHome);
+        QCOMPARE(QString::fromStdString(GetStateFolder()), stateFolder);
+        QCOMPARE(QString::fromStdString(GetUserUnitFolder()), unitFolder);
+        qunsetenv("XDG_STATE_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    void displayFromTheEnvironment_data() {
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<bool>("has");
+        QTest::addRow("none") << QByteArray() << QByteArray() << false;
+        QTest::addRow("X11") << QByteArray(":0") << QByteArray() << true;
+        QTest::addRow("Wayland") << QByteArray() << QByteArray("wayland-0") << true;
+    }
+    void displayFromTheEnvironment() {
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, wayland);
+        QFETCH(bool, has);
+        const QByteArray oldDisplay = qgetenv("DISPLAY"), oldWayland = qgetenv("WAYLAND_DISPLAY");
+        qputenv("DISPLAY", display);
+        qputenv("WAYLAND_DISPLAY", wayland);
+        QCOMPARE(HasDisplay(), has);
+        qputenv("DISPLAY", oldDisplay);
+        qputenv("WAYLAND_DISPLAY", oldWayland);
+    }
+
     void appErrorFile() {
         qputenv("XDG_DATA_HOME", "/srv/data");
         std::string expected =

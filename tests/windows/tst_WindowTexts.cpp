@@ -32,6 +32,7 @@ namespace {
 class NoWindows final : public AppWindows {
 public:
     void ShowReminder(const std::string&, const std::string&) override {}
+    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override {}
     void ShowInformation(const std::string&) override {}
     void ShowApplicationError(const std::string&) override {}
     void RunEditor() override {}
