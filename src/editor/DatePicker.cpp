@@ -26,6 +26,7 @@ QToolButton* navButton(QWidget* parent, const char* name, const QString& text, c
     b->setObjectName(QString::fromLatin1(name));
     b->setText(text);
     b->setToolTip(tip);
+    b->setAccessibleName(tip); // the symbol alone says nothing when read aloud
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
