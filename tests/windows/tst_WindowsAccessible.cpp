@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -64,6 +65,8 @@ private slots:
     void exceptionDialogReadAsAlert();
     void datePickerButtonsNamedByWhatTheyDo_data();
     void datePickerButtonsNamedByWhatTheyDo();
+    void datePickerStepsByKeys_data();
+    void datePickerStepsByKeys();
 };
 
 void TestWindowsAccessible::reminderReadAsOneAlert_data() {
@@ -136,6 +139,33 @@ void TestWindowsAccessible::datePickerButtonsNamedByWhatTheyDo() {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b);
     QCOMPARE(iface->role(), QAccessible::Button);
     QCOMPARE(iface->text(QAccessible::Name), name);
+}
+
+// The arrow buttons take no focus: the calendar itself steps by the keys a screen-reader user
+// has, and the dialog's buttons read the month shown.
+void TestWindowsAccessible::datePickerStepsByKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QDate>("selected");
+    QTest::addRow("Page Up: month back") << int(Qt::Key_PageUp) << 0 << QDate(2026, 11, 14);
+    QTest::addRow("Page Down: month on") << int(Qt::Key_PageDown) << 0 << QDate(2027, 1, 14);
+    QTest::addRow("Ctrl+Page Up: year back") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << QDate(2025, 12, 14);
+    QTest::addRow("Ctrl+Page Down: year on")
+        << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << QDate(2027, 12, 14);
+    QTest::addRow("Down: a week on") << int(Qt::Key_Down) << 0 << QDate(2026, 12, 21);
+}
+
+void TestWindowsAccessible::datePickerStepsByKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QDate, selected);
+    TDatePickerDialog picker(nullptr, QDate(2026, 12, 14), QStringLiteral("Bitte Datum auswählen:"));
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus && picker.calendar()->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(picker.selectedDate(), selected);
 }
 
 QTEST_MAIN(TestWindowsAccessible)
