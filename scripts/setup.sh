@@ -10,6 +10,7 @@ ZAV_PACKAGES=(
     dpkg-dev tidy lintian appstream man-db
     clang-14 libclang-rt-14-dev
     fonts-dejavu-core locales
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 zav_install_packages() {

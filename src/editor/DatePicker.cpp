@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QQueue>
+#include <QShortcut>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@ QToolButton* navButton(QWidget* parent, const char* name, const QString& text, c
     b->setObjectName(QString::fromLatin1(name));
     b->setText(text);
     b->setToolTip(tip);
+    b->setAccessibleName(tip); // the symbol alone says nothing when read aloud
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -63,6 +65,11 @@ TDatePickerDialog::TDatePickerDialog(QWidget* parent, QDate start, const QString
     connect(prevMonth, &QToolButton::clicked, calendar_, &QCalendarWidget::showPreviousMonth);
     connect(nextMonth, &QToolButton::clicked, calendar_, &QCalendarWidget::showNextMonth);
     connect(nextYear, &QToolButton::clicked, calendar_, &QCalendarWidget::showNextYear);
+    // The arrow buttons take no focus; from the keyboard, Page Up/Down step by a month (the
+    // calendar's own keys) and Ctrl+Page Up/Down by a year.
+    for (const auto& [key, years] : {std::pair{Qt::Key_PageUp, -1}, std::pair{Qt::Key_PageDown, 1}})
+        connect(new QShortcut(QKeySequence(Qt::CTRL | key), this), &QShortcut::activated, this,
+                [this, years] { calendar_->setSelectedDate(calendar_->selectedDate().addYears(years)); });
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, &TDatePickerDialog::showMonth);
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
 

@@ -171,6 +171,9 @@ void TDiziraDditForm::CreateComponents() {
         GridGetInplaceStyle(s, c, r, st);
     };
     Grid2->OnEditButtonClick = [this](TZAVStringGrid* s, int c, int r) { GridEditButtonClick(s, c, r); };
+    Grid2->SetEditButtonName(QStringLiteral("Datum auswählen"));
+    Grid1->setAccessibleName(QStringLiteral("Regelmäßige Ruduroz"));
+    Grid2->setAccessibleName(QStringLiteral("Einmalige Ruduroz"));
 
     AddBtn = makeButton(this, "AddBtn", QStringLiteral("&Hinzufügen"), QStringLiteral("Neuen Termin hinzufügen."),
                         {296, 8, 81, 25});

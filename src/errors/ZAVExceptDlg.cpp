@@ -165,6 +165,7 @@ TExceptionDialog::TExceptionDialog(QWidget* parent)
     flat.setColor(QPalette::Base, flat.color(QPalette::Window));
 
     TextLabel->setObjectName(QStringLiteral("TextLabel"));
+    TextLabel->setAccessibleName(QStringLiteral("Meldung"));
     TextLabel->setFrameShape(QFrame::NoFrame);
     TextLabel->setPalette(flat);
     TextLabel->setReadOnly(true);
@@ -186,6 +187,7 @@ TExceptionDialog::TExceptionDialog(QWidget* parent)
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
 
     DetailsMemo->setObjectName(QStringLiteral("DetailsMemo"));
+    DetailsMemo->setAccessibleName(QStringLiteral("Details"));
     DetailsMemo->setFont(PixelFont({QStringLiteral("Courier New"), QStringLiteral("Monospace")}, QFont::TypeWriter));
     DetailsMemo->setPalette(flat);
     DetailsMemo->setReadOnly(true);

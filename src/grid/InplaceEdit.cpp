@@ -1,5 +1,6 @@
 #include "grid/InplaceEdit.h"
 
+#include "grid/GridAccessible.h"
 #include "grid/StringGrid.h"
 
 #include <algorithm>
@@ -44,6 +45,7 @@ TInplaceEdit::~TInplaceEdit() = default;
 void TInplaceEdit::UpdateContents() {
     setText(grid_->GetEditText(grid_->Col(), grid_->Row()));
     setModified(false);
+    setAccessibleName(GridAccessibility::CellPlaceName(grid_, grid_->Col(), grid_->Row()));
     BoundsChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "grid/StringGrid.h"
 
+#include "grid/GridAccessible.h"
 #include "grid/InplaceEdit.h"
 #include "tools/ZavExceptions.h"
 
@@ -138,6 +139,7 @@ void TStringGrid::SetCells(int col, int row, const QString& text) {
     EnsureStored(col, row);
     cells_[static_cast<size_t>(row)][static_cast<size_t>(col)] = text;
     InvalidateCell(col, row);
+    GridAccessibility::CellTextChanged(this, col, row);
     // The editor's cell changed from outside: the editor is filled anew.
     if (col == inplaceCol_ && row == inplaceRow_)
         InvalidateEditor();
@@ -156,6 +158,8 @@ void TStringGrid::ClearRow(int row) {
         return;
     cells_[static_cast<size_t>(row)].clear();
     InvalidateGrid();
+    if (row < rowCount_)
+        GridAccessibility::RowsChanged(this, row, row);
     if (row == inplaceRow_)
         InvalidateEditor();
 }
@@ -174,7 +178,12 @@ void TStringGrid::SetRowCount(int value) {
     CheckSize(colCount_, value);
     if (value <= fixedRows_)
         fixedRows_ = value - 1;
+    const int oldCount = rowCount_;
     rowCount_ = value;
+    if (value > oldCount)
+        GridAccessibility::RowsInserted(this, oldCount, value - 1);
+    else
+        GridAccessibility::RowsRemoved(this, value, oldCount - 1);
     if (!rowHeights_.empty())
         rowHeights_.resize(static_cast<size_t>(value), defaultRowHeight_);
     topRow_ = std::clamp(topRow_, fixedRows_, LastFullTopRow());
@@ -193,6 +202,7 @@ void TStringGrid::SetColCount(int value) {
     if (value <= fixedCols_)
         fixedCols_ = value - 1;
     colCount_ = value;
+    GridAccessibility::TableReset(this);
     if (!colWidths_.empty())
         colWidths_.resize(static_cast<size_t>(value), defaultColWidth_);
     leftCol_ = std::clamp(leftCol_, fixedCols_, LastFullLeftCol());
@@ -207,6 +217,7 @@ void TStringGrid::SetFixedRows(int value) {
     if (value < 0 || value >= rowCount_)
         throw Exception("Fixed row count must be less than row count");
     fixedRows_ = value;
+    GridAccessibility::TableReset(this);
     topRow_ = std::clamp(topRow_, fixedRows_, LastFullTopRow());
     if (row_ < fixedRows_)
         MoveCurrent(col_, fixedRows_, true);
@@ -219,6 +230,7 @@ void TStringGrid::SetFixedCols(int value) {
     if (value < 0 || value >= colCount_)
         throw Exception("Fixed column count must be less than column count");
     fixedCols_ = value;
+    GridAccessibility::TableReset(this);
     leftCol_ = std::clamp(leftCol_, fixedCols_, LastFullLeftCol());
     if (col_ < fixedCols_)
         MoveCurrent(fixedCols_, row_, true);
@@ -262,6 +274,7 @@ void TStringGrid::MoveCurrent(int col, int row, bool scrollIntoView) {
         InvalidateCell(col_, row_);
         if (options_ & goRowSelect)
             InvalidateGrid();
+        GridAccessibility::CurrentCellMoved(this);
     }
     if (scrollIntoView)
         ScrollIntoView(col_, row_);
@@ -617,6 +630,8 @@ void TStringGrid::RowMoved(int fromIndex, int toIndex) {
     if (fromIndex < 0 || toIndex < 0 || fromIndex >= MaxRowCount || toIndex >= MaxRowCount)
         IndexOutOfRange();
     MoveItem(cells_, static_cast<size_t>(fromIndex), static_cast<size_t>(toIndex));
+    GridAccessibility::RowsChanged(this, std::min(fromIndex, toIndex),
+                                   std::min(std::max(fromIndex, toIndex), rowCount_ - 1));
     if (OnRowMoved)
         OnRowMoved(this, fromIndex, toIndex);
     InvalidateGrid();
@@ -628,6 +643,7 @@ void TStringGrid::ColumnMoved(int fromIndex, int toIndex) {
         IndexOutOfRange();
     for (auto& line : cells_)
         MoveItem(line, static_cast<size_t>(fromIndex), static_cast<size_t>(toIndex));
+    GridAccessibility::TableReset(this);
     if (OnColumnMoved)
         OnColumnMoved(this, fromIndex, toIndex);
     InvalidateGrid();
@@ -1290,6 +1306,7 @@ void TStringGrid::DeleteRowsAtOnce(const std::vector<int>& rows) {
         result.push_back(std::move(cells_[r]));
     cells_ = std::move(result);
     SetRowCount(count - removed);
+    GridAccessibility::RowsChanged(this, rows.front(), rowCount_ - 1);
     InvalidateGrid();
     UpdateEdit();
 }

@@ -67,6 +67,16 @@ void TZAVGridInplaceEdit::UpdateContents() {
         }
     }
     TInplaceEdit::UpdateContents();
+    // The button and the list are drawn into the editor: the description tells a screen-reader
+    // user how to reach them.
+    QString keys;
+    if (FInplaceStyle == isButton && grid)
+        keys = QStringLiteral("Alt+Nach-unten: %1").arg(grid->EditButtonName());
+    else if (FInplaceStyle == isPickList)
+        keys = QStringLiteral("Alt+Nach-unten: Auswahlliste öffnen");
+    setAccessibleDescription(keys);
+    if (FPickListBox)
+        FPickListBox->setAccessibleName(QStringLiteral("Auswahl für %1").arg(accessibleName()));
 }
 
 void TZAVGridInplaceEdit::SetInPlaceStyle(TInplaceStyle style) {

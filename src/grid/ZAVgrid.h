@@ -97,6 +97,9 @@ public:
     void SetZAVGridFunctions(TZAVGridFunctions value) { functions_ = value; }
     bool ReadOnlyEditor() const { return readOnlyEditor_; }
     void SetReadOnlyEditor(bool value);
+    // What the in-place editor's button does, the button's name for assistive technology.
+    const QString& EditButtonName() const { return editButtonName_; }
+    void SetEditButtonName(const QString& value) { editButtonName_ = value; }
 
     TColorEvent OnGetCellColor;
     TGetInplaceStyle GetInplaceStyle;
@@ -167,5 +170,6 @@ private:
     QStringList headerColumn_;
     TZAVGridFunctions functions_;
     bool readOnlyEditor_ = false;
+    QString editButtonName_ = QStringLiteral("Auswählen");
     bool synchronized_ = false; // the header lists were synchronised in this paint
 };

@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "tools/AlertAccessible.h"
+
 #include <QQueue>
 
 namespace {
@@ -14,6 +16,7 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
         shown.append({icon, title, text, buttons});
         return nextAnswers.dequeue();
     }
+    AlertAccessibility::ReadMessageBoxesAsAlerts();
     QMessageBox box(icon, title, text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     // Without a window of ours beneath it (the login check) a box could wait unseen behind

@@ -1,0 +1,390 @@
+// The grid as assistive technology reads it: a table of its cells with column headers, and the
+// events that tell a screen reader what moved and changed.
+#include "GridTestUtil.h"
+
+#include "grid/GridAccessible.h"
+#include "grid/InplaceEdit.h"
+#include "grid/ZAVGridInplaceEdit.h"
+#include "grid/ZAVPopupListbox.h"
+
+#include <QAccessible>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+struct SeenEvent {
+    QAccessible::Event type;
+    QObject* object;
+    int child;
+    int modelChange = -1; // QAccessibleTableModelChangeEvent::ModelChangeType
+    int firstRow = -1;
+    int lastRow = -1;
+};
+QList<SeenEvent> seen;
+
+void Record(QAccessibleEvent* event) {
+    SeenEvent e{event->type(), event->object(), event->child()};
+    if (event->type() == QAccessible::TableModelChanged) {
+        const auto* change = static_cast<QAccessibleTableModelChangeEvent*>(event);
+        e.modelChange = change->modelChangeType();
+        e.firstRow = change->firstRow();
+        e.lastRow = change->lastRow();
+    }
+    seen.append(e);
+}
+
+QList<SeenEvent> EventsOf(QAccessible::Event type) {
+    QList<SeenEvent> result;
+    for (const SeenEvent& e : seen)
+        if (e.type == type)
+            result.append(e);
+    return result;
+}
+
+const Rows threeRows = {{QStringLiteral("01.02."), QStringLiteral("Geburtstag Anna")},
+                        {QStringLiteral("24.12."), QStringLiteral("Heiligabend")},
+                        {QStringLiteral("03.10."), QString()}};
+} // namespace
+
+class TestGridAccessible : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GridAccessibility::SetEventSinkForTesting(Record); }
+    void init() { seen.clear(); }
+
+    void tableShape_data();
+    void tableShape();
+    void cellTexts();
+    void outOfRangeIndicesGiveNothing_data();
+    void outOfRangeIndicesGiveNothing();
+    void rowsInsertedAndDeleted_data();
+    void rowsInsertedAndDeleted();
+    void currentCellFocusedAndSelected();
+    void movingTheCurrentCellSendsFocusForTheNewCell_data();
+    void movingTheCurrentCellSendsFocusForTheNewCell();
+    void changedCellTextSendsNameChange();
+    void editorNamedByColumnAndRow_data();
+    void editorNamedByColumnAndRow();
+    void editButtonIsAButtonNamedByWhatItDoes();
+    void pickListReadableAsList();
+};
+
+void TestGridAccessible::tableShape_data() {
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("fixedCols");
+    QTest::addColumn<int>("tableRows");
+    QTest::addColumn<int>("tableColumns");
+    QTest::addRow("editor's grid") << 4 << 0 << 3 << 2;
+    QTest::addRow("one data row") << 2 << 0 << 1 << 2;
+    QTest::addRow("fixed column as row header") << 4 << 1 << 3 << 1;
+}
+
+void TestGridAccessible::tableShape() {
+    QFETCH(int, rowCount);
+    QFETCH(int, fixedCols);
+    QFETCH(int, tableRows);
+    QFETCH(int, tableColumns);
+    TZAVStringGrid grid;
+    SetUpEditorGrid(grid);
+    grid.SetRowCount(rowCount);
+    grid.SetFixedCols(fixedCols);
+    grid.Loaded();
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Table);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), tableRows);
+    QCOMPARE(table->columnCount(), tableColumns);
+    QCOMPARE(iface->childCount(), rowCount * 2);
+    const QStringList headers = {QStringLiteral("Datum"), QStringLiteral("Termin")};
+    for (int c = 0; c < tableColumns; ++c)
+        QCOMPARE(table->columnDescription(c), headers.at(c + fixedCols));
+    if (tableRows > 0) {
+        QAccessibleTableCellInterface* cell = table->cellAt(0, tableColumns - 1)->tableCellInterface();
+        QVERIFY(cell);
+        const QList<QAccessibleInterface*> header = cell->columnHeaderCells();
+        QCOMPARE(header.size(), 1);
+        QCOMPARE(header.first()->text(QAccessible::Name), QStringLiteral("Termin"));
+        QCOMPARE(header.first()->role(), QAccessible::ColumnHeader);
+        QCOMPARE(cell->rowHeaderCells().size(), fixedCols);
+        QCOMPARE(cell->table(), iface);
+    }
+}
+
+void TestGridAccessible::cellTexts() {
+    TZAVStringGrid grid;
+    SetUpEditorGrid(grid);
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    for (int r = 0; r < threeRows.size(); ++r) {
+        for (int c = 0; c < 2; ++c) {
+            QAccessibleInterface* cell = table->cellAt(r, c);
+            QVERIFY(cell);
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QCOMPARE(cell->text(QAccessible::Name), threeRows.at(r).at(c));
+            QCOMPARE(cell->tableCellInterface()->rowIndex(), r);
+            QCOMPARE(cell->tableCellInterface()->columnIndex(), c);
+            QCOMPARE(cell->parent(), iface);
+            QCOMPARE(iface->child(iface->indexOfChild(cell)), cell);
+        }
+    }
+    QCOMPARE(table->cellAt(1, 1)->text(QAccessible::Description), QStringLiteral("Termin, Zeile 2"));
+}
+
+void TestGridAccessible::outOfRangeIndicesGiveNothing_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addRow("negative row") << -1 << 0;
+    QTest::addRow("negative column") << 0 << -1;
+    QTest::addRow("row past the end") << 3 << 0;
+    QTest::addRow("column past the end") << 0 << 2;
+    QTest::addRow("far away") << 1'000'000 << 1'000'000;
+}
+
+void TestGridAccessible::outOfRangeIndicesGiveNothing() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    TZAVStringGrid grid;
+    SetUpEditorGrid(grid);
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    QCOMPARE(table->cellAt(row, column), nullptr);
+    QCOMPARE(table->rowDescription(row), QString());
+    if (column < 0 || column >= 2)
+        QCOMPARE(table->columnDescription(column), QString());
+    QCOMPARE(iface->child(row < 0 ? row : iface->childCount() + row), nullptr);
+}
+
+void TestGridAccessible::rowsInsertedAndDeleted_data() {
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<int>("gridRow");
+    QTest::addColumn<int>("modelChange");
+    QTest::addColumn<int>("changedRow");
+    QTest::addColumn<QStringList>("dates");
+    QTest::addRow("insert at the top") << true << 1 << int(QAccessibleTableModelChangeEvent::RowsInserted) << 3
+                                       << QStringList{"", "01.02.", "24.12.", "03.10."};
+    QTest::addRow("insert in the middle") << true << 2 << int(QAccessibleTableModelChangeEvent::RowsInserted) << 3
+                                          << QStringList{"01.02.", "", "24.12.", "03.10."};
+    QTest::addRow("delete the first") << false << 1 << int(QAccessibleTableModelChangeEvent::RowsRemoved) << 2
+                                      << QStringList{"24.12.", "03.10."};
+    QTest::addRow("delete the last") << false << 3 << int(QAccessibleTableModelChangeEvent::RowsRemoved) << 2
+                                     << QStringList{"01.02.", "24.12."};
+}
+
+void TestGridAccessible::rowsInsertedAndDeleted() {
+    QFETCH(bool, insert);
+    QFETCH(int, gridRow);
+    QFETCH(int, modelChange);
+    QFETCH(int, changedRow);
+    QFETCH(QStringList, dates);
+    TZAVStringGrid grid;
+    SetUpEditorGrid(grid);
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+    QAccessibleInterface* before = table->cellAt(0, 0);
+    QCOMPARE(before->text(QAccessible::Name), QStringLiteral("01.02."));
+    seen.clear();
+
+    if (insert)
+        grid.InsertRow(gridRow);
+    else
+        grid.DeleteRow(gridRow);
+
+    bool announced = false;
+    for (const SeenEvent& e : EventsOf(QAccessible::TableModelChanged))
+        if (e.modelChange == modelChange && e.firstRow == changedRow && e.lastRow == changedRow)
+            announced = true;
+    QVERIFY(announced);
+    QCOMPARE(table->rowCount(), dates.size());
+    QStringList read;
+    for (int r = 0; r < table->rowCount(); ++r)
+        read.append(table->cellAt(r, 0)->text(QAccessible::Name));
+    QCOMPARE(read, dates);
+}
+
+void TestGridAccessible::currentCellFocusedAndSelected() {
+    QWidget window;
+    TZAVStringGrid grid(&window);
+    SetUpEditorGrid(grid);
+    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    grid.FocusCell(0, 1);
+    grid.setFocus();
+    QTRY_VERIFY(grid.InplaceEditor()->hasFocus());
+    grid.FocusCell(1, 2);
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    QAccessibleInterface* current = table->cellAt(1, 1);
+    QVERIFY(current->state().focused);
+    QVERIFY(current->state().selected);
+    QVERIFY(!table->cellAt(0, 1)->state().focused);
+    QVERIFY(!table->cellAt(0, 1)->state().selected);
+    QCOMPARE(table->selectedCells(), QList<QAccessibleInterface*>{current});
+    QCOMPARE(iface->focusChild(), current);
+}
+
+void TestGridAccessible::movingTheCurrentCellSendsFocusForTheNewCell_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addRow("Down") << int(Qt::Key_Down) << 0 << 2;
+    QTest::addRow("Tab") << int(Qt::Key_Tab) << 1 << 1;
+    QTest::addRow("Page Down") << int(Qt::Key_PageDown) << 0 << 3;
+}
+
+void TestGridAccessible::movingTheCurrentCellSendsFocusForTheNewCell() {
+    QFETCH(int, key);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QWidget window;
+    TZAVStringGrid grid(&window);
+    SetUpEditorGrid(grid);
+    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    grid.FocusCell(0, 1);
+    grid.setFocus();
+    QTRY_VERIFY(grid.InplaceEditor()->hasFocus());
+    seen.clear();
+
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key(key));
+
+    QCOMPARE(grid.Col(), col);
+    QCOMPARE(grid.Row(), row);
+    const QList<SeenEvent> focus = EventsOf(QAccessible::Focus);
+    QVERIFY(!focus.isEmpty());
+    QCOMPARE(focus.first().object, &grid);
+    QCOMPARE(focus.first().child, row * grid.ColCount() + col);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&grid)->child(focus.first().child)->text(QAccessible::Name),
+             grid.Cells(col, row));
+}
+
+void TestGridAccessible::changedCellTextSendsNameChange() {
+    QWidget window;
+    TZAVStringGrid grid(&window);
+    SetUpEditorGrid(grid);
+    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    grid.FocusCell(0, 1);
+    grid.setFocus();
+    QTRY_VERIFY(grid.InplaceEditor()->hasFocus());
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
+    QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("Zahnarzt"));
+    seen.clear();
+
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Down);
+
+    bool named = false;
+    for (const SeenEvent& e : EventsOf(QAccessible::NameChanged))
+        named = named || (e.object == &grid && e.child == 1 * grid.ColCount() + 1);
+    QVERIFY(named);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&grid)->tableInterface()->cellAt(0, 1)->text(QAccessible::Name),
+             QStringLiteral("Zahnarzt"));
+}
+
+void TestGridAccessible::editorNamedByColumnAndRow_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::addRow("first cell") << 0 << 1 << QStringLiteral("Datum, Zeile 1");
+    QTest::addRow("second row") << 0 << 2 << QStringLiteral("Datum, Zeile 2");
+    QTest::addRow("text column") << 1 << 3 << QStringLiteral("Termin, Zeile 3");
+}
+
+void TestGridAccessible::editorNamedByColumnAndRow() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QWidget window;
+    TZAVStringGrid grid(&window);
+    SetUpEditorGrid(grid);
+    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    grid.FocusCell(col, row);
+    QCOMPARE(grid.InplaceEditor()->accessibleName(), name);
+    QCOMPARE(QAccessible::queryAccessibleInterface(grid.InplaceEditor())->text(QAccessible::Name), name);
+}
+
+void TestGridAccessible::editButtonIsAButtonNamedByWhatItDoes() {
+    QWidget window;
+    TZAVStringGrid grid(&window);
+    SetUpEditorGrid(grid);
+    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+    grid.SetEditButtonName(QStringLiteral("Datum auswählen"));
+    grid.GetInplaceStyle = [](TZAVStringGrid*, int col, int, TInplaceStyle& style) {
+        if (col == 0)
+            style = isButton;
+    };
+    int clicks = 0;
+    grid.OnEditButtonClick = [&clicks](TZAVStringGrid*, int, int) { ++clicks; };
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    grid.FocusCell(0, 1);
+
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+    QAccessibleInterface* cell = table->cellAt(0, 0);
+    QCOMPARE(cell->childCount(), 1);
+    QAccessibleInterface* button = cell->child(0);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Datum auswählen"));
+    QCOMPARE(button->parent(), cell);
+    QCOMPARE(grid.InplaceEditor()->accessibleDescription(), QStringLiteral("Alt+Nach-unten: Datum auswählen"));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(clicks, 1);
+
+    grid.FocusCell(1, 1);
+    QCOMPARE(table->cellAt(0, 1)->childCount(), 0);
+    QCOMPARE(table->cellAt(0, 0)->childCount(), 0);
+}
+
+void TestGridAccessible::pickListReadableAsList() {
+    QWidget window;
+    TZAVStringGrid grid(&window);
+    SetUpEditorGrid(grid);
+    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+    grid.GetInplaceStyle = [](TZAVStringGrid*, int, int, TInplaceStyle& style) { style = isPickList; };
+    grid.GetPickList = [](TZAVStringGrid*, int, int, std::optional<QStringList>& list, int&) {
+        list = QStringList{QStringLiteral("Arzt"), QStringLiteral("Zahnarzt")};
+    };
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    grid.FocusCell(1, 2);
+    auto* editor = qobject_cast<TZAVGridInplaceEdit*>(grid.InplaceEditor());
+    QVERIFY(editor && editor->PickListBox());
+    editor->DropDown();
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(editor->PickListBox());
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Auswahl für Termin, Zeile 2"));
+    QCOMPARE(list->childCount(), 2);
+    QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("Zahnarzt"));
+    editor->CloseUp(false);
+}
+
+QTEST_MAIN(TestGridAccessible)
+#include "tst_GridAccessible.moc"
