@@ -8,8 +8,11 @@
 
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -96,6 +99,25 @@ private:
     qsizetype seen_ = 0;
 };
 
+// A home whose ALSA configuration writes whatever is played to a file: the sound the program
+// plays through the desktop's sound theme becomes visible.
+class SoundRecordingHome {
+public:
+    SoundRecordingHome() {
+        QFile config(dir_.filePath(QStringLiteral(".asoundrc")));
+        if (config.open(QIODevice::WriteOnly))
+            config.write(QStringLiteral("pcm.!default {\n    type file\n    slave.pcm \"null\"\n    file \"%1\"\n"
+                                        "    format \"raw\"\n}\n")
+                             .arg(played())
+                             .toUtf8());
+    }
+    QString path() const { return dir_.path(); }
+    QString played() const { return dir_.filePath(QStringLiteral("played.raw")); }
+
+private:
+    QTemporaryDir dir_;
+};
+
 QList<QByteArray> TwoDueAppointments() {
     return {"[Regular]",     "Row1=" + date(0, "dd.MM.") + ",Geburtstag Anna",
             "[Once]",        "Row1=" + date(1) + ",Friseur",
@@ -112,21 +134,29 @@ private slots:
         DataHome home;
         home.writeLines(TwoDueAppointments());
         const QByteArray before = home.readDataFile();
+        SoundRecordingHome sound;
         if (UnderWayland()) {
-            WaylandRun run({{QStringLiteral("QT_QPA_PLATFORM"), QString()}, {QStringLiteral("DISPLAY"), QString()}});
+            WaylandRun run({{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                            {QStringLiteral("DISPLAY"), QString()},
+                            {QStringLiteral("HOME"), sound.path()}});
             QVERIFY2(run.confirm(ReminderTitle), qPrintable(run.log().right(2000)));
             QVERIFY2(run.confirm(ReminderTitle), qPrintable(run.log().right(2000)));
             QCOMPARE(run.finish(), 0);
+            // Wayland has no bell: the sound theme's event sound was played.
+            QVERIFY(QFileInfo(sound.played()).size() > 0);
         } else {
             QProcess process;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            env.insert(QStringLiteral("HOME"), sound.path());
             process.setProcessEnvironment(env);
             process.start(QStringLiteral(RUDUROZ_BIN), {QStringLiteral("/t")});
             QVERIFY2(XDriver::confirmWindow(ReminderTitle), "first reminder missing");
             QVERIFY2(XDriver::confirmWindow(ReminderTitle), "second reminder missing");
             QVERIFY(process.waitForFinished(XDriver::PatienceMs));
             QCOMPARE(process.exitCode(), 0);
+            // X11 rings the X server's bell, which the desktop sounds; nothing more.
+            QVERIFY(!QFileInfo::exists(sound.played()));
         }
         QCOMPARE(home.readDataFile(), before);
     }
