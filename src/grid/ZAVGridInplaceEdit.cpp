@@ -317,7 +317,7 @@ void TZAVGridInplaceEdit::DropDown() {
     // room below: only it knows where our window lies on the screen.
     const QPoint p = mapToGlobal(QPoint(0, 0));
     int y = p.y() + height();
-    if (QScreen* screen = this->screen(); screen && WindowSystemKeepsOnTop()) {
+    if (QScreen* screen = this->screen(); screen && !CompositorPlacesWindows()) {
         const QRect area = screen->geometry();
         if (y + listHeight > area.y() + area.height())
             y = p.y() - listHeight;

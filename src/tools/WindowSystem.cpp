@@ -4,12 +4,16 @@
 #include <QWidget>
 #include <QWindow>
 
+bool CompositorPlacesWindows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool WindowSystemKeepsOnTop() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return !CompositorPlacesWindows();
 }
 
 Qt::WindowFlags DropDownWindowFlags() {
-    if (!WindowSystemKeepsOnTop())
+    if (CompositorPlacesWindows())
         return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
     // Unlike Qt::Popup, which would grab the keyboard away from the control.
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |

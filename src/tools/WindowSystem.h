@@ -7,8 +7,11 @@
 
 class QWidget;
 
-// True where the window system honours Qt::WindowStaysOnTopHint and moves windows where asked.
+// True where the window system honours Qt::WindowStaysOnTopHint.
 bool WindowSystemKeepsOnTop();
+// True where the compositor places every window, pop-ups relative to their parent: a client's
+// own idea of where its windows lie on the screen is then no ground for decisions.
+bool CompositorPlacesWindows();
 
 // The window flags of a drop-down list that never takes the keyboard from the control that
 // opened it. On Wayland a tool-tip window, which Qt turns into a pop-up without a grab, placed
