@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command as a client of a Wayland compositor of its own: weston with its X11 backend in
-# a private Xvfb (with-xvfb.sh). Weston's window is the whole X screen, so input sent to the X
-# server with xdotool reaches weston's seat as a user's keyboard and pointer would; the headless
-# backend has no seat. The command gets WAYLAND_DISPLAY and XDG_RUNTIME_DIR, and keeps DISPLAY
+# a private Xvfb (with-xvfb.sh). Weston's 1024x768 window lies at the X screen's origin, so input
+# sent to the X server with xdotool at the compositor's coordinates reaches weston's seat as a
+# user's keyboard and pointer would; the headless backend has no seat. The command gets WAYLAND_DISPLAY and XDG_RUNTIME_DIR, and keeps DISPLAY
 # for xdotool; a program that is to run natively on Wayland gets QT_QPA_PLATFORM=wayland or
 # loses DISPLAY.
 set -u
