@@ -93,8 +93,9 @@ string(CONCAT CPACK_DEBIAN_PROGRAM_DESCRIPTION
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 # F1 opens the help page with the desktop's default handler; with the debug information the
-# error log's call stacks name functions and source lines.
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "xdg-utils, ruduroz-dbg (= ${PROJECT_VERSION})")
+# error log's call stacks name functions and source lines; the reminders' sound on Wayland
+# reaches a PulseAudio or PipeWire desktop through libcanberra's PulseAudio driver.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "xdg-utils, ruduroz-dbg (= ${PROJECT_VERSION}), libcanberra-pulse")
 
 set(CPACK_DEBIAN_DBG_PACKAGE_NAME ruduroz-dbg)
 string(CONCAT CPACK_DEBIAN_DBG_DESCRIPTION

@@ -4,7 +4,8 @@ ZAV_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libboost-stacktrace-dev
-    xvfb xauth xdotool x11-utils libxcb1-dev
+    xvfb xauth xdotool x11-utils libxcb1-dev libcanberra-dev
+    weston qt6-wayland
     libfaketime faketime
     desktop-file-utils dex systemd
     dpkg-dev tidy lintian appstream man-db

@@ -2,6 +2,7 @@
 
 #include "errors/SystemInfo.h"
 #include "tools/MessageBox.h"
+#include "tools/SystemBeep.h"
 #include "tools/uZavTools.h"
 
 #include <QApplication>
@@ -371,7 +372,7 @@ void TExceptionDialog::showEvent(QShowEvent* event) {
         return;
     detailsRequested_ = true;
     BeforeCreateDetails();
-    QApplication::beep();
+    SystemBeep::Play(SystemBeep::Sound::Error);
     // Building the report can take a while (the first one loads the debug information): the
     // user must see the dialog first. A window is painted only once the display server has
     // exposed it, which comes after the show, so the report waits for the first paint.
@@ -420,7 +421,7 @@ void TExceptionDialog::resizeEvent(QResizeEvent* event) {
 bool TExceptionDialog::FormKeyDown(QKeyEvent* event) {
     if (event->key() == Qt::Key_C && (event->modifiers() & Qt::ControlModifier)) {
         CopyReportToClipboard();
-        QApplication::beep();
+        SystemBeep::Play(SystemBeep::Sound::Message);
         return true;
     }
     return false;

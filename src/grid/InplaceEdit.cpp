@@ -2,6 +2,7 @@
 
 #include "grid/GridAccessible.h"
 #include "grid/StringGrid.h"
+#include "tools/SystemBeep.h"
 
 #include <algorithm>
 
@@ -155,7 +156,7 @@ void TInplaceEdit::KeyPress(QChar& key) {
     const ushort code = key.unicode();
     if (code >= 32 && !grid_->CanEditAcceptKey(key)) {
         key = QChar();
-        QApplication::beep();
+        SystemBeep::Play(SystemBeep::Sound::Refused);
         return;
     }
     if ((code == 8 || code == 22 || code == 24 || code >= 32) && !grid_->CanEditModify()) {

@@ -1,6 +1,7 @@
 #include "grid/ZAVGridInplaceEdit.h"
 
 #include "grid/ZAVPopupListbox.h"
+#include "tools/WindowSystem.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -322,9 +323,11 @@ void TZAVGridInplaceEdit::DropDown() {
     const int clientWidth = std::max(width() - frame - scrollBar, list->WidestEntryWidth());
     list->resize(clientWidth + frame + scrollBar, listHeight);
 
+    // Where the window system places pop-ups itself, it also turns them upward when there is no
+    // room below: only it knows where our window lies on the screen.
     const QPoint p = mapToGlobal(QPoint(0, 0));
     int y = p.y() + height();
-    if (QScreen* screen = this->screen()) {
+    if (QScreen* screen = this->screen(); screen && !CompositorPlacesWindows()) {
         const QRect area = screen->geometry();
         if (y + listHeight > area.y() + area.height())
             y = p.y() - listHeight;
@@ -377,6 +380,10 @@ bool TZAVGridInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
 
 void TZAVGridInplaceEdit::focusOutEvent(QFocusEvent* event) {
     TInplaceEdit::focusOutEvent(event);
+    // A compositor may hand the keyboard to the list's own pop-up when it appears; the list
+    // sends such keys back here.
+    if (FListVisible && QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == FActiveList->windowHandle())
+        return;
     CloseUp(false);
 }
 

@@ -1,5 +1,8 @@
 #include "grid/ZAVPopupListbox.h"
 
+#include "tools/WindowSystem.h"
+
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -34,10 +37,8 @@ private:
 
 TZAVPopupListbox::TZAVPopupListbox(QWidget* owner)
     : QListWidget(owner) {
-    // A tool window that bypasses the window manager: top-most, borderless, never activated and
-    // never focused, unlike Qt::Popup, which would grab the keyboard away from the editor.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                   Qt::X11BypassWindowManagerHint);
+    // Top-most, borderless, never activated and never focused.
+    setWindowFlags(DropDownWindowFlags());
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     viewport()->setFocusPolicy(Qt::NoFocus);
@@ -99,6 +100,12 @@ void TZAVPopupListbox::SetTickSource(TickSource source) {
 }
 
 void TZAVPopupListbox::keyPressEvent(QKeyEvent* event) {
+    // A key from the window system itself means a compositor gave the list the keyboard: the
+    // editor decides what the list gets, as it does for every other key.
+    if (event->spontaneous() && parentWidget()) {
+        QCoreApplication::sendEvent(parentWidget(), event);
+        return;
+    }
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape)
         FSearchText.clear();
     const QString text = event->text();

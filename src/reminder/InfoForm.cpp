@@ -1,5 +1,8 @@
 #include "InfoForm.h"
 
+#include "tools/SystemBeep.h"
+#include "tools/WindowSystem.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -128,6 +131,8 @@ void TInfoForm::FitToTexts() {
 
 void TInfoForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    SetTransientParentToActiveWindow(this);
+    RequestAttention(this);
     FormShow();
 }
 
@@ -139,7 +144,7 @@ void TInfoForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TInfoForm::FormShow() {
-    QApplication::beep();
+    SystemBeep::Play(SystemBeep::Sound::Message);
 }
 
 void CallForm(const std::string& dateText, const std::string& appointment) {

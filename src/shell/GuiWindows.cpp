@@ -4,6 +4,7 @@
 #include "errors/ZAVApplication.h"
 #include "reminder/InfoForm.h"
 #include "reminder/MissedForm.h"
+#include "tools/DisplayPlatform.h"
 #include "tools/MessageBox.h"
 
 #include <QApplication>
@@ -32,13 +33,23 @@ class StartedApplication {
 public:
     StartedApplication(int* argc, char** argv)
         : previous_(qInstallMessageHandler(ExitOnFailedStart))
-        , app_(*argc, argv) {
+        , arguments_(*argc, argv)
+        , app_(std::make_unique<ZAVApplication>(arguments_.Argc(), arguments_.Argv())) {
         qInstallMessageHandler(previous_);
+    }
+
+    // Qt 6.4's Wayland plugin now and then deadlocks while it disconnects (its event thread waits
+    // for a read that the GUI thread never makes), and a login check would never end: there the
+    // process ends without that farewell, which the compositor does not need.
+    ~StartedApplication() {
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            (void)app_.release();
     }
 
 private:
     QtMessageHandler previous_;
-    ZAVApplication app_;
+    PlatformArguments arguments_;
+    std::unique_ptr<ZAVApplication> app_;
 };
 
 class GuiWindows final : public AppWindows {

@@ -1,8 +1,10 @@
 #include "MessageBox.h"
 
 #include "tools/AlertAccessible.h"
+#include "tools/WindowSystem.h"
 
 #include <QQueue>
+#include <QTimer>
 
 namespace {
 QQueue<QMessageBox::StandardButton> nextAnswers;
@@ -21,8 +23,11 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
     box.setObjectName(QStringLiteral("MessageBox"));
     // Without a window of ours beneath it (the login check) a box could wait unseen behind
     // other programs' windows: it stays on top, as the reminders do.
-    if (!parent)
+    if (!parent) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        SetTransientParentToActiveWindow(&box);
+        QTimer::singleShot(0, &box, [&box] { RequestAttention(&box); });
+    }
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     box.exec();

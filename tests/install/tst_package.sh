@@ -39,8 +39,12 @@ check "package version" test "$(field Version)" = 1.4
 check "section and maintainer" test -n "$(field Section)" -a -n "$(field Maintainer)"
 depends=$(field Depends)
 echo "Depends: $depends"
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libcanberra0 libxcb1; do
     check "run-time dependency $lib found automatically" grep -qE "(^|, )${lib//+/\\+}( |,|\$)" <<<"$depends"
+done
+# The Wayland tier's compositor and Qt's Wayland plugin are the tests' own.
+for pkg in weston qt6-wayland; do
+    check "no dependency on $pkg" bash -c '! grep -qE "(^|, )$1( |,|\$)" <<<"$2"' _ "$pkg" "$depends"
 done
 check "the program recommends its debug package" grep -qE '(^|, )ruduroz-dbg \(= 1\.4\)' <<<"$(field Recommends)"
 check "the debug package depends on this very program" test "$(dpkg-deb -f "$dbg" Depends)" = 'ruduroz (= 1.4)'

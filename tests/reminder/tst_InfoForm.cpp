@@ -1,10 +1,12 @@
 #include "reminder/InfoForm.h"
+#include "tools/SystemBeep.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 // Closes the next reminder window with a key once it is on the screen, and notes what it showed.
@@ -60,6 +62,37 @@ private slots:
         QVERIFY2(answer.nameRight < 383, qPrintable(QString::number(answer.nameRight)));
         QVERIFY(answer.nameLines >= 2);
         QVERIFY(answer.height > 173);
+    }
+
+    // Each reminder sounds once, through the beep of the window system at hand, belongs to the
+    // window the user works in and asks for the focus.
+    void beepsOnceBelongsToTheActiveWindowAndIsActivated() {
+        QList<SystemBeep::Sound> beeps;
+        SystemBeep::SetRecorder([&beeps](SystemBeep::Sound sound, SystemBeep::Route route) {
+            QCOMPARE(route, SystemBeep::Route::Silent);
+            beeps << sound;
+        });
+        QDialog editor;
+        editor.setWindowTitle(QStringLiteral("ZAV Ruduroz 1.4"));
+        QWindow* transientParent = nullptr;
+        bool active = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(qobject_cast<TInfoForm*>(QApplication::activeModalWidget()));
+                auto* form = qobject_cast<TInfoForm*>(QApplication::activeModalWidget());
+                transientParent = form->windowHandle()->transientParent();
+                QTRY_VERIFY(form->isActiveWindow());
+                active = true;
+                QTest::keyClick(form, Qt::Key_Return);
+            });
+            CallForm("24.12.2026", "Heiligabend");
+            editor.accept();
+        });
+        editor.exec();
+        SystemBeep::SetRecorder({});
+        QCOMPARE(beeps, QList<SystemBeep::Sound>{SystemBeep::Sound::Message});
+        QCOMPARE(transientParent, editor.windowHandle());
+        QVERIFY(active);
     }
 
     void layout() {
