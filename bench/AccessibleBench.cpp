@@ -20,19 +20,8 @@
 #include <vector>
 
 namespace {
+using bench::Samples;
 using bench::SilentWindows;
-
-struct Samples {
-    std::vector<double> wall, cpu;
-    template <typename Step> void Time(Step&& step) {
-        auto start = std::chrono::steady_clock::now();
-        double cpuStart = bench::CpuMsNow();
-        step();
-        cpu.push_back(bench::CpuMsNow() - cpuStart);
-        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    bench::Timing Median() const { return {bench::Median(wall), bench::Median(cpu)}; }
-};
 
 // Until the window system and the bridge have handled what the step caused.
 void Settle() {

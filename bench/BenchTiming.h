@@ -29,18 +29,27 @@ inline double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Runs `step` `runs` times after one warm-up run.
-template <typename Step> Timing Measure(int runs, Step&& step) {
-    step();
+// Wall and CPU times of one step, a sample per call, for benchmarks that take their samples in
+// rounds over several steps.
+struct Samples {
     std::vector<double> wall, cpu;
-    for (int i = 0; i < runs; ++i) {
+    template <typename Step> void Time(Step&& step) {
         auto start = std::chrono::steady_clock::now();
         double cpuStart = CpuMsNow();
         step();
         cpu.push_back(CpuMsNow() - cpuStart);
         wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    return {Median(wall), Median(cpu)};
+    Timing Median() const { return {bench::Median(wall), bench::Median(cpu)}; }
+};
+
+// Runs `step` `runs` times after one warm-up run.
+template <typename Step> Timing Measure(int runs, Step&& step) {
+    step();
+    Samples samples;
+    for (int i = 0; i < runs; ++i)
+        samples.Time(step);
+    return samples.Median();
 }
 
 inline void PrintHeader() {

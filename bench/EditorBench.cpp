@@ -18,20 +18,8 @@
 #include <vector>
 
 namespace {
+using bench::Samples;
 using bench::SilentWindows;
-
-// Wall and CPU times of one step, one sample per round.
-struct Samples {
-    std::vector<double> wall, cpu;
-    template <typename Step> void Time(Step&& step) {
-        auto start = std::chrono::steady_clock::now();
-        double cpuStart = bench::CpuMsNow();
-        step();
-        cpu.push_back(bench::CpuMsNow() - cpuStart);
-        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    bench::Timing Median() const { return {bench::Median(wall), bench::Median(cpu)}; }
-};
 
 struct DataSet {
     explicit DataSet(const char* dataHome)

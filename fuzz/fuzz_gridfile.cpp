@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // cannot read that back, and says so with the program's error.
         return 0;
     }
-    if (!WritableGrid(grid))
+    // A few bytes can declare two million rows; comparing such a grid would take most of the
+    // run's time for one input.
+    if (qint64(grid.RowCount()) * grid.ColCount() > 100000 || !WritableGrid(grid))
         return 0;
     again.SaveToFile(out);
     if (ReadBytes(out) != saved)

@@ -248,9 +248,13 @@ if [ -n "$editor" ]; then
     xdotool key alt+b
     dialog=$(timeout 60 xdotool search --sync --name '^ZAV Ruduroz - Anwendungsfehler$' | head -n1)
     if [ -n "$dialog" ]; then
-        xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-        xdotool key Return
-        answered=yes
+        # OK takes Enter once the report is built (and logged), after the dialog's first paint.
+        for _ in $(seq 120); do
+            xdotool search --name '^ZAV Ruduroz - Anwendungsfehler$' >/dev/null 2>&1 || { answered=yes; break; }
+            xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+            xdotool key Return
+            sleep 0.5
+        done
     else
         echo "no exception dialog appeared" >>"$2"
     fi
