@@ -3,6 +3,7 @@
 #include "errors/SystemInfo.h"
 #include "tools/MessageBox.h"
 #include "tools/SystemBeep.h"
+#include "tools/WindowSystem.h"
 #include "tools/uZavTools.h"
 
 #include <QApplication>
@@ -128,6 +129,8 @@ void TExceptionDialog::ShowException(const CaughtException& e) {
         shownDialogList.append({dialog->messageText_, dialog->GetReportAsText()});
         return;
     }
+    // Compositors that place windows themselves put it over the window the error came from.
+    SetTransientParentToActiveWindow(dialog.get());
     dialog->exec();
 }
 

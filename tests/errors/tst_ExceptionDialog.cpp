@@ -117,6 +117,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form));
     }
     void cleanupTestCase() { delete form; }
+
+    // Where the compositor places windows, it places the dialog over the window of the error.
+    void dialogIsTransientForTheFormOfTheError() {
+        QWindow* transientParent = nullptr;
+        whileDialogShown(
+            [&](TExceptionDialog* dialog) { transientParent = dialog->windowHandle()->transientParent(); });
+        throwFromEdit();
+        QCOMPARE(transientParent, form->windowHandle());
+        form->activateWindow(); // the next tests' reports name the focused control
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
     void init() {
         Clock::setLocalNowForTesting(LocalDateTime{2005y / March / 14d, hh_mm_ss<seconds>(9h + 41min + 7s)});
         QFile::remove(logPath);
