@@ -41,6 +41,7 @@ const QString LegalCopyright = QStringLiteral(ZAV_LEGAL_COPYRIGHT);
 const QString SupportEmail = QStringLiteral(ZAV_SUPPORT_EMAIL);
 
 const char* const SectionInformation = "Information";
+constexpr int MaxSaveAttempts = 10;
 const QString SectionRegular = QStringLiteral("Regular");
 const QString SectionOnce = QStringLiteral("Once");
 
@@ -403,9 +404,14 @@ void TDiziraDditForm::CloseBtnClick() {
     if (!ConfirmReplacingChanges())
         return;
     CheckAutoStart(CBAutostart->isChecked());
-    while (!SaveData()) // another copy saved in between
+    // Another copy saved in between: look again. A file that changes at every look is reported
+    // instead of tried for ever.
+    for (int attempt = 1; !SaveData(); ++attempt) {
+        if (attempt == MaxSaveAttempts)
+            throw EIniFileException("Unable to write to " + TZAVDataIniFile::FullName(DataFileName));
         if (!ConfirmReplacingChanges())
             return;
+    }
     CheckDates(windows_, CheckCaller::AfterSave);
     accept();
 }

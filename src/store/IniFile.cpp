@@ -76,7 +76,7 @@ IniDocument& TIniFile::Document() const {
             throw EIniFileException("Unable to read " + fileName_ + ": " + failure);
         bool ok = read == FileReadResult::Ok;
         document_ = std::make_unique<IniDocument>(ok ? IniDocument::FromBytes(bytes) : IniDocument());
-        readBytesKnown_ = true;
+        readMissing_ = read == FileReadResult::Missing;
         readBytes_ = ok ? std::move(bytes) : std::string();
     }
     return *document_;
@@ -166,8 +166,8 @@ bool TIniFile::Commit(bool onlyIfUnchanged) {
     // Writing over a file that could not be read would lose it.
     if (read == FileReadResult::Failed)
         throw EIniFileException("Unable to write to " + fileName_);
-    bool changedSinceRead =
-        !readBytesKnown_ || bytes != readBytes_ || (read == FileReadResult::Missing) != readBytes_.empty();
+    // An empty file and a missing one hold the same bytes, but one of them was created meanwhile.
+    bool changedSinceRead = (read == FileReadResult::Missing) != readMissing_ || bytes != readBytes_;
     if (changedSinceRead && onlyIfUnchanged)
         return false;
     // A file as it was read: the document already is that file with the changes applied.
@@ -184,7 +184,7 @@ bool TIniFile::Commit(bool onlyIfUnchanged) {
     if (replayed)
         *document_ = std::move(*replayed);
     readBytes_ = std::move(newBytes);
-    readBytesKnown_ = true;
+    readMissing_ = false;
     changes_.clear();
     changeTexts_.clear();
     return true;

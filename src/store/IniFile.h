@@ -86,6 +86,6 @@ private:
     // The bytes the document was read from or last committed. A commit that finds the file
     // unchanged writes the document as it is, without parsing the file and replaying the
     // changes a second time.
-    mutable bool readBytesKnown_ = false;
+    mutable bool readMissing_ = false; // whether the file was missing then
     mutable std::string readBytes_;
 };

@@ -821,12 +821,29 @@ private slots:
         QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=4\r\nj=3\r\n[B]\r\nx=1\r\n"));
     }
 
+    // An empty file is no missing one: a commit that finds it as it was read goes ahead (the
+    // editor would otherwise try its save again and again).
+    void commitOnlyIfUnchangedOnAnEmptyFile() {
+        writeBytes(path_, "");
+        TIniFile mine(name_);
+        mine.WriteString("A", "k", "1");
+        QVERIFY(mine.UpdateFileIfUnchanged());
+        QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=1\r\n"));
+    }
+
     void commitOnlyIfUnchangedSeesAFileCreatedMeanwhile() {
         TIniFile mine(name_);
         mine.WriteString("A", "k", "1");
         writeBytes(path_, "[B]\r\nx=1\r\n");
         QVERIFY(!mine.UpdateFileIfUnchanged());
         QCOMPARE(readBytes(path_), QByteArray("[B]\r\nx=1\r\n"));
+
+        QVERIFY(QFile::remove(path_));
+        TIniFile again(name_);
+        again.WriteString("A", "k", "1");
+        writeBytes(path_, ""); // created empty: the same bytes as none, but not the same file
+        QVERIFY(!again.UpdateFileIfUnchanged());
+        QCOMPARE(readBytes(path_), QByteArray());
     }
 
     // A data file kept elsewhere (a synced folder) through a link: the link stays a link and
