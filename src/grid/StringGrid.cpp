@@ -120,9 +120,13 @@ QString TStringGrid::Cells(int col, int row) const {
     return line[static_cast<size_t>(col)];
 }
 
-void TStringGrid::EnsureStored(int col, int row) {
+void TStringGrid::CheckCellIndex(int col, int row) {
     if (col < 0 || row < 0 || col >= MaxColCount || row >= MaxRowCount)
         IndexOutOfRange();
+}
+
+void TStringGrid::EnsureStored(int col, int row) {
+    CheckCellIndex(col, row);
     if (static_cast<size_t>(row) >= cells_.size())
         cells_.resize(static_cast<size_t>(row) + 1);
     auto& line = cells_[static_cast<size_t>(row)];
@@ -132,8 +136,7 @@ void TStringGrid::EnsureStored(int col, int row) {
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {
-    if (col < 0 || row < 0 || col >= MaxColCount || row >= MaxRowCount)
-        IndexOutOfRange();
+    CheckCellIndex(col, row);
     if (text.isEmpty() && Cells(col, row).isEmpty())
         return; // nothing stored, nothing to store
     EnsureStored(col, row);
@@ -166,7 +169,7 @@ void TStringGrid::ClearRow(int row) {
 
 // ---- size --------------------------------------------------------------------------------
 
-void TStringGrid::CheckSize(int cols, int rows) const {
+void TStringGrid::CheckSize(int cols, int rows) {
     if (cols > MaxColCount || rows > MaxRowCount || static_cast<long long>(cols) * rows > MaxCellCount)
         throw Exception("Grid too large for operation");
 }
@@ -848,6 +851,7 @@ QString TStringGrid::GetEditText(int col, int row) {
 }
 
 void TStringGrid::SetEditText(int col, int row, const QString& value) {
+    CheckCellIndex(col, row);
     ++editUpdateLock_;
     try {
         if (value != Cells(col, row))

@@ -91,7 +91,9 @@ public:
     static constexpr long long MaxCellCount = 20'000'000;
 
     // Cells. An unset cell, or one outside the stored range or with a negative index, reads
-    // as empty. Setting a cell of the editor's cell from outside refills the editor.
+    // as empty. A cell the grid can hold has 0 <= col < MaxColCount and 0 <= row < MaxRowCount;
+    // writing any other raises Exception("Grid index out of range") and changes nothing.
+    // Setting the editor's cell from outside refills the editor (see InvalidateEditor).
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
     // The texts of a row, ColCount entries.
@@ -220,6 +222,10 @@ protected:
 
     void InvalidateCell(int col, int row);
     void InvalidateGrid();
+    // Raise, before anything changes, when a cell lies outside what the grid can hold, or when
+    // the grid would grow beyond its limits.
+    static void CheckCellIndex(int col, int row);
+    static void CheckSize(int cols, int rows);
     // The options without the side effects of SetOptions (for a short-lived change).
     TGridOptions& OptionsRaw() { return options_; }
     // Moves the focus to the widget before or after the grid in the focus chain.
@@ -235,7 +241,6 @@ private:
     enum class Drag { None, RowSize, ColSize, RowMove, ColMove, Select };
 
     void EnsureStored(int col, int row);
-    void CheckSize(int cols, int rows) const;
     void MoveCurrent(int col, int row, bool scrollIntoView);
     void ScrollIntoView(int col, int row);
     void UpdateScrollBars();

@@ -181,6 +181,7 @@ void TZAVStringGrid::AdjustHeaderLists() {
 }
 
 void TZAVStringGrid::SetEditText(int col, int row, const QString& value) {
+    CheckCellIndex(col, row); // before the header lists grow towards the cell
     // A list shorter than the cell it stands for (possible between a size change and the next
     // paint) is first brought to its working size, so the edit is never lost.
     if ((col == 0 && row > 0 && row - 1 >= headerColumn_.size()) || (row == 0 && col >= headerRow_.size()))
@@ -201,12 +202,17 @@ void TZAVStringGrid::SetEditText(int col, int row, const QString& value) {
 // ---- row operations ----------------------------------------------------------------------
 
 void TZAVStringGrid::InsertRow(int ARow) {
+    if (ARow < 0 || ARow > RowCount())
+        throw Exception("Grid index out of range");
+    CheckSize(ColCount(), RowCount() + 1);
     HideEditor();
     SetRowCount(RowCount() + 1);
     RowMoved(RowCount(), ARow);
 }
 
 void TZAVStringGrid::DeleteRow(int ARow) {
+    if (ARow < 0 || ARow >= RowCount())
+        throw Exception("Grid index out of range");
     HideEditor();
     if (FixedRows() + 1 < RowCount()) {
         RowMoved(ARow, RowCount());

@@ -106,7 +106,9 @@ public:
     TOnEditButtonClick OnEditButtonClick;
     TOnGetPickList GetPickList;
 
-    // Row operations.
+    // Row operations. InsertRow takes 0 <= ARow <= RowCount, DeleteRow 0 <= ARow < RowCount;
+    // another index raises Exception("Grid index out of range"), a row beyond the grid's limits
+    // Exception("Grid too large for operation"), both before anything changes.
     void InsertRow(int ARow);
     virtual void DeleteRow(int ARow);
     void Clear();
