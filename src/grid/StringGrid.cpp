@@ -292,7 +292,7 @@ void TStringGrid::SetOptions(TGridOptions options) {
     options_ = options;
     if (options_ & goAlwaysShowEditor)
         editorMode_ = true;
-    if (!CanEditShow())
+    if (!CanEditShow(options_))
         HideEditor();
     InvalidateGrid();
     UpdateEdit();
@@ -832,10 +832,10 @@ bool TStringGrid::EditorVisible() const {
     return editor_ && inplaceCol_ >= 0 && editor_->isVisible();
 }
 
-bool TStringGrid::CanEditShow() {
+bool TStringGrid::CanEditShow(TGridOptions options) {
     const bool active = hasFocus() || (editor_ && editor_->hasFocus());
-    return (options_ & (goRowSelect | goEditing)) == goEditing && editorMode_ &&
-           ((options_ & goAlwaysShowEditor) || active);
+    return (options & (goRowSelect | goEditing)) == goEditing && editorMode_ &&
+           ((options & goAlwaysShowEditor) || active);
 }
 
 bool TStringGrid::CanEditAcceptKey(QChar) {
@@ -882,11 +882,7 @@ void TStringGrid::HideEditor() {
     if (!editor_ || inplaceCol_ < 0)
         return;
     CommitEditor();
-    inplaceCol_ = inplaceRow_ = -1;
-    if (editor_->hasFocus())
-        setFocus(Qt::OtherFocusReason);
-    editor_->hide();
-    InvalidateGrid();
+    DetachEditor();
 }
 
 void TStringGrid::CommitEditor() {
@@ -910,14 +906,25 @@ void TStringGrid::EditorFocusLost() {
     QWidget* focus = QApplication::focusWidget();
     if (!(options_ & goAlwaysShowEditor) && focus != this && editor_ && inplaceCol_ >= 0) {
         editorMode_ = false;
-        inplaceCol_ = inplaceRow_ = -1;
-        editor_->hide();
-        InvalidateGrid();
+        DetachEditor();
     }
 }
 
+void TStringGrid::DetachEditor() {
+    inplaceCol_ = inplaceRow_ = -1;
+    HideEditorWidget();
+    InvalidateGrid(); // the cell under the editor is drawn by the grid again
+}
+
+void TStringGrid::HideEditorWidget() {
+    // The focus stays with the grid, not with whatever Qt would pick next.
+    if (editor_->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    editor_->hide();
+}
+
 void TStringGrid::UpdateEdit() {
-    if (!CanEditShow())
+    if (!CanEditShow(options_))
         return;
     if (!editor_) {
         editor_ = CreateEditor();
@@ -941,13 +948,11 @@ void TStringGrid::InvalidateEditor() {
     if (inplaceCol_ < 0 || editUpdateLock_ > 0 || !editor_)
         return;
     inplaceCol_ = inplaceRow_ = -1;
-    if (CanEditShow()) {
+    if (CanEditShow(options_)) {
         UpdateEdit();
         return;
     }
-    if (editor_->hasFocus())
-        setFocus(Qt::OtherFocusReason);
-    editor_->hide();
+    DetachEditor();
 }
 
 void TStringGrid::PlaceEditor() {
@@ -955,9 +960,7 @@ void TStringGrid::PlaceEditor() {
         return;
     const QRect rect = CellRect(inplaceCol_, inplaceRow_);
     if (rect.isEmpty() || !isVisible()) {
-        if (editor_->hasFocus())
-            setFocus(Qt::OtherFocusReason);
-        editor_->hide();
+        HideEditorWidget(); // scrolled away: the editor keeps its cell and comes back with it
         return;
     }
     const bool hadFocus = hasFocus();
@@ -1078,11 +1081,7 @@ void TStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
         RevertEditor();
         if (!(options_ & goAlwaysShowEditor)) {
             editorMode_ = false;
-            inplaceCol_ = inplaceRow_ = -1;
-            if (editor_->hasFocus())
-                setFocus(Qt::OtherFocusReason);
-            editor_->hide();
-            InvalidateGrid();
+            DetachEditor();
         }
         key = 0;
         return;

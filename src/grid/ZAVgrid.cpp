@@ -281,15 +281,11 @@ void TZAVStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     TStringGrid::KeyDown(key, shift);
 }
 
-bool TZAVStringGrid::CanEditShow() {
-    if (readOnlyEditor_ && !(Options() & goEditing)) {
-        const TGridOptions saved = Options();
-        OptionsRaw() = saved | goEditing;
-        const bool result = TStringGrid::CanEditShow();
-        OptionsRaw() = saved;
-        return result;
-    }
-    return TStringGrid::CanEditShow();
+bool TZAVStringGrid::CanEditShow(TGridOptions options) {
+    // A read-only editor shows as if editing were allowed.
+    if (readOnlyEditor_)
+        options |= goEditing;
+    return TStringGrid::CanEditShow(options);
 }
 
 TInplaceEdit* TZAVStringGrid::CreateEditor() {

@@ -9,6 +9,9 @@
 // - Each time the editor is filled for a cell (TInplaceEdit::UpdateContents: shown, moved to
 //   another cell, its cell's text changed from outside) the editor presets style := isPlain and
 //   calls DoGetInplaceStyle(style), which fires GetInplaceStyle for the current cell (Col, Row).
+//   So any SetCells on the editor's cell (also from within these events, and with the text the
+//   cell holds already) asks GetInplaceStyle and GetPickList again and drops text typed into the
+//   editor but not yet stored; a change of style closes an open pick list.
 // - Only when the style is isPickList: the editor presets list := std::nullopt and calls
 //   DoGetPickList(list, dropDownRows), which sets dropDownRows to 0 and fires GetPickList. No
 //   list, or an empty one, means the plain style. The list is the supplier's; copy it.
@@ -146,7 +149,7 @@ public:
     void LoadFromIni(TIniFile* iniFile, const QString& section, bool includeFixedRows);
 
     void SetEditText(int col, int row, const QString& value) override;
-    bool CanEditShow() override;
+    bool CanEditShow(TGridOptions options) override;
     void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
