@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TIniFile;
 
@@ -113,7 +114,16 @@ public:
     // another index raises Exception("Grid index out of range"), a row beyond the grid's limits
     // Exception("Grid too large for operation"), both before anything changes.
     void InsertRow(int ARow);
+    // DeleteRows({ARow}).
     virtual void DeleteRow(int ARow);
+    // Every removal of rows, by DeleteRow and ClearEmptyRows alike, comes here, so a subclass
+    // that changes deleting overrides this. `rows` ascending, each once, each < RowCount (else
+    // Exception("Grid index out of range"), before anything changes). The outcome is that of
+    // deleting them one by one from the bottom: a row is removed (those below move up) while
+    // another non-fixed row remains, the last one is blanked instead. OnRowMoved(row, RowCount
+    // at that step) fires for each removal in that order; when several data rows go at once,
+    // after all of them are gone (one pass instead of one move per row).
+    virtual void DeleteRows(const std::vector<int>& rows);
     void Clear();
     void ClearNotFixed();
     void ClearEmptyRows();
@@ -162,6 +172,7 @@ protected:
 
 private:
     void AdjustHeaderLists();
+    void DeleteOneRow(int row);
     void ReadTextFileLine(int number, const QString& line);
 
     QChar cellDelimiter_ = QLatin1Char('|');

@@ -29,6 +29,7 @@ private slots:
     void clearEmptyRows();
     void clearEmptyRowsOnePassMatchesRowByRow_data();
     void clearEmptyRowsOnePassMatchesRowByRow();
+    void deletingGoesThroughOneOverride();
     void clearAndTitles();
     void clearNotFixed();
     void headerListsBroughtToSizeOnPaint_data();
@@ -165,15 +166,17 @@ void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow_data() {
             QTest::addRow("%s cut %d", pattern, cut) << QString::fromLatin1(pattern) << cut;
 }
 
-// Long lists are cleared in one pass; whoever watches row moves gets the row-by-row way. Both
-// must leave the same texts, also in the hidden rows beyond the end.
+// Long lists are cleared in one pass. The outcome, also in the hidden rows beyond the end, and
+// the row-move events must be those of deleting the blank rows one by one from the bottom.
 void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow() {
     QFETCH(QString, pattern);
     QFETCH(int, cutRows);
     TZAVStringGrid fast;
-    TZAVStringGrid watched;
-    watched.OnRowMoved = [](TStringGrid*, int, int) {};
-    for (TZAVStringGrid* grid : {&fast, &watched}) {
+    TZAVStringGrid oneByOne;
+    QList<QPair<int, int>> fastMoves;
+    QList<QPair<int, int>> oneByOneMoves;
+    fast.OnRowMoved = [&](TStringGrid*, int from, int to) { fastMoves.append({from, to}); };
+    for (TZAVStringGrid* grid : {&fast, &oneByOne}) {
         SetUpEditorGrid(*grid);
         grid->SetRowCount(static_cast<int>(pattern.size()) + 1);
         for (int i = 0; i < pattern.size(); ++i) {
@@ -182,11 +185,39 @@ void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow() {
         }
         if (cutRows > 0 && grid->RowCount() - cutRows >= 2)
             grid->SetRowCount(grid->RowCount() - cutRows);
-        grid->ClearEmptyRows();
     }
-    QCOMPARE(fast.RowCount(), watched.RowCount());
+    oneByOne.OnRowMoved = [&](TStringGrid*, int from, int to) { oneByOneMoves.append({from, to}); };
+    fast.ClearEmptyRows();
+    for (int r = oneByOne.RowCount() - 1; r >= oneByOne.FixedRows(); --r)
+        if (oneByOne.Cells(0, r).trimmed().isEmpty())
+            oneByOne.DeleteRow(r);
+    QCOMPARE(fast.RowCount(), oneByOne.RowCount());
     QCOMPARE(RowsOf(fast, 0, static_cast<int>(pattern.size()) + 3),
-             RowsOf(watched, 0, static_cast<int>(pattern.size()) + 3));
+             RowsOf(oneByOne, 0, static_cast<int>(pattern.size()) + 3));
+    QCOMPARE(fastMoves, oneByOneMoves);
+}
+
+namespace {
+// Deletes as its base does and notes each call.
+class RecordingGrid : public TZAVStringGrid {
+public:
+    QList<std::vector<int>> calls;
+    void DeleteRows(const std::vector<int>& rows) override {
+        calls.append(rows);
+        TZAVStringGrid::DeleteRows(rows);
+    }
+};
+} // namespace
+
+// A subclass that changes deleting sees every removal, whichever operation asked for it.
+void TestZAVgridRows::deletingGoesThroughOneOverride() {
+    RecordingGrid grid;
+    SetUpEditorGrid(grid);
+    FillRows(grid, {{"A", "a"}, {"", "b"}, {"C", "c"}, {"", "d"}});
+    grid.DeleteRow(1);
+    grid.ClearEmptyRows();
+    QCOMPARE(grid.calls, QList<std::vector<int>>({{1}, {1, 3}}));
+    QCOMPARE(DataRows(grid), Rows({{"C", "c"}}));
 }
 
 void TestZAVgridRows::clearAndTitles() {
