@@ -120,9 +120,13 @@ QString TStringGrid::Cells(int col, int row) const {
     return line[static_cast<size_t>(col)];
 }
 
-void TStringGrid::EnsureStored(int col, int row) {
+void TStringGrid::CheckCellIndex(int col, int row) {
     if (col < 0 || row < 0 || col >= MaxColCount || row >= MaxRowCount)
         IndexOutOfRange();
+}
+
+void TStringGrid::EnsureStored(int col, int row) {
+    CheckCellIndex(col, row);
     if (static_cast<size_t>(row) >= cells_.size())
         cells_.resize(static_cast<size_t>(row) + 1);
     auto& line = cells_[static_cast<size_t>(row)];
@@ -132,8 +136,7 @@ void TStringGrid::EnsureStored(int col, int row) {
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {
-    if (col < 0 || row < 0 || col >= MaxColCount || row >= MaxRowCount)
-        IndexOutOfRange();
+    CheckCellIndex(col, row);
     if (text.isEmpty() && Cells(col, row).isEmpty())
         return; // nothing stored, nothing to store
     EnsureStored(col, row);
@@ -166,7 +169,7 @@ void TStringGrid::ClearRow(int row) {
 
 // ---- size --------------------------------------------------------------------------------
 
-void TStringGrid::CheckSize(int cols, int rows) const {
+void TStringGrid::CheckSize(int cols, int rows) {
     if (cols > MaxColCount || rows > MaxRowCount || static_cast<long long>(cols) * rows > MaxCellCount)
         throw Exception("Grid too large for operation");
 }
@@ -289,7 +292,7 @@ void TStringGrid::SetOptions(TGridOptions options) {
     options_ = options;
     if (options_ & goAlwaysShowEditor)
         editorMode_ = true;
-    if (!CanEditShow())
+    if (!CanEditShow(options_))
         HideEditor();
     InvalidateGrid();
     UpdateEdit();
@@ -829,10 +832,10 @@ bool TStringGrid::EditorVisible() const {
     return editor_ && inplaceCol_ >= 0 && editor_->isVisible();
 }
 
-bool TStringGrid::CanEditShow() {
+bool TStringGrid::CanEditShow(TGridOptions options) {
     const bool active = hasFocus() || (editor_ && editor_->hasFocus());
-    return (options_ & (goRowSelect | goEditing)) == goEditing && editorMode_ &&
-           ((options_ & goAlwaysShowEditor) || active);
+    return (options & (goRowSelect | goEditing)) == goEditing && editorMode_ &&
+           ((options & goAlwaysShowEditor) || active);
 }
 
 bool TStringGrid::CanEditAcceptKey(QChar) {
@@ -848,6 +851,7 @@ QString TStringGrid::GetEditText(int col, int row) {
 }
 
 void TStringGrid::SetEditText(int col, int row, const QString& value) {
+    CheckCellIndex(col, row);
     ++editUpdateLock_;
     try {
         if (value != Cells(col, row))
@@ -878,11 +882,7 @@ void TStringGrid::HideEditor() {
     if (!editor_ || inplaceCol_ < 0)
         return;
     CommitEditor();
-    inplaceCol_ = inplaceRow_ = -1;
-    if (editor_->hasFocus())
-        setFocus(Qt::OtherFocusReason);
-    editor_->hide();
-    InvalidateGrid();
+    DetachEditor();
 }
 
 void TStringGrid::CommitEditor() {
@@ -906,14 +906,25 @@ void TStringGrid::EditorFocusLost() {
     QWidget* focus = QApplication::focusWidget();
     if (!(options_ & goAlwaysShowEditor) && focus != this && editor_ && inplaceCol_ >= 0) {
         editorMode_ = false;
-        inplaceCol_ = inplaceRow_ = -1;
-        editor_->hide();
-        InvalidateGrid();
+        DetachEditor();
     }
 }
 
+void TStringGrid::DetachEditor() {
+    inplaceCol_ = inplaceRow_ = -1;
+    HideEditorWidget();
+    InvalidateGrid(); // the cell under the editor is drawn by the grid again
+}
+
+void TStringGrid::HideEditorWidget() {
+    // The focus stays with the grid, not with whatever Qt would pick next.
+    if (editor_->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    editor_->hide();
+}
+
 void TStringGrid::UpdateEdit() {
-    if (!CanEditShow())
+    if (!CanEditShow(options_))
         return;
     if (!editor_) {
         editor_ = CreateEditor();
@@ -937,13 +948,11 @@ void TStringGrid::InvalidateEditor() {
     if (inplaceCol_ < 0 || editUpdateLock_ > 0 || !editor_)
         return;
     inplaceCol_ = inplaceRow_ = -1;
-    if (CanEditShow()) {
+    if (CanEditShow(options_)) {
         UpdateEdit();
         return;
     }
-    if (editor_->hasFocus())
-        setFocus(Qt::OtherFocusReason);
-    editor_->hide();
+    DetachEditor();
 }
 
 void TStringGrid::PlaceEditor() {
@@ -951,9 +960,7 @@ void TStringGrid::PlaceEditor() {
         return;
     const QRect rect = CellRect(inplaceCol_, inplaceRow_);
     if (rect.isEmpty() || !isVisible()) {
-        if (editor_->hasFocus())
-            setFocus(Qt::OtherFocusReason);
-        editor_->hide();
+        HideEditorWidget(); // scrolled away: the editor keeps its cell and comes back with it
         return;
     }
     const bool hadFocus = hasFocus();
@@ -1074,11 +1081,7 @@ void TStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
         RevertEditor();
         if (!(options_ & goAlwaysShowEditor)) {
             editorMode_ = false;
-            inplaceCol_ = inplaceRow_ = -1;
-            if (editor_->hasFocus())
-                setFocus(Qt::OtherFocusReason);
-            editor_->hide();
-            InvalidateGrid();
+            DetachEditor();
         }
         key = 0;
         return;

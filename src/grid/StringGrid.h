@@ -91,7 +91,12 @@ public:
     static constexpr long long MaxCellCount = 20'000'000;
 
     // Cells. An unset cell, or one outside the stored range or with a negative index, reads
-    // as empty. Setting a cell of the editor's cell from outside refills the editor.
+    // as empty. A cell the grid can hold has 0 <= col < MaxColCount and 0 <= row < MaxRowCount;
+    // writing any other raises Exception("Grid index out of range") and changes nothing.
+    // Any SetCells on the editor's cell (even with the text it holds; only an empty text on an
+    // empty cell is no change), a ClearRow of its row and any row or column move refill a shown editor
+    // from its cell: text typed but not yet stored is dropped, and a subclass's editor styles
+    // itself anew. Store the editor's text first (CommitEditor) to keep it.
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
     // The texts of a row, ColCount entries.
@@ -167,7 +172,9 @@ public:
 
     virtual QString GetEditText(int col, int row);
     virtual void SetEditText(int col, int row, const QString& value);
-    virtual bool CanEditShow();
+    // Whether the editor may show under the given options (the grid's own, or those a subclass
+    // asks about without setting them).
+    virtual bool CanEditShow(TGridOptions options);
     virtual bool CanEditAcceptKey(QChar key);
     virtual bool CanEditModify();
 
@@ -220,8 +227,10 @@ protected:
 
     void InvalidateCell(int col, int row);
     void InvalidateGrid();
-    // The options without the side effects of SetOptions (for a short-lived change).
-    TGridOptions& OptionsRaw() { return options_; }
+    // Raise, before anything changes, when a cell lies outside what the grid can hold, or when
+    // the grid would grow beyond its limits.
+    static void CheckCellIndex(int col, int row);
+    static void CheckSize(int cols, int rows);
     // Moves the focus to the widget before or after the grid in the focus chain.
     bool FocusNeighbour(bool next);
     // Removes the given rows (ascending, non-fixed, fewer than the non-fixed rows) in one pass.
@@ -235,13 +244,16 @@ private:
     enum class Drag { None, RowSize, ColSize, RowMove, ColMove, Select };
 
     void EnsureStored(int col, int row);
-    void CheckSize(int cols, int rows) const;
     void MoveCurrent(int col, int row, bool scrollIntoView);
     void ScrollIntoView(int col, int row);
     void UpdateScrollBars();
     void UpdateEdit();
     // Fills a shown editor anew from its cell (its cell's text changed from outside).
     void InvalidateEditor();
+    // The editor leaves its cell and hides, the focus going back to the grid.
+    void DetachEditor();
+    // Hides the editor widget only; it keeps its cell.
+    void HideEditorWidget();
     void PlaceEditor();
     void EditorFocusLost();
     int LastFullTopRow() const;

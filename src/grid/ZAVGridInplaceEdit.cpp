@@ -81,6 +81,9 @@ void TZAVGridInplaceEdit::UpdateContents() {
 }
 
 void TZAVGridInplaceEdit::SetInPlaceStyle(TInplaceStyle style) {
+    // An open list belongs to the old style: left open, Esc could no longer reach it.
+    if (style != FInplaceStyle)
+        CloseUp(false);
     FInplaceStyle = style;
     if (style == isPickList) {
         if (!FPickListBox) {

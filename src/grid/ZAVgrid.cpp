@@ -14,6 +14,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -181,6 +182,7 @@ void TZAVStringGrid::AdjustHeaderLists() {
 }
 
 void TZAVStringGrid::SetEditText(int col, int row, const QString& value) {
+    CheckCellIndex(col, row); // before the header lists grow towards the cell
     // A list shorter than the cell it stands for (possible between a size change and the next
     // paint) is first brought to its working size, so the edit is never lost.
     if ((col == 0 && row > 0 && row - 1 >= headerColumn_.size()) || (row == 0 && col >= headerRow_.size()))
@@ -201,20 +203,58 @@ void TZAVStringGrid::SetEditText(int col, int row, const QString& value) {
 // ---- row operations ----------------------------------------------------------------------
 
 void TZAVStringGrid::InsertRow(int ARow) {
+    if (ARow < 0 || ARow > RowCount())
+        throw Exception("Grid index out of range");
+    CheckSize(ColCount(), RowCount() + 1);
     HideEditor();
     SetRowCount(RowCount() + 1);
     RowMoved(RowCount(), ARow);
 }
 
 void TZAVStringGrid::DeleteRow(int ARow) {
+    if (ARow < 0 || ARow >= RowCount())
+        throw Exception("Grid index out of range");
+    DeleteRows({ARow});
+}
+
+void TZAVStringGrid::DeleteRows(const std::vector<int>& rows) {
+    if (rows.empty())
+        return;
+    if (rows.front() < 0 || rows.back() >= RowCount() ||
+        std::adjacent_find(rows.begin(), rows.end(), std::greater_equal<>()) != rows.end())
+        throw Exception("Grid index out of range");
+    if (rows.size() == 1 || rows.front() < FixedRows()) {
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            DeleteOneRow(*row);
+        return;
+    }
+    // The outcome of deleting them one by one from the bottom, in one pass, so that long lists
+    // stay linear.
+    HideEditor();
+    const int count = RowCount();
+    const int firstData = FixedRows();
+    std::vector<int> removed = rows;
+    const bool allData = static_cast<int>(removed.size()) == count - firstData;
+    if (allData)
+        removed.erase(removed.begin()); // the last data row standing is blanked instead
+    DeleteRowsAtOnce(removed);
+    if (allData)
+        for (int c = 0; c < ColCount(); ++c)
+            SetCells(c, firstData, QString());
+    if (OnRowMoved)
+        for (std::size_t k = 0; k < removed.size(); ++k)
+            OnRowMoved(this, removed[removed.size() - 1 - k], count - static_cast<int>(k));
+}
+
+void TZAVStringGrid::DeleteOneRow(int row) {
     HideEditor();
     if (FixedRows() + 1 < RowCount()) {
-        RowMoved(ARow, RowCount());
+        RowMoved(row, RowCount());
         ClearRow(RowCount());
         SetRowCount(RowCount() - 1);
     } else {
         for (int c = 0; c < ColCount(); ++c)
-            SetCells(c, ARow, QString());
+            SetCells(c, row, QString());
     }
 }
 
@@ -234,29 +274,11 @@ void TZAVStringGrid::ClearNotFixed() {
 }
 
 void TZAVStringGrid::ClearEmptyRows() {
-    if (OnRowMoved) {
-        // Whoever watches row moves sees each deletion, one by one from the bottom.
-        for (int r = RowCount() - 1; r >= FixedRows(); --r)
-            if (IsBlank(Cells(0, r)))
-                DeleteRow(r);
-        return;
-    }
-    // The same outcome in one pass, so that long lists stay linear.
     std::vector<int> blank;
     for (int r = FixedRows(); r < RowCount(); ++r)
         if (IsBlank(Cells(0, r)))
             blank.push_back(r);
-    if (blank.empty())
-        return;
-    HideEditor();
-    const int lastStanding = FixedRows();
-    const bool allBlank = static_cast<int>(blank.size()) == RowCount() - FixedRows();
-    if (allBlank)
-        blank.erase(blank.begin()); // the first data row is blanked instead of removed
-    DeleteRowsAtOnce(blank);
-    if (allBlank)
-        for (int c = 0; c < ColCount(); ++c)
-            SetCells(c, lastStanding, QString());
+    DeleteRows(blank);
 }
 
 // ---- keys and the editor -----------------------------------------------------------------
@@ -275,15 +297,11 @@ void TZAVStringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     TStringGrid::KeyDown(key, shift);
 }
 
-bool TZAVStringGrid::CanEditShow() {
-    if (readOnlyEditor_ && !(Options() & goEditing)) {
-        const TGridOptions saved = Options();
-        OptionsRaw() = saved | goEditing;
-        const bool result = TStringGrid::CanEditShow();
-        OptionsRaw() = saved;
-        return result;
-    }
-    return TStringGrid::CanEditShow();
+bool TZAVStringGrid::CanEditShow(TGridOptions options) {
+    // A read-only editor shows as if editing were allowed.
+    if (readOnlyEditor_)
+        options |= goEditing;
+    return TStringGrid::CanEditShow(options);
 }
 
 TInplaceEdit* TZAVStringGrid::CreateEditor() {

@@ -9,6 +9,9 @@
 // - Each time the editor is filled for a cell (TInplaceEdit::UpdateContents: shown, moved to
 //   another cell, its cell's text changed from outside) the editor presets style := isPlain and
 //   calls DoGetInplaceStyle(style), which fires GetInplaceStyle for the current cell (Col, Row).
+//   So any SetCells on the editor's cell (also from within these events, and with the text the
+//   cell holds already) asks GetInplaceStyle and GetPickList again and drops text typed into the
+//   editor but not yet stored; a change of style closes an open pick list.
 // - Only when the style is isPickList: the editor presets list := std::nullopt and calls
 //   DoGetPickList(list, dropDownRows), which sets dropDownRows to 0 and fires GetPickList. No
 //   list, or an empty one, means the plain style. The list is the supplier's; copy it.
@@ -28,6 +31,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TIniFile;
 
@@ -106,9 +110,20 @@ public:
     TOnEditButtonClick OnEditButtonClick;
     TOnGetPickList GetPickList;
 
-    // Row operations.
+    // Row operations. InsertRow takes 0 <= ARow <= RowCount, DeleteRow 0 <= ARow < RowCount;
+    // another index raises Exception("Grid index out of range"), a row beyond the grid's limits
+    // Exception("Grid too large for operation"), both before anything changes.
     void InsertRow(int ARow);
+    // DeleteRows({ARow}).
     virtual void DeleteRow(int ARow);
+    // Every removal of rows, by DeleteRow and ClearEmptyRows alike, comes here, so a subclass
+    // that changes deleting overrides this. `rows` ascending, each once, each < RowCount (else
+    // Exception("Grid index out of range"), before anything changes). The outcome is that of
+    // deleting them one by one from the bottom: a row is removed (those below move up) while
+    // another non-fixed row remains, the last one is blanked instead. OnRowMoved(row, RowCount
+    // at that step) fires for each removal in that order; when several data rows go at once,
+    // after all of them are gone (one pass instead of one move per row).
+    virtual void DeleteRows(const std::vector<int>& rows);
     void Clear();
     void ClearNotFixed();
     void ClearEmptyRows();
@@ -144,7 +159,7 @@ public:
     void LoadFromIni(TIniFile* iniFile, const QString& section, bool includeFixedRows);
 
     void SetEditText(int col, int row, const QString& value) override;
-    bool CanEditShow() override;
+    bool CanEditShow(TGridOptions options) override;
     void KeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
@@ -157,6 +172,7 @@ protected:
 
 private:
     void AdjustHeaderLists();
+    void DeleteOneRow(int row);
     void ReadTextFileLine(int number, const QString& line);
 
     QChar cellDelimiter_ = QLatin1Char('|');

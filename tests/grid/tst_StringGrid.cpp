@@ -5,6 +5,7 @@
 #include "grid/InplaceEdit.h"
 #include "tools/ZavExceptions.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
@@ -15,10 +16,22 @@ Q_DECLARE_METATYPE(Rows)
 
 namespace {
 
+// A grid that notes the keys reaching its KeyDown and whose CanEditModify a test can choose.
+class KeyGrid : public TStringGrid {
+public:
+    bool modify = true;
+    QList<int> keysSeen;
+    bool CanEditModify() override { return modify; }
+    void KeyDown(int& key, Qt::KeyboardModifiers shift) override {
+        keysSeen.append(key);
+        TStringGrid::KeyDown(key, shift);
+    }
+};
+
 // A window holding a grid and a line edit to move the focus to.
 struct Window {
     QWidget widget;
-    TStringGrid* grid = new TStringGrid;
+    KeyGrid* grid = new KeyGrid;
     QLineEdit* other = new QLineEdit;
 
     explicit Window(TGridOptions extra = {}) {
@@ -68,6 +81,8 @@ private slots:
     void cellChangedFromOutsideRefillsEditor();
     void alwaysShownEditorFollowsCurrentCell();
     void tabLeavesGridWithoutGoTabs();
+    void editorKeys_data();
+    void editorKeys();
 };
 
 void TestStringGrid::defaultsAndObjectNames() {
@@ -462,6 +477,75 @@ void TestStringGrid::tabLeavesGridWithoutGoTabs() {
     QCOMPARE(window.grid->Cells(1, 1), QStringLiteral("weg"));
     QTest::keyClick(window.other, Qt::Key_Backtab, Qt::ShiftModifier);
     QTRY_VERIFY(editor->hasFocus()); // back into the grid, and so into its editor
+}
+
+void TestStringGrid::editorKeys_data() {
+    QTest::addColumn<bool>("alwaysShown"); // the editor follows the cursor (goAlwaysShowEditor)
+    QTest::addColumn<bool>("modify");      // CanEditModify's answer
+    QTest::addColumn<int>("caret");        // -1: all selected
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("toGrid");
+    QTest::addColumn<QString>("text"); // the editor's text afterwards ("abc" before)
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    const int ctrl = Qt::ControlModifier;
+    QTest::addRow("Delete edits") << true << true << 0 << int(Qt::Key_Delete) << none << false << "bc";
+    QTest::addRow("Ctrl+Delete edits") << true << true << 0 << int(Qt::Key_Delete) << ctrl << false << "";
+    QTest::addRow("Delete refused") << true << false << 0 << int(Qt::Key_Delete) << none << false << "abc";
+    QTest::addRow("Insert to the grid") << true << true << 1 << int(Qt::Key_Insert) << none << true << "abc";
+    QTest::addRow("Shift+Insert pastes") << true << true << 3 << int(Qt::Key_Insert) << shift << false << "abcP";
+    QTest::addRow("Shift+Insert refused") << true << false << 3 << int(Qt::Key_Insert) << shift << false << "abc";
+    QTest::addRow("Ctrl+Insert copies") << true << false << -1 << int(Qt::Key_Insert) << ctrl << false << "abc";
+    QTest::addRow("Backspace refused") << true << false << 3 << int(Qt::Key_Backspace) << none << false << "abc";
+    QTest::addRow("Backspace edits") << true << true << 3 << int(Qt::Key_Backspace) << none << false << "ab";
+    QTest::addRow("Left at the start") << true << true << 0 << int(Qt::Key_Left) << none << true << "abc";
+    QTest::addRow("Left inside") << true << true << 1 << int(Qt::Key_Left) << none << false << "abc";
+    QTest::addRow("Left, all selected") << true << true << -1 << int(Qt::Key_Left) << none << true << "abc";
+    QTest::addRow("Home at the start") << true << true << 0 << int(Qt::Key_Home) << none << true << "abc";
+    QTest::addRow("Home inside") << true << true << 2 << int(Qt::Key_Home) << none << false << "abc";
+    QTest::addRow("Right at the end") << true << true << 3 << int(Qt::Key_Right) << none << true << "abc";
+    QTest::addRow("Right inside") << true << true << 2 << int(Qt::Key_Right) << none << false << "abc";
+    QTest::addRow("Right, all selected") << true << true << -1 << int(Qt::Key_Right) << none << true << "abc";
+    QTest::addRow("End at the end") << true << true << 3 << int(Qt::Key_End) << none << true << "abc";
+    QTest::addRow("End inside") << true << true << 0 << int(Qt::Key_End) << none << false << "abc";
+    QTest::addRow("Left at the start, editor on demand")
+        << false << true << 0 << int(Qt::Key_Left) << none << false << "abc";
+    QTest::addRow("End at the end, editor on demand")
+        << false << true << 3 << int(Qt::Key_End) << none << false << "abc";
+    QTest::addRow("Up") << false << true << 1 << int(Qt::Key_Up) << none << true << "abc";
+    QTest::addRow("Down") << true << true << 1 << int(Qt::Key_Down) << none << true << "abc";
+}
+
+// Which keys the editor keeps and which it hands to the grid, and what CanEditModify guards.
+void TestStringGrid::editorKeys() {
+    QFETCH(bool, alwaysShown);
+    QFETCH(bool, modify);
+    QFETCH(int, caret);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, toGrid);
+    QFETCH(QString, text);
+    QGuiApplication::clipboard()->setText(QStringLiteral("P"));
+    Window window(alwaysShown ? goAlwaysShowEditor : TGridOptions());
+    window.grid->SetCells(2, 2, QStringLiteral("abc"));
+    QVERIFY(window.Show());
+    window.grid->FocusCell(2, 2);
+    window.grid->ShowEditor();
+    TInplaceEdit* editor = window.grid->InplaceEditor();
+    QVERIFY(editor && editor->isVisible());
+    QTRY_VERIFY(editor->hasFocus());
+    if (caret < 0)
+        editor->selectAll();
+    else
+        editor->setCursorPosition(caret);
+    window.grid->modify = modify;
+    window.grid->keysSeen.clear();
+    QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(window.grid->keysSeen.contains(key), toGrid);
+    if (window.grid->InplaceCol() == 2 && window.grid->InplaceRow() == 2)
+        window.grid->CommitEditor(); // what the editor holds now, whether it stayed or not
+    QCOMPARE(window.grid->Cells(2, 2), text);
 }
 
 QTEST_MAIN(TestStringGrid)

@@ -130,6 +130,8 @@ private slots:
     void dragFromStripIntoListTakesEntry();
     void readOnlyDoubleClickDropsDown();
     void hidingTheEditorClosesList();
+    void refillWithAnotherStyleClosesList_data();
+    void refillWithAnotherStyleClosesList();
     void pressOutsideClosesList();
     void focusLossClosesList();
     void editorKeepsFocusWhileListIsOpen();
@@ -685,6 +687,39 @@ void tst_ZAVGridInplaceEdit::hidingTheEditorClosesList() {
     QVERIFY(!ed->ListVisible());
     QVERIFY(!list()->isVisible());
     QCOMPARE(grid->Cells(1, 1), QStringLiteral("Apfel"));
+}
+
+void tst_ZAVGridInplaceEdit::refillWithAnotherStyleClosesList_data() {
+    QTest::addColumn<TInplaceStyle>("askedStyle");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<TInplaceStyle>("style");
+    QTest::addRow("button") << isButton << QStringList() << isButton;
+    QTest::addRow("plain") << isPlain << QStringList() << isPlain;
+    QTest::addRow("pick list without entries") << isPickList << QStringList() << isPlain;
+}
+
+// The cell's text changes from outside while the list is open, and the refill gives the cell
+// another style: the list must not outlive its style.
+void tst_ZAVGridInplaceEdit::refillWithAnotherStyleClosesList() {
+    QFETCH(TInplaceStyle, askedStyle);
+    QFETCH(QStringList, entries);
+    QFETCH(TInplaceStyle, style);
+    cellStyle = isPickList;
+    pickList = ThreeFruits;
+    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
+    QVERIFY(ed);
+    dropDownWithAltDown();
+    QVERIFY(ed->ListVisible());
+    cellStyle = askedStyle;
+    pickList = entries;
+    grid->SetCells(1, 1, QStringLiteral("Birne"));
+    QCOMPARE(ed->InplaceStyle(), style);
+    QVERIFY(!ed->ListVisible());
+    QVERIFY(!list()->isVisible());
+    QCOMPARE(ed->text(), QStringLiteral("Birne"));
+    QTest::keyClick(ed, Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(!list()->isVisible());
+    QCOMPARE(clicks, style == isButton ? 1 : 0);
 }
 
 void tst_ZAVGridInplaceEdit::pressOutsideClosesList() {

@@ -80,6 +80,8 @@ private slots:
     void exampleBytes();
     void heightsWidthsCaptionsAndRoundTrip();
     void cellTextHoldingDelimiterRoundTrips();
+    void firstLineNamesTheDelimiter_data();
+    void firstLineNamesTheDelimiter();
     void placementLine_data();
     void placementLine();
     void loadKeepsCellsNotInFile();
@@ -170,6 +172,38 @@ void TestZAVgridFiles::cellTextHoldingDelimiterRoundTrips() {
     loaded.LoadFromFile(Path("d.txt"));
     QCOMPARE(loaded.Cells(1, 1), QStringLiteral("a|b"));
     QCOMPARE(loaded.Cells(0, 2), QStringLiteral("|x||"));
+}
+
+void TestZAVgridFiles::firstLineNamesTheDelimiter_data() {
+    QTest::addColumn<QChar>("gridDelimiter");
+    QTest::addColumn<QByteArray>("bytes"); // "D" stands for the delimiter
+    QTest::addColumn<QChar>("delimiter");  // the grid's afterwards
+    const QByteArray text = "D\r\n3D2\r\n18\r\n\r\n\r\nTop\r\nColumn 0 Width: 16\r\n0D0DKopf\r\n1D2DZahnDarzt\r\n\r\n";
+    for (char d : {';', ',', '\t', '#', '|'}) {
+        QByteArray bytes = text;
+        QTest::addRow("'%c' in the file", d) << QChar('|') << bytes.replace('D', d) << QChar(d);
+    }
+    QByteArray own = text;
+    own.replace('D', ';');
+    QTest::addRow("empty first line: the grid's own") << QChar(';') << own.replace(0, 1, "") << QChar(';');
+}
+
+// Line 1 of the file names the delimiter of every line after it; the grid takes it over.
+void TestZAVgridFiles::firstLineNamesTheDelimiter() {
+    QFETCH(QChar, gridDelimiter);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QChar, delimiter);
+    WriteAll(Path("d.txt"), bytes);
+    TZAVStringGrid grid;
+    grid.SetCellDelimiter(gridDelimiter);
+    QVERIFY_THROWS_NO_EXCEPTION(grid.LoadFromFile(Path("d.txt")));
+    QCOMPARE(grid.CellDelimiter(), delimiter);
+    QCOMPARE(grid.RowCount(), 3);
+    QCOMPARE(grid.ColCount(), 2);
+    QCOMPARE(grid.Cells(1, 2), QStringLiteral("Zahn") + delimiter + QStringLiteral("arzt"));
+    QCOMPARE(grid.Cells(0, 0), QStringLiteral("Kopf"));
+    grid.SaveToFile(Path("again.txt"));
+    QCOMPARE(ReadAll(Path("again.txt")).mid(1), bytes.mid(bytes.indexOf('\r')));
 }
 
 void TestZAVgridFiles::placementLine_data() {

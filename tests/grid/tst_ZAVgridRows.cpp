@@ -9,6 +9,11 @@
 
 Q_DECLARE_METATYPE(Rows)
 
+enum class Call { InsertRow, DeleteRow, SetEditText, SetCells };
+enum class Setup { ThreeRowsAndACutOne, OneRow, AtTheSizeLimit };
+Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(Setup)
+
 class TestZAVgridRows : public QObject {
     Q_OBJECT
 
@@ -24,6 +29,7 @@ private slots:
     void clearEmptyRows();
     void clearEmptyRowsOnePassMatchesRowByRow_data();
     void clearEmptyRowsOnePassMatchesRowByRow();
+    void deletingGoesThroughOneOverride();
     void clearAndTitles();
     void clearNotFixed();
     void headerListsBroughtToSizeOnPaint_data();
@@ -41,6 +47,8 @@ private slots:
     void badIndicesRaiseInsteadOfCrashing_data();
     void badIndicesRaiseInsteadOfCrashing();
     void negativeAndHugeCounts();
+    void refusedCallChangesNothing_data();
+    void refusedCallChangesNothing();
 };
 
 void TestZAVgridRows::construction() {
@@ -158,15 +166,17 @@ void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow_data() {
             QTest::addRow("%s cut %d", pattern, cut) << QString::fromLatin1(pattern) << cut;
 }
 
-// Long lists are cleared in one pass; whoever watches row moves gets the row-by-row way. Both
-// must leave the same texts, also in the hidden rows beyond the end.
+// Long lists are cleared in one pass. The outcome, also in the hidden rows beyond the end, and
+// the row-move events must be those of deleting the blank rows one by one from the bottom.
 void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow() {
     QFETCH(QString, pattern);
     QFETCH(int, cutRows);
     TZAVStringGrid fast;
-    TZAVStringGrid watched;
-    watched.OnRowMoved = [](TStringGrid*, int, int) {};
-    for (TZAVStringGrid* grid : {&fast, &watched}) {
+    TZAVStringGrid oneByOne;
+    QList<QPair<int, int>> fastMoves;
+    QList<QPair<int, int>> oneByOneMoves;
+    fast.OnRowMoved = [&](TStringGrid*, int from, int to) { fastMoves.append({from, to}); };
+    for (TZAVStringGrid* grid : {&fast, &oneByOne}) {
         SetUpEditorGrid(*grid);
         grid->SetRowCount(static_cast<int>(pattern.size()) + 1);
         for (int i = 0; i < pattern.size(); ++i) {
@@ -175,11 +185,39 @@ void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow() {
         }
         if (cutRows > 0 && grid->RowCount() - cutRows >= 2)
             grid->SetRowCount(grid->RowCount() - cutRows);
-        grid->ClearEmptyRows();
     }
-    QCOMPARE(fast.RowCount(), watched.RowCount());
+    oneByOne.OnRowMoved = [&](TStringGrid*, int from, int to) { oneByOneMoves.append({from, to}); };
+    fast.ClearEmptyRows();
+    for (int r = oneByOne.RowCount() - 1; r >= oneByOne.FixedRows(); --r)
+        if (oneByOne.Cells(0, r).trimmed().isEmpty())
+            oneByOne.DeleteRow(r);
+    QCOMPARE(fast.RowCount(), oneByOne.RowCount());
     QCOMPARE(RowsOf(fast, 0, static_cast<int>(pattern.size()) + 3),
-             RowsOf(watched, 0, static_cast<int>(pattern.size()) + 3));
+             RowsOf(oneByOne, 0, static_cast<int>(pattern.size()) + 3));
+    QCOMPARE(fastMoves, oneByOneMoves);
+}
+
+namespace {
+// Deletes as its base does and notes each call.
+class RecordingGrid : public TZAVStringGrid {
+public:
+    QList<std::vector<int>> calls;
+    void DeleteRows(const std::vector<int>& rows) override {
+        calls.append(rows);
+        TZAVStringGrid::DeleteRows(rows);
+    }
+};
+} // namespace
+
+// A subclass that changes deleting sees every removal, whichever operation asked for it.
+void TestZAVgridRows::deletingGoesThroughOneOverride() {
+    RecordingGrid grid;
+    SetUpEditorGrid(grid);
+    FillRows(grid, {{"A", "a"}, {"", "b"}, {"C", "c"}, {"", "d"}});
+    grid.DeleteRow(1);
+    grid.ClearEmptyRows();
+    QCOMPARE(grid.calls, QList<std::vector<int>>({{1}, {1, 3}}));
+    QCOMPARE(DataRows(grid), Rows({{"C", "c"}}));
 }
 
 void TestZAVgridRows::clearAndTitles() {
@@ -506,6 +544,112 @@ void TestZAVgridRows::negativeAndHugeCounts() {
     grid.resize(200, 200);
     grid.grab();
     QVERIFY(grid.DefaultRowHeight() < 100'000);
+}
+
+namespace {
+// Everything a refused call could have touched: counts, texts (also of the cut rows behind the
+// end), both header lists, the current cell and the editor with its text not yet stored.
+QStringList StateOf(TZAVStringGrid& grid) {
+    QStringList state{QString::number(grid.RowCount()),      QString::number(grid.ColCount()),
+                      QString::number(grid.Col()),           QString::number(grid.Row()),
+                      QString::number(grid.EditorVisible()), grid.InplaceEditor()->text()};
+    const int shown = std::min(grid.RowCount() + 2, 8);
+    for (int r = 0; r < shown; ++r)
+        state << grid.Rows(r).join(QLatin1Char('|'));
+    state << grid.HeaderColumn().join(QLatin1Char('|')) << grid.HeaderRow().join(QLatin1Char('|'));
+    return state;
+}
+} // namespace
+
+void TestZAVgridRows::refusedCallChangesNothing_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("message");
+    const QString outOfRange = QStringLiteral("Grid index out of range");
+    const QString tooLarge = QStringLiteral("Grid too large for operation");
+    const Setup three = Setup::ThreeRowsAndACutOne; // RowCount 4
+    const int big = 2'000'000'000;
+    QTest::addRow("DeleteRow(-1)") << three << Call::DeleteRow << 0 << -1 << outOfRange;
+    QTest::addRow("DeleteRow(RowCount)") << three << Call::DeleteRow << 0 << 4 << outOfRange;
+    QTest::addRow("DeleteRow(RowCount + 2)") << three << Call::DeleteRow << 0 << 6 << outOfRange;
+    QTest::addRow("DeleteRow(2e9)") << three << Call::DeleteRow << 0 << big << outOfRange;
+    QTest::addRow("DeleteRow(RowCount + 2) of the only row")
+        << Setup::OneRow << Call::DeleteRow << 0 << 4 << outOfRange;
+    QTest::addRow("DeleteRow(-1) of the only row") << Setup::OneRow << Call::DeleteRow << 0 << -1 << outOfRange;
+    QTest::addRow("InsertRow(-1)") << three << Call::InsertRow << 0 << -1 << outOfRange;
+    QTest::addRow("InsertRow(RowCount + 1)") << three << Call::InsertRow << 0 << 5 << outOfRange;
+    QTest::addRow("InsertRow(-2e9)") << three << Call::InsertRow << 0 << -big << outOfRange;
+    QTest::addRow("InsertRow(1) at the size limit") << Setup::AtTheSizeLimit << Call::InsertRow << 0 << 1 << tooLarge;
+    QTest::addRow("InsertRow(RowCount) at the size limit")
+        << Setup::AtTheSizeLimit << Call::InsertRow << 0 << 2000 << tooLarge;
+    QTest::addRow("SetEditText(0, 3000000)") << three << Call::SetEditText << 0 << 3'000'000 << outOfRange;
+    QTest::addRow("SetEditText(0, 2e9)") << three << Call::SetEditText << 0 << big << outOfRange;
+    QTest::addRow("SetEditText(0, -1)") << three << Call::SetEditText << 0 << -1 << outOfRange;
+    QTest::addRow("SetEditText(10000, 0)") << three << Call::SetEditText << 10'000 << 0 << outOfRange;
+    QTest::addRow("SetEditText(2e9, 0)") << three << Call::SetEditText << big << 0 << outOfRange;
+    QTest::addRow("SetEditText(-1, 0)") << three << Call::SetEditText << -1 << 0 << outOfRange;
+    QTest::addRow("SetCells(0, MaxRowCount)") << three << Call::SetCells << 0 << TStringGrid::MaxRowCount << outOfRange;
+    QTest::addRow("SetCells(-1, 1)") << three << Call::SetCells << -1 << 1 << outOfRange;
+}
+
+// A refused call raises before it changes anything: no row added or dropped from view, no
+// header list grown, the editor's typed text neither stored nor lost.
+void TestZAVgridRows::refusedCallChangesNothing() {
+    QFETCH(Setup, setup);
+    QFETCH(Call, call);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QString, message);
+    TZAVStringGrid grid;
+    SetUpEditorGrid(grid);
+    switch (setup) {
+    case Setup::ThreeRowsAndACutOne:
+        FillRows(grid, {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"cut", "off"}});
+        grid.SetRowCount(4);
+        break;
+    case Setup::OneRow:
+        FillRows(grid, {{"A", "a"}});
+        break;
+    case Setup::AtTheSizeLimit:
+        grid.SetColCount(TStringGrid::MaxColCount);
+        FillRows(grid, {{"A", "a"}});
+        grid.SetRowCount(static_cast<int>(TStringGrid::MaxCellCount / TStringGrid::MaxColCount));
+        break;
+    }
+    grid.resize(300, 200);
+    grid.show();
+    grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    grid.FocusCell(1, 1);
+    grid.setFocus();
+    QTest::keyClicks(&grid, QStringLiteral("typed"));
+    QVERIFY(grid.EditorVisible());
+    grid.grab(); // the header lists at their working sizes
+    const QStringList before = StateOf(grid);
+
+    QString raised;
+    try {
+        switch (call) {
+        case Call::InsertRow:
+            grid.InsertRow(row);
+            break;
+        case Call::DeleteRow:
+            grid.DeleteRow(row);
+            break;
+        case Call::SetEditText:
+            grid.SetEditText(col, row, QStringLiteral("x"));
+            break;
+        case Call::SetCells:
+            grid.SetCells(col, row, QStringLiteral("x"));
+            break;
+        }
+    } catch (const Exception& e) {
+        raised = QString::fromStdString(e.what());
+    }
+    QCOMPARE(raised, message);
+    QCOMPARE(StateOf(grid), before);
 }
 
 QTEST_MAIN(TestZAVgridRows)
