@@ -401,16 +401,19 @@ void TDiziraDditForm::CloseBtnClick() {
     if (Grid2->RowCount() > 1 && DatenChecking(Grid2))
         return;
 
-    if (!ConfirmReplacingChanges())
-        return;
-    CheckAutoStart(CBAutostart->isChecked());
-    // Another copy saved in between: look again. A file that changes at every look is reported
-    // instead of tried for ever.
-    for (int attempt = 1; !SaveData(); ++attempt) {
-        if (attempt == MaxSaveAttempts)
-            throw EIniFileException("Unable to write to " + TZAVDataIniFile::FullName(DataFileName));
+    // Each attempt looks at the file through one object, which also writes: another copy that
+    // saved in between makes the commit refuse, and the next attempt looks again. A file that
+    // changes at every look is reported instead of tried for ever.
+    for (int attempt = 1;; ++attempt) {
+        DataFileScope scope(FDataFile);
         if (!ConfirmReplacingChanges())
             return;
+        if (attempt == 1)
+            CheckAutoStart(CBAutostart->isChecked());
+        if (SaveData())
+            break;
+        if (attempt == MaxSaveAttempts)
+            throw EIniFileException("Unable to write to " + FDataFile->FileName());
     }
     CheckDates(windows_, CheckCaller::AfterSave);
     accept();
@@ -426,14 +429,10 @@ TDiziraDditForm::StoredState TDiziraDditForm::ReadStoredState(const TZAVDataIniF
     return state;
 }
 
-// True when the data file still holds what this window loaded, or when the user agrees to
-// replace what another copy of the program saved since.
+// True when the data file, as FDataFile reads it, still holds what this window loaded, or when
+// the user agrees to replace what another copy of the program saved since.
 bool TDiziraDditForm::ConfirmReplacingChanges() {
-    StoredState now;
-    {
-        DataFileScope scope(FDataFile);
-        now = ReadStoredState(*FDataFile);
-    }
+    StoredState now = ReadStoredState(*FDataFile);
     if (now == FLoaded)
         return true;
     auto answer = MessageBox::show(
@@ -448,12 +447,10 @@ bool TDiziraDditForm::ConfirmReplacingChanges() {
     return true;
 }
 
-// Both lists and the settings in one commit, made only while the file holds FLoaded: false,
-// with nothing written, when another copy of the program saved since.
+// Both lists and the settings in one commit through FDataFile, made only while the file holds
+// what that object read: false, with nothing written, when another copy of the program saved
+// since.
 bool TDiziraDditForm::SaveData() {
-    DataFileScope scope(FDataFile);
-    if (ReadStoredState(*FDataFile) != FLoaded)
-        return false;
     TrimCells(Grid1);
     TrimCells(Grid2);
     Grid1->SaveToIni(FDataFile.get(), SectionRegular, false, true);

@@ -140,13 +140,15 @@ void CleanPassedEntries(CheckContext& check, std::string_view section, const std
         check.dataFile.UpdateFile();
 }
 
-void ReadIniData(CheckContext& check, std::string_view section) {
+// The section's entries, for the missed appointments that look at them again.
+std::vector<Entry> ReadIniData(CheckContext& check, std::string_view section) {
     std::vector<Entry> entries = ReadEntries(check.dataFile, section);
     if (entries.empty())
-        return;
+        return entries;
     ShowDueReminders(check, entries);
     if (section == SectionOnce && CleansPassed(check.caller))
         CleanPassedEntries(check, section, entries);
+    return entries;
 }
 
 struct DatedText {
@@ -176,9 +178,9 @@ std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDay
 }
 
 // The recurring appointments that fell on the missed days, earliest first, top row first.
-void ShowMissedAppointments(CheckContext& check, const MissedDays& missed) {
+void ShowMissedAppointments(CheckContext& check, const std::vector<Entry>& recurring, const MissedDays& missed) {
     std::vector<std::pair<year_month_day, MissedAppointment>> found;
-    for (const Entry& entry : ReadEntries(check.dataFile, SectionRegular)) {
+    for (const Entry& entry : recurring) {
         DateAndText data = ExtractData(entry.value);
         if (data.date.empty())
             continue;
@@ -199,10 +201,10 @@ void ShowMissedAppointments(CheckContext& check, const MissedDays& missed) {
 int RunCheck(AppWindows& windows, CheckCaller caller, TZAVDataIniFile& dataFile, year_month_day today,
              const std::optional<MissedDays>& missed) {
     CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), today};
-    ReadIniData(check, SectionRegular);
+    const std::vector<Entry> recurring = ReadIniData(check, SectionRegular);
     ReadIniData(check, SectionOnce);
     if (missed)
-        ShowMissedAppointments(check, *missed);
+        ShowMissedAppointments(check, recurring, *missed);
     return check.beforeDays;
 }
 } // namespace
