@@ -2,6 +2,8 @@
 // (DejaVu only: none of the fonts the windows ask for), at 96 dpi and at a scale factor of 2.
 // The font configuration is the test's own, so the fonts of the machine running it do not
 // matter.
+#include "ModalWindows.h"
+#include "RecordingWindows.h"
 #include "editor/DatePicker.h"
 #include "editor/Termed.h"
 #include "errors/ExceptionHandlers.h"
@@ -29,15 +31,6 @@
 #include <QTimer>
 
 namespace {
-class NoWindows final : public AppWindows {
-public:
-    void ShowReminder(const std::string&, const std::string&) override {}
-    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override {}
-    void ShowInformation(const std::string&) override {}
-    void ShowApplicationError(const std::string&) override {}
-    void RunEditor() override {}
-};
-
 QString shownText(const QString& text) {
     QString shown = text;
     return shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
@@ -104,21 +97,6 @@ QStringList textsCutIn(QWidget* window) {
     }
     return cut;
 }
-
-// Runs `check` on the next modal window once it is shown, then closes it.
-void whenShown(std::function<void(QWidget*)> check) {
-    QTimer::singleShot(0, [check] {
-        QWidget* modal = nullptr;
-        auto close = qScopeGuard([&] {
-            if (modal)
-                modal->close();
-        });
-        QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget()->isVisible());
-        modal = QApplication::activeModalWidget();
-        QVERIFY(QTest::qWaitForWindowExposed(modal));
-        check(modal);
-    });
-}
 } // namespace
 
 class TestWindowTexts : public QObject {
@@ -140,7 +118,7 @@ private slots:
     }
 
     void editor() {
-        NoWindows windows;
+        RecordingWindows windows;
         TDiziraDditForm form(windows);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -1,6 +1,7 @@
 // What a screen reader reads of the windows: the reminder, the passed-appointment box and the
 // exception dialog as alerts that carry their whole message, and the date picker's buttons by
 // what they do.
+#include "ModalWindows.h"
 #include "editor/DatePicker.h"
 #include "errors/ExceptionHandlers.h"
 #include "errors/ZAVExceptDlg.h"
@@ -21,20 +22,6 @@
 #include <functional>
 
 namespace {
-// Runs `check` on the next modal window once it is shown, then closes it.
-void whenShown(std::function<void(QWidget*)> check) {
-    QTimer::singleShot(0, [check] {
-        QWidget* modal = nullptr;
-        auto close = qScopeGuard([&] {
-            if (modal)
-                modal->close();
-        });
-        QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget()->isVisible());
-        modal = QApplication::activeModalWidget();
-        check(modal);
-    });
-}
-
 struct Read {
     QAccessible::Role role = QAccessible::NoRole;
     QString name;
