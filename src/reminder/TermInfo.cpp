@@ -97,10 +97,16 @@ std::string CompleteRecurringDate(const std::string& dateText, year_month_day to
     return date.day() == dayAndMonth.day() ? dateText + YearText(date.year()) : FormatDate(date);
 }
 
+// "dd.mm.": a day and month that the check completes with the year of their next occurrence.
+// Any other text is read as it stands ("24.12" in the current year).
+bool IsRecurringForm(const std::string& dateText) {
+    return dateText.back() == '.' && !DateTextHasYear(dateText);
+}
+
 // Days from today to the entry's date; a recurring date text is completed in place.
 // Raises the conversion error for a date that cannot be read.
 long DaysAhead(std::string& dateText, year_month_day today) {
-    if (dateText.back() == '.' && !DateTextHasYear(dateText))
+    if (IsRecurringForm(dateText))
         dateText = CompleteRecurringDate(dateText, today);
     return (sys_days(StrToDate(dateText)) - sys_days(today)).count();
 }
@@ -160,7 +166,7 @@ struct DatedText {
 // keeps the user's form with the year appended, as in a reminder.
 std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDays& missed) {
     try {
-        if (dateText.back() != '.' || DateTextHasYear(dateText)) {
+        if (!IsRecurringForm(dateText)) {
             year_month_day date = StrToDate(dateText);
             if (date < missed.first || date > missed.last)
                 return std::nullopt;
