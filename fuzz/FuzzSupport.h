@@ -1,7 +1,11 @@
-// What the fuzz targets share: failing with a message, whole-file reads and writes, and a
-// private folder for their files.
+// What the fuzz targets share: failing with a message, whole-file reads and writes, a private
+// folder for their files, and the heap's peak use while one input runs.
 #pragma once
 
+#include <sanitizer/allocator_interface.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -67,4 +71,31 @@ inline const std::string& MakeTempDir(const std::string& name) {
     }
     std::abort();
 }
+
+// The heap's highest use above its level at the last Reset, seen through the sanitizer's
+// allocation hooks; Install once, before the first input.
+class HeapPeak {
+public:
+    static void Install() { __sanitizer_install_malloc_and_free_hooks(Allocated, Freed); }
+    static void Reset() {
+        base_ = current_.load();
+        peak_ = base_.load();
+    }
+    static std::size_t Peak() { return peak_ - std::min(peak_.load(), base_.load()); }
+
+private:
+    static void Allocated(const volatile void*, std::size_t size) {
+        const std::size_t now = current_ += size;
+        std::size_t peak = peak_;
+        while (now > peak && !peak_.compare_exchange_weak(peak, now)) {
+        }
+    }
+    static void Freed(const volatile void* pointer) {
+        current_ -= __sanitizer_get_allocated_size(const_cast<const void*>(pointer));
+    }
+
+    static inline std::atomic<std::size_t> current_{0};
+    static inline std::atomic<std::size_t> base_{0};
+    static inline std::atomic<std::size_t> peak_{0};
+};
 } // namespace fuzz

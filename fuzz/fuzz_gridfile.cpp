@@ -1,8 +1,8 @@
 // The grid's text-file loader on arbitrary files, through the real grid (offscreen): a file
-// loads or ends in the program's error, never in a crash, a hang or memory without bound, and
-// a loaded grid saves and loads again into the same grid: saving that gives the same bytes.
-// Texts holding a line break or character 26 are left out of that comparison: the format has
-// no way to write them.
+// loads or ends in the program's error, never in a crash or a hang; the heap's peak follows the
+// file and the rows it declares; a loaded grid either saves, loads again and saves into the
+// same bytes, or its save is refused (a text or number the format cannot hold) before anything
+// is written.
 #include "FuzzSupport.h"
 #include "grid/ZAVgrid.h"
 #include "tools/ZavExceptions.h"
@@ -33,26 +33,13 @@ QByteArray ReadBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool Writable(const QString& text) {
-    return !text.contains(QChar(13)) && !text.contains(QChar(10)) && !text.contains(QChar(26));
-}
-
-// Whether the format can hold every text of the grid.
-bool WritableGrid(const TZAVStringGrid& grid) {
-    if (!Writable(grid.Caption1()) || !Writable(grid.Caption2()))
-        return false;
-    for (int r = 0; r < grid.RowCount(); ++r)
-        for (int c = 0; c < grid.ColCount(); ++c)
-            if (!Writable(grid.Cells(c, r)))
-                return false;
-    return true;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication app(*argc, *argv);
     g_dir = QString::fromLocal8Bit(fuzz::MakeTempDir("grid"));
+    fuzz::HeapPeak::Install();
     return 0;
 }
 
@@ -60,25 +47,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString in = g_dir + QStringLiteral("/in.txt"), out = g_dir + QStringLiteral("/out.txt");
     WriteBytes(in, data, size);
     TZAVStringGrid grid;
+    fuzz::HeapPeak::Reset();
     try {
         grid.LoadFromFile(in);
     } catch (const Exception&) {
         return 0; // a number that is none, an index beyond the grid: the program's error
     }
-    grid.SaveToFile(out);
+    // A row costs a few bytes whether it holds anything or not; beyond that, the file's bytes.
+    if (fuzz::HeapPeak::Peak() > 64 * 1024 + 256 * size + 32 * std::size_t(grid.RowCount()))
+        Fail("the grid's memory outgrows its file");
+    try {
+        grid.SaveToFile(out);
+    } catch (const Exception&) {
+        return 0; // a text or number the format cannot hold: refused before anything is written
+    }
     const QByteArray saved = ReadBytes(out);
     TZAVStringGrid again;
     try {
         again.LoadFromFile(out);
-    } catch (const EConvertError&) {
-        // A digit as the delimiter makes "5" + "5" + "5" of the counts line: the format itself
-        // cannot read that back, and says so with the program's error.
-        return 0;
+    } catch (const Exception&) {
+        Fail("a saved grid does not load");
     }
-    // A few bytes can declare two million rows; comparing such a grid would take most of the
-    // run's time for one input.
-    if (qint64(grid.RowCount()) * grid.ColCount() > 100000 || !WritableGrid(grid))
-        return 0;
     again.SaveToFile(out);
     if (ReadBytes(out) != saved)
         Fail("a saved grid loads into another grid");

@@ -4,6 +4,8 @@
 # New inputs go to BUILD-DIR/corpus/<target> (the seeds in fuzz/corpus stay as they are), a
 # crash to BUILD-DIR/artifacts/<target>-crash-*; add such a file to fuzz/corpus/<target without "fuzz_"> with
 # the fix. Exit code 0 when every target ran clean; 77 when clang is not installed.
+# FUZZ_SEED fixes libFuzzer's random seed (0, the default, draws one): a run that must pass or
+# fail the same way on every machine, as in ./test, sets it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/fuzz}
@@ -32,7 +34,7 @@ for target in "${targets[@]}"; do
     log="$build/$target.log"
     # The data file's readers go through it in 16 KiB pieces: their inputs must reach past one.
     case $target in fuzz_ini | fuzz_checkscan) max_len=65536 ;; *) max_len=8192 ;; esac
-    if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
+    if "$build/$target" -seed="${FUZZ_SEED:-0}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
         "$build/corpus/$target" "$here/corpus/${target#fuzz_}" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

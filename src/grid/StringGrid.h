@@ -2,10 +2,12 @@
 // columns that stay in place while the rest scrolls, a current cell moved by keys and mouse,
 // row/column moving and sizing by dragging, and an in-place editor.
 //
-// Cost rules: painting touches only the visible cells; cell texts live in one vector of rows, so
-// filling or reading a grid is linear in its size. Texts of rows and columns that a smaller
+// Cost rules: painting touches only the visible cells; cell texts live in GridCells, so filling
+// or reading a grid is linear in its size. Texts of rows and columns that a smaller
 // RowCount or ColCount cut off are kept until they are overwritten or cleared.
 #pragma once
+
+#include "grid/GridCells.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>
@@ -238,12 +240,12 @@ protected:
     // RowMoved(row, RowCount), a cleared row at the old end and RowCount - 1, but without the
     // row-move events; heights stay with their index.
     void DeleteRowsAtOnce(const std::vector<int>& rows);
+    const GridCells& CellTexts() const { return cells_; }
 
 private:
     friend class TInplaceEdit;
     enum class Drag { None, RowSize, ColSize, RowMove, ColMove, Select };
 
-    void EnsureStored(int col, int row);
     void MoveCurrent(int col, int row, bool scrollIntoView);
     void ScrollIntoView(int col, int row);
     void UpdateScrollBars();
@@ -263,7 +265,7 @@ private:
     bool HitSizingLine(const QPoint& pos, Drag& kind, int& index) const;
     void DrawGridLines(QPainter& painter, const QRect& cell, bool fixed);
 
-    std::vector<std::vector<QString>> cells_;
+    GridCells cells_;
     std::vector<int> rowHeights_;
     std::vector<int> colWidths_;
     int rowCount_ = 5;

@@ -47,12 +47,23 @@ QStringList CellLines(const QString& text, QChar limiter) {
     return lines;
 }
 
-// A number between two fixed texts of a line: empty when the bounds do not fit, which then
-// reads as a conversion error like any other bad number.
-// Where the format cannot hold a text: a CR ends its line, character 26 the file.
-void CheckStorable(const QString& text, const std::string& where) {
-    if (text.contains(QChar(13)) || text.contains(QChar(26)))
-        throw Exception(where + " holds a carriage return or character 26, which the grid file cannot store");
+// Where the format cannot hold a text: a CR ends its line, character 26 the file, and half of a
+// character has no bytes in either of its encodings.
+template <typename Where> void CheckStorable(const QString& text, Where where) {
+    if (text.contains(QChar(13)) || text.contains(QChar(26)) || !text.isValidUtf16())
+        throw Exception(
+            where() +
+            " holds a carriage return, character 26 or an unpaired surrogate, which the grid file cannot store");
+}
+
+// A number that a reader splits off at the first delimiter: a digit as the delimiter must not
+// be part of it, or the file reads back as another grid.
+QString Index(int number, QChar delimiter) {
+    QString text = QString::number(number);
+    if (text.contains(delimiter))
+        throw Exception("The delimiter '" + QString(delimiter).toStdString() + "' is part of the number " +
+                        text.toStdString() + ", which the grid file cannot store");
+    return text;
 }
 
 // A line that names a row or column beyond the counts the file declared: following it would
@@ -62,6 +73,8 @@ void CheckInside(int index, int count, const QString& line) {
         throw EConvertError("'" + line.toStdString() + "' lies outside the grid");
 }
 
+// A number between two fixed texts of a line: empty when the bounds do not fit, which then
+// reads as a conversion error like any other bad number.
 QString Slice(const QString& line, qsizetype start, qsizetype length) {
     if (start < 0 || length < 0 || start > line.size())
         return {};
@@ -385,15 +398,14 @@ void TZAVStringGrid::Load() {
         LoadFromFile(fileName_);
 }
 
-void TZAVStringGrid::SaveToFile(const QString& fileName) {
-    CommitEditor(); // what the editor shows is the cell's text
+// The whole file as text. Only stored texts are looked at: a few bytes of a file may declare
+// millions of empty cells.
+QString TZAVStringGrid::FileText() const {
+    CheckStorable(QString(cellDelimiter_), [] { return std::string("The delimiter"); });
+    CheckStorable(caption1_, [] { return std::string("Caption 1"); });
+    CheckStorable(caption2_, [] { return std::string("Caption 2"); });
     const int rows = RowCount();
     const int cols = ColCount();
-    CheckStorable(caption1_, "Caption 1");
-    CheckStorable(caption2_, "Caption 2");
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            CheckStorable(Cells(c, r), "Cell " + std::to_string(c) + "|" + std::to_string(r));
     const int defaultHeight = DefaultRowHeight();
     const int defaultWidth = DefaultColWidth();
     const QString delimiter(cellDelimiter_);
@@ -401,7 +413,7 @@ void TZAVStringGrid::SaveToFile(const QString& fileName) {
 
     QString text;
     text += delimiter + crlf;
-    text += QString::number(rows) + delimiter + QString::number(cols) + crlf;
+    text += Index(rows, cellDelimiter_) + delimiter + QString::number(cols) + crlf;
     text += QString::number(defaultHeight) + crlf;
     text += caption1_ + crlf;
     text += caption2_ + crlf;
@@ -412,15 +424,17 @@ void TZAVStringGrid::SaveToFile(const QString& fileName) {
     for (int c = 0; c < cols; ++c)
         if (ColWidths(c) != defaultWidth)
             text += QStringLiteral("Column %1 Width: %2").arg(c).arg(ColWidths(c)) + crlf;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const QString cell = Cells(c, r);
-            if (!cell.isEmpty())
-                text += QString::number(c) + delimiter + QString::number(r) + delimiter + cell + crlf;
-        }
-    }
+    CellTexts().ForEachText(cols, rows, [&](int c, int r, const QString& cell) {
+        CheckStorable(cell, [c, r] { return "Cell " + std::to_string(c) + "|" + std::to_string(r); });
+        text += Index(c, cellDelimiter_) + delimiter + Index(r, cellDelimiter_) + delimiter + cell + crlf;
+    });
     text += crlf;
+    return text;
+}
 
+void TZAVStringGrid::SaveToFile(const QString& fileName) {
+    CommitEditor(); // what the editor shows is the cell's text
+    const QString text = FileText();
     if ((functions_ & AutoBackup) && QFileInfo::exists(fileName))
         QFile::rename(fileName, fileName + QStringLiteral("BAK")); // an older backup stays; the file is replaced
     QSaveFile file(fileName);

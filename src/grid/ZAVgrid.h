@@ -139,12 +139,14 @@ public:
 
     // The grid's own text file (CR LF, Windows-1252). SaveToFile writes it as one atomic
     // replacement after the optional backup rename; a file that cannot be created gets the
-    // message "<name> ist kein gültiger Dateiname.". A caption or cell holding a carriage
-    // return or character 26, which the format reads as a line end or the file's end, raises
-    // Exception naming it, before anything is written. LoadFromFile does nothing for a missing
-    // file and refuses anything but a regular file (it never blocks on a pipe); a number that
-    // does not read, or a height, width or cell line outside the counts the file declares,
-    // raises EConvertError, keeping what was read before.
+    // message "<name> ist kein gültiger Dateiname.". It raises Exception, naming what it
+    // refuses, before anything is written: a delimiter, caption or cell that holds a carriage
+    // return or character 26 (read as a line end or the file's end) or an unpaired surrogate
+    // (no encoding writes it), and a digit as the delimiter where it is part of the row count
+    // or of a stored cell's index (read back as another number). LoadFromFile does nothing for
+    // a missing file and refuses anything but a regular file (it never blocks on a pipe); a
+    // number that does not read, or a height, width or cell line outside the counts the file
+    // declares, raises EConvertError, keeping what was read before.
     void SaveToFile(const QString& fileName);
     void LoadFromFile(const QString& fileName);
     void Save();
@@ -173,6 +175,7 @@ protected:
 private:
     void AdjustHeaderLists();
     void DeleteOneRow(int row);
+    QString FileText() const;
     void ReadTextFileLine(int number, const QString& line);
 
     QChar cellDelimiter_ = QLatin1Char('|');

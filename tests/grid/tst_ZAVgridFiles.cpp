@@ -1,5 +1,6 @@
 // The grid's two persistences: its own text file and an ini section.
 #include "GridTestUtil.h"
+#include "HeapUse.h"
 
 #include "grid/GridTextFile.h"
 #include "grid/InplaceEdit.h"
@@ -79,6 +80,7 @@ private slots:
     // text file
     void exampleBytes();
     void heightsWidthsCaptionsAndRoundTrip();
+    void cellTextHoldingDelimiterRoundTrips_data();
     void cellTextHoldingDelimiterRoundTrips();
     void firstLineNamesTheDelimiter_data();
     void firstLineNamesTheDelimiter();
@@ -162,16 +164,26 @@ void TestZAVgridFiles::heightsWidthsCaptionsAndRoundTrip() {
     QCOMPARE(loaded.Cells(1, 2), QStringLiteral("Zahnarzt"));
 }
 
+void TestZAVgridFiles::cellTextHoldingDelimiterRoundTrips_data() {
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addRow("the usual one") << QChar('|');
+    QTest::addRow("a digit no number holds") << QChar('7');
+}
+
 void TestZAVgridFiles::cellTextHoldingDelimiterRoundTrips() {
+    QFETCH(QChar, delimiter);
+    const QString d(delimiter);
     TZAVStringGrid grid;
     SetUpExample(grid);
-    grid.SetCells(1, 1, QStringLiteral("a|b"));
-    grid.SetCells(0, 2, QStringLiteral("|x||"));
+    grid.SetCellDelimiter(delimiter);
+    grid.SetCells(1, 1, "a" + d + "b");
+    grid.SetCells(0, 2, d + "x" + d + d);
     grid.SaveToFile(Path("d.txt"));
     TZAVStringGrid loaded;
     loaded.LoadFromFile(Path("d.txt"));
-    QCOMPARE(loaded.Cells(1, 1), QStringLiteral("a|b"));
-    QCOMPARE(loaded.Cells(0, 2), QStringLiteral("|x||"));
+    QCOMPARE(loaded.Cells(1, 1), "a" + d + "b");
+    QCOMPARE(loaded.Cells(0, 2), d + "x" + d + d);
+    QCOMPARE(loaded.Cells(1, 2), QStringLiteral("Zahnarzt"));
 }
 
 void TestZAVgridFiles::firstLineNamesTheDelimiter_data() {
@@ -398,23 +410,35 @@ void TestZAVgridFiles::garbageFilesNeverCrash_data() {
     QTest::addRow("end of file mark") << QByteArray("|\r\n3|3\r\n18\x1A\r\nrest");
     QTest::addRow("random bytes") << Bytes("\xFF\xFE\x00\x01|\r\r\r\n\n\x1B\xC3\x28|\xE2\x82");
     QTest::addRow("only a delimiter") << QByteArray("|");
+    QByteArray farCells = "|\r\n500|10000\r\n18\r\n\r\n\r\nTop\r\n";
+    for (int r = 0; r < 500; ++r)
+        farCells += "9999|" + QByteArray::number(r) + "|x\r\n";
+    QTest::addRow("far cells inside the counts") << farCells;
+    QTest::addRow("two million rows declared") << QByteArray("|\r\n2000000|10\r\n18\r\n\r\n\r\nTop\r\n0|1999999|x\r\n");
 }
 
+// What a loaded grid keeps follows the file and the rows it declares (a row costs a few bytes
+// whether it holds anything or not), never the width of the grid.
 void TestZAVgridFiles::garbageFilesNeverCrash() {
     QFETCH(QByteArray, bytes);
     WriteAll(Path("g.txt"), bytes);
     TZAVStringGrid grid;
     grid.resize(200, 200);
+    const std::size_t before = HeapInUse();
     try {
         grid.LoadFromFile(Path("g.txt"));
     } catch (const Exception&) {
     }
+    const std::size_t held = HeapInUse() - std::min(before, HeapInUse());
+    const std::size_t bound = 64 * 1024 + 64 * std::size_t(bytes.size()) + 32 * std::size_t(grid.RowCount());
+    QVERIFY2(held <= bound, qPrintable(QStringLiteral("%1 bytes held, at most %2").arg(held).arg(bound)));
     grid.grab(); // and it still paints
     QVERIFY(grid.RowCount() >= 1 && grid.ColCount() >= 1);
 }
 
 // A CR would end the text's line on loading, and the rest would be read as a line of its own;
-// character 26 would end the file. The save names the text and writes nothing.
+// character 26 would end the file; half a character has no bytes; a digit as the delimiter
+// would split a number that holds it. The save names what it refuses and writes nothing.
 void TestZAVgridFiles::textsTheFormatCannotHoldAreRefused_data() {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("text");
@@ -423,9 +447,22 @@ void TestZAVgridFiles::textsTheFormatCannotHoldAreRefused_data() {
                                   << "Zeile 1\rRow 1 Height: 300"
                                   << "Cell 1|2";
     QTest::addRow("character 26 in a cell") << "cell" << QString("Ende\x1A danach") << "Cell 1|2";
+    QTest::addRow("half a character in a cell") << "cell" << QString(QChar(0xD83D)) << "Cell 1|2";
     QTest::addRow("CR in a caption") << "caption"
                                      << "Liste\r2|2|x"
                                      << "Caption 1";
+    QTest::addRow("CR as the delimiter") << "delimiter"
+                                         << "\r"
+                                         << "The delimiter";
+    QTest::addRow("digit delimiter in the row count") << "delimiter"
+                                                      << "3"
+                                                      << "The delimiter '3'";
+    QTest::addRow("digit delimiter in a cell's column") << "delimiter"
+                                                        << "1"
+                                                        << "The delimiter '1'";
+    QTest::addRow("digit delimiter in a cell's row") << "delimiter"
+                                                     << "2"
+                                                     << "The delimiter '2'";
 }
 
 void TestZAVgridFiles::textsTheFormatCannotHoldAreRefused() {
@@ -437,8 +474,10 @@ void TestZAVgridFiles::textsTheFormatCannotHoldAreRefused() {
     WriteAll(Path("alt.txt"), "vorher");
     if (where == "cell")
         grid.SetCells(1, 2, text);
-    else
+    else if (where == "caption")
         grid.SetCaption1(text);
+    else
+        grid.SetCellDelimiter(text.at(0));
     try {
         grid.SaveToFile(Path("alt.txt"));
         QFAIL("the save took a text the format cannot hold");
