@@ -31,7 +31,11 @@ std::size_t Index(int value) {
     return static_cast<std::size_t>(value);
 }
 
+// The text of `col` or the place it would go. A row filled from the left holds column c at
+// index c, found without a search.
 template <typename Row> auto FindColumn(Row& row, int col) {
+    if (Index(col) < row.size() && row[Index(col)].col == col)
+        return row.begin() + col;
     return std::lower_bound(row.begin(), row.end(), col, [](const auto& entry, int c) { return entry.col < c; });
 }
 
@@ -45,24 +49,29 @@ QString GridCells::Text(int col, int row) const {
     return found != line.end() && found->col == col ? found->text : QString();
 }
 
-bool GridCells::SetText(int col, int row, const QString& text) {
-    if (row >= 0 && Index(row) < rows_.size()) {
-        Row& line = rows_[Index(row)];
-        const auto found = FindColumn(line, col);
-        if (found != line.end() && found->col == col) {
-            if (text.isEmpty())
-                line.erase(found);
-            else
-                found->text = text;
-            return true;
-        }
+bool GridCells::SetText(int col, int row, const QString& text, int rowWidth) {
+    if (Index(row) >= rows_.size()) {
+        if (text.isEmpty())
+            return false;
+        rows_.resize(Index(row) + 1);
+    }
+    Row& line = rows_[Index(row)];
+    const auto place = line.empty() || line.back().col < col ? line.end() : FindColumn(line, col);
+    if (place != line.end() && place->col == col) {
+        if (text.isEmpty())
+            line.erase(place);
+        else
+            place->text = text;
+        return true;
     }
     if (text.isEmpty())
         return false;
-    if (Index(row) >= rows_.size())
-        rows_.resize(Index(row) + 1);
-    Row& line = rows_[Index(row)];
-    line.insert(FindColumn(line, col), Entry{col, text});
+    if (line.empty()) {
+        line.reserve(Index(std::clamp(rowWidth, 1, MaxReservedWidth)));
+        line.push_back(Entry{col, text});
+    } else {
+        line.insert(place, Entry{col, text});
+    }
     return true;
 }
 

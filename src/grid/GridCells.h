@@ -14,8 +14,10 @@
 class GridCells {
 public:
     QString Text(int col, int row) const;
-    // Returns false when nothing changed (an empty text for a cell that holds none).
-    bool SetText(int col, int row, const QString& text);
+    // Returns false when nothing changed (an empty text for a cell that holds none). A row that
+    // held nothing makes room for `rowWidth` texts (a few at most) at once: rows are mostly
+    // filled cell by cell from the left.
+    bool SetText(int col, int row, const QString& text, int rowWidth = 1);
     // Empties every text of the row; false when the row lies beyond the stored ones.
     bool ClearRow(int row);
 
@@ -47,6 +49,7 @@ private:
         QString text; // never empty
     };
     using Row = std::vector<Entry>;
+    static constexpr int MaxReservedWidth = 8;
 
     std::vector<Row> rows_;
 };

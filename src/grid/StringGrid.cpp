@@ -61,7 +61,7 @@ void TStringGrid::CheckCellIndex(int col, int row) {
 
 void TStringGrid::SetCells(int col, int row, const QString& text) {
     CheckCellIndex(col, row);
-    if (!cells_.SetText(col, row, text))
+    if (!cells_.SetText(col, row, text, colCount_))
         return;
     InvalidateCell(col, row);
     GridAccessibility::CellTextChanged(this, col, row);

@@ -1,5 +1,5 @@
-// Small helpers shared by the grid tests: a grid set up like the editor window's, and its rows
-// as plain lists for QCOMPARE.
+// Small helpers shared by the grid tests: a grid set up like the editor window's, one with a
+// pick list, and the rows as plain lists for QCOMPARE.
 #pragma once
 
 #include "grid/ZAVgrid.h"
@@ -20,6 +20,31 @@ inline void SetUpEditorGrid(TZAVStringGrid& grid) {
     grid.SetColWidths(0, 84);
     grid.SetColWidths(1, 175);
     grid.SetHeaderRow({QStringLiteral("Datum"), QStringLiteral("Termin")});
+}
+
+// A grid in `window` whose cell (1, 1) holds "Apfel" and picks from three fruits, its editor
+// always shown, 340 x 60 pixels at the window's top left.
+inline TZAVStringGrid* AddFruitPickGrid(QWidget& window) {
+    window.setObjectName(QStringLiteral("DiziraDditForm"));
+    auto* grid = new TZAVStringGrid(&window);
+    grid->setObjectName(QStringLiteral("Grid2"));
+    grid->SetColCount(2);
+    grid->SetRowCount(2);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(1);
+    grid->SetColWidths(0, 120);
+    grid->SetColWidths(1, 200);
+    grid->SetCells(1, 1, QStringLiteral("Apfel"));
+    grid->GetInplaceStyle = [](TZAVStringGrid*, int col, int, TInplaceStyle& style) {
+        if (col == 1)
+            style = isPickList;
+    };
+    grid->GetPickList = [](TZAVStringGrid*, int, int, std::optional<QStringList>& list, int&) {
+        list = QStringList{QStringLiteral("Apfel"), QStringLiteral("Birne"), QStringLiteral("Kirsche")};
+    };
+    grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
+    grid->setGeometry(0, 0, 340, 60);
+    return grid;
 }
 
 // Data rows from row `first` on: RowCount becomes first + rows.

@@ -1,6 +1,8 @@
 // The grid's pick list as a real window, on X11 (plain Xvfb) and natively on a Wayland
 // compositor (with-weston.sh), driven by real input through the X server (XTEST): it opens below
 // its cell, a typed key stays in the editor, and a click on an entry takes it.
+#include "GridTestUtil.h"
+
 #include "grid/ZAVGridInplaceEdit.h"
 #include "grid/ZAVPopupListbox.h"
 #include "grid/ZAVgrid.h"
@@ -30,25 +32,7 @@ private slots:
 
     void opensBelowItsCellKeepsTheKeysAndTakesAClick() {
         QWidget window;
-        window.setObjectName(QStringLiteral("DiziraDditForm"));
-        auto* grid = new TZAVStringGrid(&window);
-        grid->setObjectName(QStringLiteral("Grid2"));
-        grid->SetColCount(2);
-        grid->SetRowCount(2);
-        grid->SetFixedCols(0);
-        grid->SetFixedRows(1);
-        grid->SetColWidths(0, 120);
-        grid->SetColWidths(1, 200);
-        grid->SetCells(1, 1, QStringLiteral("Apfel"));
-        grid->GetInplaceStyle = [](TZAVStringGrid*, int col, int, TInplaceStyle& style) {
-            if (col == 1)
-                style = isPickList;
-        };
-        grid->GetPickList = [](TZAVStringGrid*, int, int, std::optional<QStringList>& list, int&) {
-            list = QStringList{QStringLiteral("Apfel"), QStringLiteral("Birne"), QStringLiteral("Kirsche")};
-        };
-        grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
-        grid->setGeometry(0, 0, 340, 60);
+        TZAVStringGrid* grid = AddFruitPickGrid(window);
         // A Wayland client never learns where the compositor put an ordinary window; one filling
         // the screen lies where the test can point at it. X11 puts it where asked.
         QPoint origin;

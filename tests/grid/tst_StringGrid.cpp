@@ -115,18 +115,15 @@ void TestStringGrid::cutRowsAndColumnsKeepTheirTexts() {
     QCOMPARE(grid.Cells(4, 4), QString());
 }
 
+// The moves in all their cases are the cell storage's own tests: here the grid passes them on,
+// beyond its counts too, and fires its events.
 void TestStringGrid::rowMovedAndColumnMoved_data() {
     QTest::addColumn<bool>("columns");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<QStringList>("expected");
     QTest::addRow("row down") << false << 1 << 3 << QStringList{"0", "2", "3", "1", "4"};
-    QTest::addRow("row up") << false << 3 << 1 << QStringList{"0", "3", "1", "2", "4"};
     QTest::addRow("row beyond the end") << false << 2 << 6 << QStringList{"0", "1", "3", "4", ""};
-    QTest::addRow("empty row from beyond the end") << false << 60000 << 1 << QStringList{"0", "", "1", "2", "3"};
-    QTest::addRow("row to far beyond the end") << false << 0 << 60000 << QStringList{"1", "2", "3", "4", ""};
-    QTest::addRow("empty column from far away") << true << 9999 << 0 << QStringList{"", "0", "1", "2", "3"};
-    QTest::addRow("column right") << true << 0 << 4 << QStringList{"1", "2", "3", "4", "0"};
     QTest::addRow("column left") << true << 4 << 2 << QStringList{"0", "1", "4", "2", "3"};
 }
 

@@ -34,6 +34,9 @@ public:
 
 const QStringList ThreeFruits{QStringLiteral("Apfel"), QStringLiteral("Birne"), QStringLiteral("Kirsche")};
 
+// The ways an open pick list closes without the user choosing.
+enum ListCloser { EditorHidden, PressOutside, FocusLost };
+
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
@@ -129,11 +132,10 @@ private slots:
     void dragFromStripIntoListTakesEntry_data();
     void dragFromStripIntoListTakesEntry();
     void readOnlyDoubleClickDropsDown();
-    void hidingTheEditorClosesList();
     void refillWithAnotherStyleClosesList_data();
     void refillWithAnotherStyleClosesList();
-    void pressOutsideClosesList();
-    void focusLossClosesList();
+    void listClosesWithoutTakingAnEntry_data();
+    void listClosesWithoutTakingAnEntry();
     void editorKeepsFocusWhileListIsOpen();
     void listOpensAboveWhenNoRoomBelow_data();
     void listOpensAboveWhenNoRoomBelow();
@@ -674,21 +676,6 @@ void tst_ZAVGridInplaceEdit::readOnlyDoubleClickDropsDown() {
     QCOMPARE(list()->currentRow(), 1);
 }
 
-void tst_ZAVGridInplaceEdit::hidingTheEditorClosesList() {
-    cellStyle = isPickList;
-    pickList = ThreeFruits;
-    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
-    QVERIFY(ed);
-    dropDownWithAltDown();
-    QVERIFY(list()->isVisible());
-    grid->SetOptions(grid->Options() & ~goAlwaysShowEditor);
-    grid->HideEditor();
-    QVERIFY(!ed->isVisible());
-    QVERIFY(!ed->ListVisible());
-    QVERIFY(!list()->isVisible());
-    QCOMPARE(grid->Cells(1, 1), QStringLiteral("Apfel"));
-}
-
 void tst_ZAVGridInplaceEdit::refillWithAnotherStyleClosesList_data() {
     QTest::addColumn<TInplaceStyle>("askedStyle");
     QTest::addColumn<QStringList>("entries");
@@ -722,34 +709,40 @@ void tst_ZAVGridInplaceEdit::refillWithAnotherStyleClosesList() {
     QCOMPARE(clicks, style == isButton ? 1 : 0);
 }
 
-void tst_ZAVGridInplaceEdit::pressOutsideClosesList() {
+void tst_ZAVGridInplaceEdit::listClosesWithoutTakingAnEntry_data() {
+    QTest::addColumn<int>("closer");
+    QTest::addRow("editor hidden") << int(EditorHidden);
+    QTest::addRow("press outside") << int(PressOutside);
+    QTest::addRow("focus lost") << int(FocusLost);
+}
+
+// However the editor loses its list, the entry moved to in it is not taken.
+void tst_ZAVGridInplaceEdit::listClosesWithoutTakingAnEntry() {
+    QFETCH(int, closer);
     cellStyle = isPickList;
     pickList = ThreeFruits;
     TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
     QVERIFY(ed);
     dropDownWithAltDown();
     QTest::keyClick(ed, Qt::Key_Down);
-
     // A press into the editor's own text keeps the list open.
     SendMouse(ed, QEvent::MouseButtonPress, QPoint(3, ed->height() / 2), Qt::LeftButton, Qt::LeftButton);
     SendMouse(ed, QEvent::MouseButtonRelease, QPoint(3, ed->height() / 2), Qt::LeftButton, Qt::NoButton);
     QVERIFY(ed->ListVisible());
-
-    SendMouse(otherButton, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
-    SendMouse(otherButton, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
-    QVERIFY(!ed->ListVisible());
-    QVERIFY(!list()->isVisible());
-    QCOMPARE(grid->Cells(1, 1), QStringLiteral("Apfel"));
-}
-
-void tst_ZAVGridInplaceEdit::focusLossClosesList() {
-    cellStyle = isPickList;
-    pickList = ThreeFruits;
-    TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("Apfel"));
-    QVERIFY(ed);
-    dropDownWithAltDown();
-    QTest::keyClick(ed, Qt::Key_Down);
-    otherButton->setFocus();
+    switch (closer) {
+    case EditorHidden:
+        grid->SetOptions(grid->Options() & ~goAlwaysShowEditor);
+        grid->HideEditor();
+        QVERIFY(!ed->isVisible());
+        break;
+    case PressOutside:
+        SendMouse(otherButton, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+        SendMouse(otherButton, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+        break;
+    case FocusLost:
+        otherButton->setFocus();
+        break;
+    }
     QVERIFY(!ed->ListVisible());
     QVERIFY(!list()->isVisible());
     QCOMPARE(grid->Cells(1, 1), QStringLiteral("Apfel"));

@@ -1,6 +1,8 @@
 // The pick list as a real window on an X server, driven by real input (XTEST through xdotool):
 // near the bottom of the screen it opens above the editor, and the keyboard focus stays in the
 // editor while the list is open, also when the list is clicked.
+#include "GridTestUtil.h"
+
 #include "grid/ZAVGridInplaceEdit.h"
 #include "grid/ZAVPopupListbox.h"
 #include "grid/ZAVgrid.h"
@@ -61,29 +63,11 @@ void tst_ZAVGridInplaceEditXvfb::initTestCase() {
 
 void tst_ZAVGridInplaceEditXvfb::listOpensAboveEditorAndLeavesFocusInEditor() {
     QWidget window;
-    window.setObjectName(QStringLiteral("DiziraDditForm"));
-    auto* grid = new TZAVStringGrid(&window);
-    grid->setObjectName(QStringLiteral("Grid2"));
-    grid->SetColCount(2);
-    grid->SetRowCount(2);
-    grid->SetFixedCols(0);
-    grid->SetFixedRows(1);
-    grid->SetColWidths(0, 120);
-    grid->SetColWidths(1, 200);
-    grid->SetCells(1, 1, QStringLiteral("Apfel"));
-    grid->GetInplaceStyle = [](TZAVStringGrid*, int col, int, TInplaceStyle& style) {
-        if (col == 1)
-            style = isPickList;
-    };
-    grid->GetPickList = [](TZAVStringGrid*, int, int, std::optional<QStringList>& list, int&) {
-        list = QStringList{QStringLiteral("Apfel"), QStringLiteral("Birne"), QStringLiteral("Kirsche")};
-    };
-    grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
+    TZAVStringGrid* grid = AddFruitPickGrid(window);
 
     // The grid sits at the very bottom of the screen: no room below its editor.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     window.setGeometry(screen.left() + 100, screen.bottom() + 1 - 60, 340, 60);
-    grid->setGeometry(0, 0, 340, 60);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));

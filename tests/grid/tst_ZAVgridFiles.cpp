@@ -93,8 +93,8 @@ private slots:
     void invalidFileNameShowsMessage_data();
     void invalidFileNameShowsMessage();
     void failedWriteLeavesPreviousFile();
-    void windows1252Bytes();
-    void characterOutside1252IsNotLost();
+    void cellTextRoundTrips_data();
+    void cellTextRoundTrips();
     void badNumberRaisesAndKeepsWhatWasRead_data();
     void badNumberRaisesAndKeepsWhatWasRead();
     void garbageFilesNeverCrash_data();
@@ -335,27 +335,34 @@ void TestZAVgridFiles::failedWriteLeavesPreviousFile() {
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList({"gross.txt"}));
 }
 
-void TestZAVgridFiles::windows1252Bytes() {
-    TZAVStringGrid grid;
-    SetUpExample(grid);
-    grid.SetCells(1, 2, QStringLiteral("Müller 5 € „ß“"));
-    grid.SaveToFile(Path("w.txt"));
-    QCOMPARE(ReadAll(Path("w.txt")),
-             QByteArray("|\r\n3|2\r\n18\r\n\r\n\r\nTop\r\n1|2|M\xFCller 5 \x80 \x84\xDF\x93\r\n\r\n"));
-    TZAVStringGrid loaded;
-    loaded.LoadFromFile(Path("w.txt"));
-    QCOMPARE(loaded.Cells(1, 2), QStringLiteral("Müller 5 € „ß“"));
+// Windows-1252 where every character has a byte there, else UTF-8 with a byte-order mark, also
+// when the Windows-1252 bytes would read as UTF-8: the text comes back as it was.
+void TestZAVgridFiles::cellTextRoundTrips_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes"); // of the whole file
+    const QByteArray head = "|\r\n3|2\r\n18\r\n\r\n\r\nTop\r\n1|2|";
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::addRow("Windows-1252") << QStringLiteral("Müller 5 € „ß“") << head + "M\xFCller 5 \x80 \x84\xDF\x93\r\n\r\n";
+    QTest::addRow("outside Windows-1252") << QStringLiteral("Łódź ✓")
+                                          << bom + head +
+                                                 "\xC5\x81\xC3\xB3"
+                                                 "d\xC5\xBA \xE2\x9C\x93\r\n\r\n";
+    QTest::addRow("Windows-1252 bytes that read as UTF-8")
+        << QStringLiteral("Ã¤") << bom + head + "\xC3\x83\xC2\xA4\r\n\r\n";
+    QTest::addRow("a byte-order mark as text") << QStringLiteral("\uFEFFx") << bom + head + bom + "x\r\n\r\n";
 }
 
-void TestZAVgridFiles::characterOutside1252IsNotLost() {
+void TestZAVgridFiles::cellTextRoundTrips() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
     TZAVStringGrid grid;
     SetUpExample(grid);
-    grid.SetCells(1, 2, QStringLiteral("Łódź ✓"));
-    grid.SaveToFile(Path("u.txt"));
-    QVERIFY(ReadAll(Path("u.txt")).startsWith("\xEF\xBB\xBF|\r\n"));
+    grid.SetCells(1, 2, text);
+    grid.SaveToFile(Path("t.txt"));
+    QCOMPARE(ReadAll(Path("t.txt")), bytes);
     TZAVStringGrid loaded;
-    loaded.LoadFromFile(Path("u.txt"));
-    QCOMPARE(loaded.Cells(1, 2), QStringLiteral("Łódź ✓"));
+    loaded.LoadFromFile(Path("t.txt"));
+    QCOMPARE(loaded.Cells(1, 2), text);
 }
 
 void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead_data() {
