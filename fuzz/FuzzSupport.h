@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,7 +74,8 @@ inline const std::string& MakeTempDir(const std::string& name) {
 }
 
 // The heap's highest use above its level at the last Reset, seen through the sanitizer's
-// allocation hooks; Install once, before the first input.
+// allocation hooks; Install once, before the first input. Signed: blocks allocated before
+// Install may be freed after it.
 class HeapPeak {
 public:
     static void Install() { __sanitizer_install_malloc_and_free_hooks(Allocated, Freed); }
@@ -81,21 +83,21 @@ public:
         base_ = current_.load();
         peak_ = base_.load();
     }
-    static std::size_t Peak() { return peak_ - std::min(peak_.load(), base_.load()); }
+    static std::size_t Peak() { return static_cast<std::size_t>(std::max<std::int64_t>(peak_ - base_, 0)); }
 
 private:
     static void Allocated(const volatile void*, std::size_t size) {
-        const std::size_t now = current_ += size;
-        std::size_t peak = peak_;
+        const std::int64_t now = current_ += static_cast<std::int64_t>(size);
+        std::int64_t peak = peak_;
         while (now > peak && !peak_.compare_exchange_weak(peak, now)) {
         }
     }
     static void Freed(const volatile void* pointer) {
-        current_ -= __sanitizer_get_allocated_size(const_cast<const void*>(pointer));
+        current_ -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(pointer)));
     }
 
-    static inline std::atomic<std::size_t> current_{0};
-    static inline std::atomic<std::size_t> base_{0};
-    static inline std::atomic<std::size_t> peak_{0};
+    static inline std::atomic<std::int64_t> current_{0};
+    static inline std::atomic<std::int64_t> base_{0};
+    static inline std::atomic<std::int64_t> peak_{0};
 };
 } // namespace fuzz

@@ -45,6 +45,27 @@ QList<SeenEvent> EventsOf(QAccessible::Event type) {
 const Rows threeRows = {{QStringLiteral("01.02."), QStringLiteral("Geburtstag Anna")},
                         {QStringLiteral("24.12."), QStringLiteral("Heiligabend")},
                         {QStringLiteral("03.10."), QString()}};
+
+// The editor window's grid, its editor always shown.
+void SetUpEditingGrid(TZAVStringGrid& grid) {
+    SetUpEditorGrid(grid);
+    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+}
+
+// Loads the three rows into the grid and shows its window; false when it never shows.
+bool LoadAndShow(QWidget& window, TZAVStringGrid& grid) {
+    grid.Loaded();
+    FillRows(grid, threeRows);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+// The editor on the first date, with the keyboard focus; false when the focus never arrives.
+bool EditFirstDate(TZAVStringGrid& grid) {
+    grid.FocusCell(0, 1);
+    grid.setFocus();
+    return QTest::qWaitFor([&grid] { return grid.InplaceEditor()->hasFocus(); });
+}
 } // namespace
 
 class TestGridAccessible : public QObject {
@@ -214,15 +235,9 @@ void TestGridAccessible::rowsInsertedAndDeleted() {
 void TestGridAccessible::currentCellFocusedAndSelected() {
     QWidget window;
     TZAVStringGrid grid(&window);
-    SetUpEditorGrid(grid);
-    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
-    grid.Loaded();
-    FillRows(grid, threeRows);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    grid.FocusCell(0, 1);
-    grid.setFocus();
-    QTRY_VERIFY(grid.InplaceEditor()->hasFocus());
+    SetUpEditingGrid(grid);
+    QVERIFY(LoadAndShow(window, grid));
+    QVERIFY(EditFirstDate(grid));
     grid.FocusCell(1, 2);
 
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
@@ -251,15 +266,9 @@ void TestGridAccessible::movingTheCurrentCellSendsFocusForTheNewCell() {
     QFETCH(int, row);
     QWidget window;
     TZAVStringGrid grid(&window);
-    SetUpEditorGrid(grid);
-    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
-    grid.Loaded();
-    FillRows(grid, threeRows);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    grid.FocusCell(0, 1);
-    grid.setFocus();
-    QTRY_VERIFY(grid.InplaceEditor()->hasFocus());
+    SetUpEditingGrid(grid);
+    QVERIFY(LoadAndShow(window, grid));
+    QVERIFY(EditFirstDate(grid));
     seen.clear();
 
     QTest::keyClick(grid.InplaceEditor(), Qt::Key(key));
@@ -277,15 +286,9 @@ void TestGridAccessible::movingTheCurrentCellSendsFocusForTheNewCell() {
 void TestGridAccessible::changedCellTextSendsNameChange() {
     QWidget window;
     TZAVStringGrid grid(&window);
-    SetUpEditorGrid(grid);
-    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
-    grid.Loaded();
-    FillRows(grid, threeRows);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    grid.FocusCell(0, 1);
-    grid.setFocus();
-    QTRY_VERIFY(grid.InplaceEditor()->hasFocus());
+    SetUpEditingGrid(grid);
+    QVERIFY(LoadAndShow(window, grid));
+    QVERIFY(EditFirstDate(grid));
     QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
     QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("Zahnarzt"));
     seen.clear();
@@ -315,12 +318,8 @@ void TestGridAccessible::editorNamedByColumnAndRow() {
     QFETCH(QString, name);
     QWidget window;
     TZAVStringGrid grid(&window);
-    SetUpEditorGrid(grid);
-    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
-    grid.Loaded();
-    FillRows(grid, threeRows);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SetUpEditingGrid(grid);
+    QVERIFY(LoadAndShow(window, grid));
     grid.FocusCell(col, row);
     QCOMPARE(grid.InplaceEditor()->accessibleName(), name);
     QCOMPARE(QAccessible::queryAccessibleInterface(grid.InplaceEditor())->text(QAccessible::Name), name);
@@ -329,8 +328,7 @@ void TestGridAccessible::editorNamedByColumnAndRow() {
 void TestGridAccessible::editButtonIsAButtonNamedByWhatItDoes() {
     QWidget window;
     TZAVStringGrid grid(&window);
-    SetUpEditorGrid(grid);
-    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+    SetUpEditingGrid(grid);
     grid.SetEditButtonName(QStringLiteral("Datum auswählen"));
     grid.GetInplaceStyle = [](TZAVStringGrid*, int col, int, TInplaceStyle& style) {
         if (col == 0)
@@ -338,10 +336,7 @@ void TestGridAccessible::editButtonIsAButtonNamedByWhatItDoes() {
     };
     int clicks = 0;
     grid.OnEditButtonClick = [&clicks](TZAVStringGrid*, int, int) { ++clicks; };
-    grid.Loaded();
-    FillRows(grid, threeRows);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(LoadAndShow(window, grid));
     grid.FocusCell(0, 1);
 
     QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
@@ -363,16 +358,12 @@ void TestGridAccessible::editButtonIsAButtonNamedByWhatItDoes() {
 void TestGridAccessible::pickListReadableAsList() {
     QWidget window;
     TZAVStringGrid grid(&window);
-    SetUpEditorGrid(grid);
-    grid.SetOptions(grid.Options() | goAlwaysShowEditor);
+    SetUpEditingGrid(grid);
     grid.GetInplaceStyle = [](TZAVStringGrid*, int, int, TInplaceStyle& style) { style = isPickList; };
     grid.GetPickList = [](TZAVStringGrid*, int, int, std::optional<QStringList>& list, int&) {
         list = QStringList{QStringLiteral("Arzt"), QStringLiteral("Zahnarzt")};
     };
-    grid.Loaded();
-    FillRows(grid, threeRows);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(LoadAndShow(window, grid));
     grid.FocusCell(1, 2);
     auto* editor = qobject_cast<TZAVGridInplaceEdit*>(grid.InplaceEditor());
     QVERIFY(editor && editor->PickListBox());
