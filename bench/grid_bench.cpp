@@ -1,5 +1,6 @@
-// The grid with long lists: loading from an ini section, saving to one, and painting one screen.
-// Loading and saving must grow linearly with the rows; a paint must cost the same for any count.
+// The grid with long lists: loading from an ini section, saving to one, saving and loading its
+// own text file, and painting one screen. Loading and saving must grow linearly with the rows;
+// a paint must cost the same for any count.
 #include "BenchTiming.h"
 
 #include "grid/ZAVgrid.h"
@@ -48,7 +49,7 @@ std::string MakeDataFile(const QTemporaryDir& dir, int rows) {
 }
 
 struct Result {
-    bench::Timing load, readAndLoad, save, saveAndWrite, paint;
+    bench::Timing load, readAndLoad, save, saveAndWrite, fileSave, fileLoad, paint;
 };
 
 Result Run(const QTemporaryDir& dir, int rows, int runs) {
@@ -82,6 +83,9 @@ Result Run(const QTemporaryDir& dir, int rows, int runs) {
         grid->SaveToIni(&ini, QStringLiteral("Regular"), false, true);
         ini.UpdateFile();
     });
+    const QString textFile = dir.filePath(QStringLiteral("grid%1.txt").arg(rows));
+    result.fileSave = bench::Measure(runs, [&] { grid->SaveToFile(textFile); });
+    result.fileLoad = bench::Measure(runs, [&] { grid->LoadFromFile(textFile); });
     grid->show();
     grid->SetTopRow(rows / 2);
     QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -108,11 +112,15 @@ int main(int argc, char** argv) {
         bench::PrintRow("read file + LoadFromIni, " + n + " rows", r.readAndLoad);
         bench::PrintRow("SaveToIni, " + n + " rows (in memory)", r.save);
         bench::PrintRow("SaveToIni + UpdateFile, " + n + " rows", r.saveAndWrite);
+        bench::PrintRow("SaveToFile (text file), " + n + " rows", r.fileSave);
+        bench::PrintRow("LoadFromFile (text file), " + n + " rows", r.fileLoad);
         bench::PrintRow("paint one screen, " + n + " rows", r.paint);
     }
     std::printf("\nRatios (wall, cpu)\n");
     bench::PrintRatio("LoadFromIni 100,000 / 10,000", large.load, medium.load, "about 10");
     bench::PrintRatio("SaveToIni + UpdateFile 100,000 / 10,000", large.saveAndWrite, medium.saveAndWrite, "about 10");
+    bench::PrintRatio("SaveToFile 100,000 / 10,000", large.fileSave, medium.fileSave, "about 10");
+    bench::PrintRatio("LoadFromFile 100,000 / 10,000", large.fileLoad, medium.fileLoad, "about 10");
     bench::PrintRatio("paint one screen 100,000 / 100", large.paint, small.paint, "about 1");
     return 0;
 }
