@@ -2,10 +2,12 @@
 // pick list, and the rows as plain lists for QCOMPARE.
 #pragma once
 
+#include "grid/ZAVGridInplaceEdit.h"
 #include "grid/ZAVgrid.h"
 
 #include <QList>
 #include <QStringList>
+#include <QTest>
 
 using Rows = QList<QStringList>;
 
@@ -45,6 +47,19 @@ inline TZAVStringGrid* AddFruitPickGrid(QWidget& window) {
     grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
     grid->setGeometry(0, 0, 340, 60);
     return grid;
+}
+
+// The editor on the fruit cell, shown and holding the keyboard focus; null when the focus
+// never arrives.
+inline TZAVGridInplaceEdit* FocusFruitEditor(TZAVStringGrid& grid) {
+    grid.setFocus();
+    grid.FocusCell(1, 1);
+    grid.ShowEditor();
+    auto* editor = qobject_cast<TZAVGridInplaceEdit*>(grid.InplaceEditor());
+    if (!editor)
+        return nullptr;
+    editor->setFocus();
+    return QTest::qWaitFor([editor] { return editor->hasFocus(); }) ? editor : nullptr;
 }
 
 // Data rows from row `first` on: RowCount becomes first + rows.

@@ -52,10 +52,14 @@ void SetUpEditingGrid(TZAVStringGrid& grid) {
     grid.SetOptions(grid.Options() | goAlwaysShowEditor);
 }
 
-// Loads the three rows into the grid and shows its window; false when it never shows.
-bool LoadAndShow(QWidget& window, TZAVStringGrid& grid) {
+void LoadThreeRows(TZAVStringGrid& grid) {
     grid.Loaded();
     FillRows(grid, threeRows);
+}
+
+// Loads the three rows into the grid and shows its window; false when it never shows.
+bool LoadAndShow(QWidget& window, TZAVStringGrid& grid) {
+    LoadThreeRows(grid);
     window.show();
     return QTest::qWaitForWindowExposed(&window);
 }
@@ -139,8 +143,7 @@ void TestGridAccessible::tableShape() {
 void TestGridAccessible::cellTexts() {
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
-    grid.Loaded();
-    FillRows(grid, threeRows);
+    LoadThreeRows(grid);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
     QAccessibleTableInterface* table = iface->tableInterface();
     for (int r = 0; r < threeRows.size(); ++r) {
@@ -173,8 +176,7 @@ void TestGridAccessible::outOfRangeIndicesGiveNothing() {
     QFETCH(int, column);
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
-    grid.Loaded();
-    FillRows(grid, threeRows);
+    LoadThreeRows(grid);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
     QAccessibleTableInterface* table = iface->tableInterface();
     QCOMPARE(table->cellAt(row, column), nullptr);
@@ -208,8 +210,7 @@ void TestGridAccessible::rowsInsertedAndDeleted() {
     QFETCH(QStringList, dates);
     TZAVStringGrid grid;
     SetUpEditorGrid(grid);
-    grid.Loaded();
-    FillRows(grid, threeRows);
+    LoadThreeRows(grid);
     QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
     QAccessibleInterface* before = table->cellAt(0, 0);
     QCOMPARE(before->text(QAccessible::Name), QStringLiteral("01.02."));

@@ -48,13 +48,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.isActiveWindow());
 
-        grid->setFocus();
-        grid->FocusCell(1, 1);
-        grid->ShowEditor();
-        auto* editor = qobject_cast<TZAVGridInplaceEdit*>(grid->InplaceEditor());
+        TZAVGridInplaceEdit* editor = FocusFruitEditor(*grid);
         QVERIFY(editor);
-        editor->setFocus();
-        QTRY_VERIFY(editor->hasFocus());
         QCOMPARE(editor->InplaceStyle(), isPickList);
         const QPoint editorOnScreen = origin + editor->mapTo(&window, QPoint(0, 0));
 

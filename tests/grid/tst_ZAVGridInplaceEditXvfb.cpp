@@ -73,13 +73,8 @@ void tst_ZAVGridInplaceEditXvfb::listOpensAboveEditorAndLeavesFocusInEditor() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTRY_COMPARE(FocusedWindow(), window.winId());
 
-    grid->setFocus();
-    grid->FocusCell(1, 1);
-    grid->ShowEditor();
-    auto* editor = qobject_cast<TZAVGridInplaceEdit*>(grid->InplaceEditor());
+    TZAVGridInplaceEdit* editor = FocusFruitEditor(*grid);
     QVERIFY(editor);
-    editor->setFocus();
-    QTRY_VERIFY(editor->hasFocus());
     QCOMPARE(editor->InplaceStyle(), isPickList);
 
     // Real Alt+Down through the X server.
