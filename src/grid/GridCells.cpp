@@ -50,6 +50,8 @@ QString GridCells::Text(int col, int row) const {
 }
 
 bool GridCells::SetText(int col, int row, const QString& text, int rowWidth) {
+    if (row < 0 || col < 0)
+        return false;
     if (Index(row) >= rows_.size()) {
         if (text.isEmpty())
             return false;

@@ -1,8 +1,8 @@
 // The texts of a string grid, without any widget. Memory follows what is stored: a row keeps
 // only its non-empty texts, ordered by column, so a text in column 9999 costs what a text in
 // column 0 costs; the rows themselves are one vector up to the last stored row. Anything not
-// stored reads as empty. The owner checks indices against its limits before calling; negative
-// indices are never stored.
+// stored reads as empty, and a negative index stores nothing. The owner checks indices against
+// its own limits before calling.
 #pragma once
 
 #include <QString>
@@ -14,9 +14,9 @@
 class GridCells {
 public:
     QString Text(int col, int row) const;
-    // Returns false when nothing changed (an empty text for a cell that holds none). A row that
-    // held nothing makes room for `rowWidth` texts (a few at most) at once: rows are mostly
-    // filled cell by cell from the left.
+    // Returns false when nothing changed (an empty text for a cell that holds none, or a
+    // negative index). A row that held nothing makes room for `rowWidth` texts (a few at most)
+    // at once: rows are mostly filled cell by cell from the left.
     bool SetText(int col, int row, const QString& text, int rowWidth = 1);
     // Empties every text of the row; false when the row lies beyond the stored ones.
     bool ClearRow(int row);

@@ -31,6 +31,8 @@ private slots:
 void TestGridCells::storingAndClearing() {
     GridCells cells;
     QVERIFY(!cells.SetText(3, 2, QString())); // nothing stored, nothing to store
+    QVERIFY(!cells.SetText(-1, 0, QStringLiteral("x")));
+    QVERIFY(!cells.SetText(0, -1, QStringLiteral("x")));
     QVERIFY(cells.SetText(3, 2, QStringLiteral("a")));
     QVERIFY(cells.SetText(7, 2, QStringLiteral("b")));
     for (const auto& [col, row] : {std::pair{-1, 2}, {3, -1}, {4, 2}, {3, 9}, {99, 2}})
