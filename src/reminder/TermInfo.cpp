@@ -82,6 +82,12 @@ year_month_day NextOccurrence(month_day dayAndMonth, year_month_day today) {
     return date.ok() ? date : (today.year() + years(1)) / February / 28d;
 }
 
+// The text of a recurring date as it falls on `date`: the user's form with the year appended,
+// or the date in full where a 29 February falls on the 28th.
+std::string RecurringDateText(const std::string& dateText, year_month_day dayAndMonth, year_month_day date) {
+    return date.day() == dayAndMonth.day() ? dateText + YearText(date.year()) : FormatDate(date);
+}
+
 // A date without year falls on its next occurrence, today or later, so that appointments
 // early in January are announced in late December. A 29 February falls on the 28th in a
 // common year. The text keeps the user's form; only the year is appended.
@@ -93,8 +99,7 @@ std::string CompleteRecurringDate(const std::string& dateText, year_month_day to
         StrToDate(dateText + YearText(today.year())); // raises the error for the completed text
         throw;
     }
-    year_month_day date = NextOccurrence(dayAndMonth.month() / dayAndMonth.day(), today);
-    return date.day() == dayAndMonth.day() ? dateText + YearText(date.year()) : FormatDate(date);
+    return RecurringDateText(dateText, dayAndMonth, NextOccurrence(dayAndMonth.month() / dayAndMonth.day(), today));
 }
 
 // "dd.mm.": a day and month that the check completes with the year of their next occurrence.
@@ -176,8 +181,7 @@ std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDay
         std::optional<year_month_day> date = OccurrenceWithin(dayAndMonth.month() / dayAndMonth.day(), missed);
         if (!date)
             return std::nullopt;
-        return DatedText{*date,
-                         date->day() == dayAndMonth.day() ? dateText + YearText(date->year()) : FormatDate(*date)};
+        return DatedText{*date, RecurringDateText(dateText, dayAndMonth, *date)};
     } catch (const EConvertError&) {
         return std::nullopt; // the reminder pass has reported it
     }
