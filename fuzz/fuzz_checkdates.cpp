@@ -1,9 +1,11 @@
 // The check's date logic on one appointment, against dates worked out here with std::chrono
 // from the day, month and year the input chose, not from the text the check reads: a date
 // without year falls on its next occurrence (a 29 February on the 28th in a common year), a
-// two-digit year lies within 50 years before and 49 after the current one, an appointment is
-// due from 0 to BeforeDate days ahead, and a one-time appointment with a year before today is
-// announced and removed. A date that does not exist stops the check with the conversion error.
+// recurring date with a year does so from that year on and counts its years, a two-digit year
+// lies within 50 years before and 49 after the current one, an appointment is due from 0 to
+// BeforeDate days ahead, and a one-time appointment with a year before today is announced and
+// removed. A date that does not exist ends the check with the conversion error, having shown
+// and changed nothing.
 #include "FuzzSupport.h"
 #include "reminder/TermInfo.h"
 #include "store/DateText.h"
@@ -28,12 +30,15 @@ std::string g_file;
 
 class Recording : public AppWindows {
 public:
-    void ShowReminder(const std::string& date, const std::string&) override { reminders.push_back(date); }
+    void ShowReminder(const std::string& date, const std::string& text) override {
+        reminders.push_back(date);
+        texts.push_back(text);
+    }
     void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override { ++announced; }
     void ShowInformation(const std::string&) override { ++announced; }
     void ShowApplicationError(const std::string&) override {}
     void RunEditor() override {}
-    std::vector<std::string> reminders;
+    std::vector<std::string> reminders, texts;
     int announced = 0;
 };
 
@@ -70,6 +75,31 @@ std::string DateText(FuzzedDataProvider& in, const Appointment& a) {
     return text;
 }
 
+// The day and month in this year or the next, whichever is the first today or later.
+year_month_day NextOccurrence(unsigned d, unsigned m, year_month_day today) {
+    for (year y : {today.year(), today.year() + years(1)}) {
+        year_month_day date = y / month(m) / day(d);
+        if (!date.ok())
+            date = y / February / 28d;
+        if (sys_days(date) >= sys_days(today))
+            return date;
+    }
+    return today; // unreachable: next year's date lies after today
+}
+
+// The written date: the first day of a recurring date with a year.
+std::optional<year_month_day> Written(const Appointment& a, year_month_day today) {
+    int y = a.y;
+    if (a.form == Form::TwoDigitYear) {
+        int base = int(today.year()) - 50;
+        y = base - base % 100 + a.y;
+        if (y < base)
+            y += 100;
+    }
+    year_month_day date = year(y) / month(a.m) / day(a.d);
+    return y >= 1 && y <= 9999 && date.ok() ? std::optional(date) : std::nullopt;
+}
+
 // The date the check must take, or none for a date that does not exist.
 std::optional<year_month_day> Expected(const Appointment& a, year_month_day today) {
     const year thisYear = today.year();
@@ -77,14 +107,7 @@ std::optional<year_month_day> Expected(const Appointment& a, year_month_day toda
     case Form::DayMonthDot: {
         if (!(year(2000) / month(a.m) / day(a.d)).ok())
             return std::nullopt;
-        for (year y : {thisYear, thisYear + years(1)}) {
-            year_month_day date = y / month(a.m) / day(a.d);
-            if (!date.ok())
-                date = y / February / 28d;
-            if (sys_days(date) >= sys_days(today))
-                return date;
-        }
-        return std::nullopt; // unreachable: next year's date lies after today
+        return NextOccurrence(a.d, a.m, today);
     }
     case Form::DayMonth: {
         year_month_day date = thisYear / month(a.m) / day(a.d);
@@ -92,18 +115,21 @@ std::optional<year_month_day> Expected(const Appointment& a, year_month_day toda
     }
     case Form::FourDigitYear:
     case Form::TwoDigitYear: {
-        int y = a.y;
-        if (a.form == Form::TwoDigitYear) {
-            int base = int(thisYear) - 50;
-            y = base - base % 100 + a.y;
-            if (y < base)
-                y += 100;
-        }
-        year_month_day date = year(y) / month(a.m) / day(a.d);
-        return y >= 1 && y <= 9999 && date.ok() ? std::optional(date) : std::nullopt;
+        std::optional<year_month_day> written = Written(a, today);
+        if (!written || a.once || sys_days(*written) >= sys_days(today))
+            return written;
+        return NextOccurrence(a.d, a.m, today);
     }
     }
     return std::nullopt;
+}
+
+// What the reminder adds to the text: the years since a recurring date's written year.
+std::string YearsNote(const Appointment& a, year_month_day today, year_month_day date) {
+    if (a.once || (a.form != Form::FourDigitYear && a.form != Form::TwoDigitYear))
+        return {};
+    const int count = int(date.year()) - int(Written(a, today)->year());
+    return count == 0 ? "" : count == 1 ? " (1 Jahr)" : " (" + std::to_string(count) + " Jahre)";
 }
 } // namespace
 
@@ -165,6 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail(due ? "a due appointment was not shown" : "an appointment was shown that is not due", detail);
     if (due && StrToDate(windows.reminders.front()) != *expected)
         Fail("the reminder names another date", detail + " -> " + windows.reminders.front());
+    if (due && windows.texts.front() != "Termin" + YearsNote(a, today, *expected))
+        Fail("the reminder counts the years wrongly", detail + " -> " + windows.texts.front());
     const bool withYear = a.form == Form::FourDigitYear || a.form == Form::TwoDigitYear;
     const bool passed = a.once && withYear && ahead < 0;
     if (windows.announced != (passed ? 1 : 0))

@@ -35,8 +35,7 @@ std::optional<year_month_day> Read(const std::string& text) {
 }
 
 // The save and the date reader agree: a date the reader takes is not refused, and the stored
-// form is the same day and month, and the same year where the cell had one (a year below 100,
-// also one written with more digits, is read again as a two-digit year, as the save does).
+// form is the same day and month, and the same year where the cell had one.
 void CheckCell(const std::string& cell, DateList list, year_month_day today) {
     const std::optional<year_month_day> read = Read(cell);
     std::optional<std::string> normalized;
@@ -58,7 +57,7 @@ void CheckCell(const std::string& cell, DateList list, year_month_day today) {
         Fail("the stored form does not read", cell + "' -> '" + *normalized);
     if (read && (stored->day() != read->day() || stored->month() != read->month()))
         Fail("day or month changed", cell + "' -> '" + *normalized);
-    if (read && DateTextHasYear(cell) && read->year() >= year(100) && *stored != *read)
+    if (read && DateTextHasYear(cell) && *stored != *read)
         Fail("the year changed", cell + "' -> '" + *normalized);
 }
 } // namespace

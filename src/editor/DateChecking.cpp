@@ -67,10 +67,9 @@ std::string IntStr(long value, int width) {
 
 std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList list, year_month_day today) {
     // A date as the editor stored it stays as it is; most cells of a save are such dates. A
-    // one-time date without year gains one, and years below 100 are read again as two-digit
-    // years: both take the general way.
+    // one-time date without year gains one: it takes the general way.
     year_month_day stored;
-    if (ReadStoredForm(cell, stored) && (cell.size() == 6 ? list == DateList::Recurring : stored.year() >= year(100)))
+    if (ReadStoredForm(cell, stored) && (cell.size() == 10 || list == DateList::Recurring))
         return std::string(cell);
     std::string text(cell);
     StrKuerzenBlanks(text);
@@ -83,8 +82,9 @@ std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList lis
             return dayMonthText(year(2000) / md);
         return FormatDate(nextOccurrence(md, today) / md);
     }
-    year_month_day date = StrToDate(text);
-    return FormatDate(StrToDate(dayMonthText(date) + yearText(date.year())));
+    // The year the reader took, also one below 100 written with three or four digits: the check
+    // reads the stored text back the same way.
+    return FormatDate(StrToDate(text));
 }
 
 std::string InvalidDateMessage(std::string_view cell) {

@@ -31,6 +31,7 @@ struct CheckContext {
     TZAVDataIniFile& dataFile;
     int beforeDays;
     year_month_day today;
+    std::vector<std::string> unreadable; // the conversion error of each line, in file order
 };
 
 // Every appointment line, in whichever block of the section it stands and whatever its key:
@@ -116,6 +117,39 @@ long DaysAhead(std::string& dateText, year_month_day today) {
     return (sys_days(StrToDate(dateText)) - sys_days(today)).count();
 }
 
+// A recurring date written with a year comes back every year from that year on: the first day
+// it falls on today or later.
+year_month_day NextAnniversary(year_month_day first, year_month_day today) {
+    return sys_days(first) >= sys_days(today) ? first : NextOccurrence(first.month() / first.day(), today);
+}
+
+// " (70 Jahre)" after the appointment text; nothing in the year the date was written for.
+std::string YearsNote(year_month_day first, year_month_day date) {
+    const int count = int(date.year()) - int(first.year());
+    if (count <= 0)
+        return {};
+    return " (" + std::to_string(count) + (count == 1 ? " Jahr)" : " Jahre)");
+}
+
+// What a reminder of the entry shows, and when it falls.
+struct DueEntry {
+    long daysAhead;
+    std::string dateText;
+    std::string text;
+};
+
+// A recurring date with a year shows the day it falls on and the years since.
+// Raises the conversion error for a date that cannot be read.
+DueEntry NextDue(DateAndText data, bool recurringList, year_month_day today) {
+    if (recurringList && DateTextHasYear(data.date)) {
+        const year_month_day first = StrToDate(data.date);
+        const year_month_day date = NextAnniversary(first, today);
+        return {(sys_days(date) - sys_days(today)).count(), FormatDate(date), data.text + YearsNote(first, date)};
+    }
+    const long daysAhead = DaysAhead(data.date, today);
+    return {daysAhead, std::move(data.date), std::move(data.text)};
+}
+
 bool CleansPassed(CheckCaller caller) {
     return caller != CheckCaller::AfterSave;
 }
@@ -124,28 +158,47 @@ bool IsDue(long daysAhead, long beforeDays) {
     return daysAhead >= 0 && daysAhead <= beforeDays;
 }
 
-void ShowDueReminders(CheckContext& check, const std::vector<Entry>& entries) {
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        DateAndText data = ExtractData(entry->value);
+// One line that cannot be read keeps no other line's reminder from coming: its error waits in
+// `errors` (by the entry's index) until the check is through.
+void ShowDueReminders(CheckContext& check, std::string_view section, const std::vector<Entry>& entries,
+                      std::vector<std::string>& errors) {
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        DateAndText data = ExtractData(entries[i].value);
         if (data.date.empty())
             continue;
-        if (IsDue(DaysAhead(data.date, check.today), check.beforeDays))
-            check.windows.ShowReminder(data.date, data.text);
+        std::optional<DueEntry> due;
+        try {
+            due = NextDue(std::move(data), section == SectionRegular, check.today);
+        } catch (const EConvertError& e) {
+            errors[i] = e.what();
+            continue;
+        }
+        if (IsDue(due->daysAhead, check.beforeDays))
+            check.windows.ShowReminder(due->dateText, due->text);
     }
 }
 
 // Announces the passed entries and removes exactly those lines from the file, as it is when
 // the last message is answered: the editor may have saved while a message waited, and what
-// it saved stays. The other lines keep their names and places.
-void CleanPassedEntries(CheckContext& check, std::string_view section, const std::vector<Entry>& entries) {
+// it saved stays. The other lines, unreadable ones too, keep their names and places.
+void CleanPassedEntries(CheckContext& check, std::string_view section, const std::vector<Entry>& entries,
+                        std::vector<std::string>& errors) {
     bool passed = false;
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        DateAndText data = ExtractData(entry->value);
-        if (OneTimeDatePassed(data.date, check.today)) {
-            check.windows.ShowInformation("Termin am " + data.date + " verstrichen: " + entry->value);
-            check.dataFile.DeleteLine(section, entry->key, entry->value);
-            passed = true;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        if (!errors[i].empty())
+            continue;
+        const Entry& entry = entries[i];
+        DateAndText data = ExtractData(entry.value);
+        try {
+            if (!OneTimeDatePassed(data.date, check.today))
+                continue;
+        } catch (const EConvertError& e) {
+            errors[i] = e.what();
+            continue;
         }
+        check.windows.ShowInformation("Termin am " + data.date + " verstrichen: " + entry.value);
+        check.dataFile.DeleteLine(section, entry.key, entry.value);
+        passed = true;
     }
     if (passed)
         check.dataFile.UpdateFile();
@@ -156,32 +209,45 @@ std::vector<Entry> ReadIniData(CheckContext& check, std::string_view section) {
     std::vector<Entry> entries = ReadEntries(check.dataFile, section);
     if (entries.empty())
         return entries;
-    ShowDueReminders(check, entries);
+    std::vector<std::string> errors(entries.size()); // empty where the line was read
+    ShowDueReminders(check, section, entries, errors);
     if (section == SectionOnce && CleansPassed(check.caller))
-        CleanPassedEntries(check, section, entries);
+        CleanPassedEntries(check, section, entries, errors);
+    for (std::string& error : errors)
+        if (!error.empty())
+            check.unreadable.push_back(std::move(error));
     return entries;
 }
 
 struct DatedText {
     year_month_day date;
     std::string text;
+    std::string note; // after the appointment text
 };
 
-// The day the entry's date fell on within the missed days, with its date text: a recurring date
-// keeps the user's form with the year appended, as in a reminder.
+// The day the entry's date fell on within the missed days, with its date text as in a reminder.
 std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDays& missed) {
     try {
+        if (DateTextHasYear(dateText)) {
+            const year_month_day first = StrToDate(dateText);
+            MissedDays sinceFirst = missed;
+            sinceFirst.first = std::max(missed.first, first);
+            std::optional<year_month_day> date = OccurrenceWithin(first.month() / first.day(), sinceFirst);
+            if (!date)
+                return std::nullopt;
+            return DatedText{*date, FormatDate(*date), YearsNote(first, *date)};
+        }
         if (!IsRecurringForm(dateText)) {
             year_month_day date = StrToDate(dateText);
             if (date < missed.first || date > missed.last)
                 return std::nullopt;
-            return DatedText{date, dateText};
+            return DatedText{date, dateText, {}};
         }
         year_month_day dayAndMonth = StrToDate(dateText + "2000"); // a leap year: every day and month exists
         std::optional<year_month_day> date = OccurrenceWithin(dayAndMonth.month() / dayAndMonth.day(), missed);
         if (!date)
             return std::nullopt;
-        return DatedText{*date, RecurringDateText(dateText, dayAndMonth, *date)};
+        return DatedText{*date, RecurringDateText(dateText, dayAndMonth, *date), {}};
     } catch (const EConvertError&) {
         return std::nullopt; // the reminder pass has reported it
     }
@@ -195,7 +261,7 @@ void ShowMissedAppointments(CheckContext& check, const std::vector<Entry>& recur
         if (data.date.empty())
             continue;
         if (std::optional<DatedText> day = MissedDate(data.date, missed))
-            found.push_back({day->date, {std::move(day->text), std::move(data.text)}});
+            found.push_back({day->date, {std::move(day->text), std::move(data.text) + day->note}});
     }
     if (found.empty())
         return;
@@ -206,16 +272,36 @@ void ShowMissedAppointments(CheckContext& check, const std::vector<Entry>& recur
     check.windows.ShowMissedAppointments(list, missed.olderNotLookedAt ? FormatDate(missed.first) : std::string());
 }
 
-// The full check: reminders, the cleaning, and the missed appointments. Returns the warning
-// days it read.
-int RunCheck(AppWindows& windows, CheckCaller caller, TZAVDataIniFile& dataFile, year_month_day today,
-             const std::optional<MissedDays>& missed) {
-    CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), today};
+struct CheckOutcome {
+    int beforeDays = 1;
+    std::vector<std::string> unreadable;
+};
+
+// The full check: reminders, the cleaning, and the missed appointments; what stays to tell is
+// the lines it could not read.
+CheckOutcome RunCheck(AppWindows& windows, CheckCaller caller, TZAVDataIniFile& dataFile, year_month_day today,
+                      const std::optional<MissedDays>& missed) {
+    CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), today, {}};
     const std::vector<Entry> recurring = ReadIniData(check, SectionRegular);
     ReadIniData(check, SectionOnce);
     if (missed)
         ShowMissedAppointments(check, recurring, *missed);
-    return check.beforeDays;
+    return {check.beforeDays, std::move(check.unreadable)};
+}
+
+// So many lines fit in an error box; a file broken throughout is named by its first lines.
+constexpr std::size_t UnreadableLinesNamed = 20;
+
+// One error for all the lines, each named by its conversion message. The reports close a
+// message with a full stop: so do the lines before the last.
+[[noreturn]] void ThrowUnreadableDates(const std::vector<std::string>& unreadable) {
+    std::string message;
+    const std::size_t named = std::min(unreadable.size(), UnreadableLinesNamed);
+    for (std::size_t i = 0; i < named; ++i)
+        message += (i == 0 ? "" : ".\n") + unreadable[i];
+    if (unreadable.size() > named)
+        message += ".\nand " + std::to_string(unreadable.size() - named) + " more lines whose date is not valid";
+    throw EConvertError(message);
 }
 } // namespace
 
@@ -244,6 +330,8 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
                 return false; // passed
             if (recurring)
                 stored = NextOccurrence(stored.month() / stored.day(), today);
+            else if (line.section == Regular)
+                stored = NextAnniversary(stored, today);
             long days = (sys_days(stored) - sys_days(today)).count();
             if (days >= 0)
                 nearest = std::min(nearest, days);
@@ -255,7 +343,7 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
         try {
             if (cleaned && OneTimeDatePassed(date, today))
                 return false;
-            long days = DaysAhead(date, today);
+            long days = NextDue({date, {}}, line.section == Regular, today).daysAhead;
             if (days >= 0)
                 nearest = std::min(nearest, days);
             return true;
@@ -291,15 +379,20 @@ void CheckDates(AppWindows& windows, CheckCaller caller) {
     const std::optional<MissedDays> missed = DaysMissedSince(last, today);
 
     TZAVDataIniFile dataFile(DataFileName); // reads nothing yet
-    int beforeDays = 1;
-    if (missed || MayShowSomething(caller, dataFile.FileName(), today, beforeDays))
-        beforeDays = RunCheck(windows, caller, dataFile, today, missed);
-    const LastCheck now = AfterCheck(last, today, beforeDays);
+    CheckOutcome outcome;
+    if (missed || MayShowSomething(caller, dataFile.FileName(), today, outcome.beforeDays))
+        outcome = RunCheck(windows, caller, dataFile, today, missed);
+    // Every line that could be read has been shown: the day counts as checked.
+    const LastCheck now = AfterCheck(last, today, outcome.beforeDays);
     if (!last || last->day != now.day || last->coveredUntil != now.coveredUntil)
         WriteLastCheck(stateFile, now); // a check that cannot record its day still ran
+    if (!outcome.unreadable.empty())
+        ThrowUnreadableDates(outcome.unreadable);
 }
 
 void CheckDatesFully(AppWindows& windows, CheckCaller caller) {
     TZAVDataIniFile dataFile(DataFileName);
-    RunCheck(windows, caller, dataFile, Today(), std::nullopt);
+    CheckOutcome outcome = RunCheck(windows, caller, dataFile, Today(), std::nullopt);
+    if (!outcome.unreadable.empty())
+        ThrowUnreadableDates(outcome.unreadable);
 }

@@ -11,7 +11,10 @@
 // AfterSave: run by the editor after a save; reminders only.
 // Every check that runs records its day, and after its reminders and messages shows the
 // recurring appointments that fell between the last check's warning window and today
-// (MissedLookBackDays at most).
+// (MissedLookBackDays at most). A date with a year in the recurring list comes back every year
+// from that year on, and its reminder counts the years.
+// A line whose date cannot be read keeps no other line from its reminder or its cleaning: after
+// everything else, one EConvertError names every such line.
 enum class CheckCaller { Login, Daily, AfterSave };
 
 void CheckDates(AppWindows& windows, CheckCaller caller);

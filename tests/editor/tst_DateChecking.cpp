@@ -103,8 +103,14 @@ private slots:
                                             << "05.03.2030";
         QTest::addRow("one-time stored without year gains one") << "05.03." << O << "10.01.2026"
                                                                 << "05.03.2026";
-        QTest::addRow("four-digit year below 100 read again as two digits") << "01.01.0050" << O << "10.01.2026"
-                                                                            << "01.01.2050";
+        // The save keeps the year the date reader takes, as the check reads the stored text.
+        QTest::addRow("four-digit year below 100 kept as written") << "01.01.0050" << O << "10.01.2026"
+                                                                   << "01.01.0050";
+        QTest::addRow("three-digit year kept as written") << "5.1.012" << R << "10.01.2026"
+                                                          << "05.01.0012";
+        QTest::addRow("save_refused_a_three_digit_year_near_year_9999") << "5.1.012" << O << "10.01.9990"
+                                                                        << "05.01.0012";
+        QTest::addRow("two-digit year near year 9999 lies beyond 9999") << "5.1.12" << O << "10.01.9990" << Invalid;
         QTest::addRow("stored form of a day that does not exist") << "31.02." << R << "10.01.2026" << Invalid;
         QTest::addRow("29 february with a common year") << "29.02.2027" << R << "10.01.2026" << Invalid;
         QTest::addRow("31.4.") << "31.4." << R << "10.01.2026" << Invalid;

@@ -41,10 +41,23 @@ private slots:
                                                   << QStringList{"Termin 10.06.2026: Müller"};
         QTest::addRow("a full date with a closing dot")
             << QByteArray("[Regular]\r\nRow1=11.06.2026.,einmal\r\n[Once]\r\nRow1=09.06.2026.,vorbei\r\n")
-            << QStringList{"Termin 11.06.2026.: einmal", "Termin am 09.06.2026. verstrichen: 09.06.2026.,vorbei"};
+            << QStringList{"Termin 11.06.2026: einmal", "Termin am 09.06.2026. verstrichen: 09.06.2026.,vorbei"};
+        // A date with a year in the recurring list comes back every year from that year on.
         QTest::addRow("a full date in the recurring list")
             << QByteArray("[Regular]\r\nRow1=11.06.2026,einmal\r\nRow2=11.06.2025,vorbei\r\n")
-            << QStringList{"Termin 11.06.2026: einmal"};
+            << QStringList{"Termin 11.06.2026: vorbei (1 Jahr)", "Termin 11.06.2026: einmal"};
+        QTest::addRow("a full date in the recurring list, long passed")
+            << QByteArray("[Regular]\r\nRow1=11.06.1956,Mama Geburtstag\r\n")
+            << QStringList{"Termin 11.06.2026: Mama Geburtstag (70 Jahre)"};
+        QTest::addRow("a full date in the recurring list, this year's day passed")
+            << QByteArray("[Regular]\r\nRow1=09.06.1956,Mama Geburtstag\r\n") << QStringList{};
+        QTest::addRow("a full date in the recurring list, a year still to come")
+            << QByteArray("[Regular]\r\nRow1=11.06.2027,Ab 2027\r\n") << QStringList{};
+        QTest::addRow("a hand-edited date with a year in the recurring list")
+            << QByteArray("[Regular]\r\nRow1=11.6.80,Abi\r\n") << QStringList{"Termin 11.06.2026: Abi (46 Jahre)"};
+        QTest::addRow("a full 29 February in the recurring list, in a common year")
+            << QByteArray("[Regular]\r\nRow1=29.02.2024,Schalttag\r\n[Information]\r\nBeforeDate=300\r\n")
+            << QStringList{"Termin 28.02.2027: Schalttag (3 Jahre)"};
         QTest::addRow("a quoted value") << QByteArray("[Regular]\r\nRow1=\"11.06.,Sommerfest\"\r\n")
                                         << QStringList{"Termin 11.06.2026: Sommerfest"};
         QTest::addRow("CR-only lines") << QByteArray("[Regular]\rRow1=01.01.,a\rRow2=10.06.,heute\r")
@@ -85,6 +98,11 @@ private slots:
             << QByteArray("[Once]\r\nRow1=31.04.2027,x\r\n") << "'31.04.2027' is not a valid date";
         QTest::addRow("day zero, recurring")
             << QByteArray("[Regular]\r\nRow1=00.06.,x\r\n") << "'00.06.2026' is not a valid date";
+        QTest::addRow("a full date in the recurring list, no such day")
+            << QByteArray("[Regular]\r\nRow1=29.02.2023,x\r\n") << "'29.02.2023' is not a valid date";
+        QTest::addRow("every unreadable line, in file order")
+            << QByteArray("[Regular]\r\nRow1=31.04.,a\r\nRow2=,b\r\n[Once]\r\nRow1=1.1.2026x,c\r\n")
+            << "'31.04.2026' is not a valid date.\n'b' is not a valid date.\n'1.1.2026x' is not a valid date";
     }
     void unreadableDateStopsTheCheck() {
         QFETCH(QByteArray, bytes);

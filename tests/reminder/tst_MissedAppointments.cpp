@@ -111,6 +111,26 @@ private slots:
             << "2028-02-28"
             << "2028-03-01" << login << QStringList{"29.02.,Schalttag", "28.02.,Gedeckt"}
             << QStringList{"Verpasst:", "  29.02.2028: Schalttag"} << "2028-03-02";
+        QTest::addRow("a recurring date with a year counts its years")
+            << "2026-06-01"
+            << "2026-06-02"
+            << "2026-06-05" << login << QStringList{"03.06.1956,Anna", "04.06.2025,Bert"}
+            << QStringList{"Verpasst:", "  03.06.2026: Anna (70 Jahre)", "  04.06.2026: Bert (1 Jahr)"} << "2026-06-06";
+        QTest::addRow("a recurring date with a year still to come was not missed")
+            << "2026-06-01"
+            << "2026-06-02"
+            << "2026-06-05" << login << QStringList{"03.06.2027,Anna"} << QStringList{} << "2026-06-06";
+        QTest::addRow("a recurring date with a year: from its first day on, across the year end")
+            << "2026-12-28"
+            << "2026-12-29"
+            << "2027-01-03" << login << QStringList{"02.01.2027,Neu", "31.12.2026,Erstes Mal", "01.01.2025,Zwei"}
+            << QStringList{"Verpasst:", "  31.12.2026: Erstes Mal", "  01.01.2027: Zwei (2 Jahre)", "  02.01.2027: Neu"}
+            << "2027-01-04";
+        QTest::addRow("a recurring date with a year on 29 February, in a common year")
+            << "2027-02-25"
+            << "2027-02-26"
+            << "2027-03-02" << login << QStringList{"29.02.2024,Schalttag"}
+            << QStringList{"Verpasst:", "  28.02.2027: Schalttag (3 Jahre)"} << "2027-03-03";
         QTest::addRow("clock set back: nothing missed, the state starts anew")
             << "2026-06-20"
             << "2026-06-21"
@@ -181,15 +201,17 @@ private slots:
         QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-09"));
     }
 
-    // A check stopped by a date it cannot read has not shown the day: it records nothing.
-    void failedCheckRecordsNothing() {
+    // A line it cannot read keeps no other line from being shown, missed days included: the
+    // check has shown the day, records it, and then names the line.
+    void checkWithAnUnreadableLineShowsAndRecordsTheDay() {
         DataHome home;
-        home.writeLines({"[Regular]", "Row1=31.04.,Kaputt"});
+        home.writeLines({"[Regular]", "Row1=31.04.,Kaputt", "Row2=03.06.,Anna"});
         writeState(home, stateText("2026-06-01", "2026-06-02"));
         setToday("2026-06-05");
         RecordingWindows windows;
         QVERIFY_THROWS_EXCEPTION(std::exception, CheckDates(windows, CheckCaller::Login));
-        QCOMPARE(readState(home), stateText("2026-06-01", "2026-06-02"));
+        QCOMPARE(windows.shown, QStringList({"Verpasst:", "  03.06.2026: Anna"}));
+        QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-06"));
     }
 
     // Nothing to record the day in: the check runs all the same.

@@ -8,6 +8,8 @@
 
 using namespace std::chrono;
 
+Q_DECLARE_METATYPE(CheckCaller)
+
 namespace {
 void setToday(int y, unsigned m, unsigned d) {
     Clock::setLocalNowForTesting(LocalDateTime{year(y) / month(m) / day(d), hh_mm_ss<seconds>(hours(9))});
@@ -135,6 +137,61 @@ private slots:
         QCOMPARE(windows.shown, shown);
     }
 
+    // "15.12.1956" in the recurring list was read as one day in 1956 and never reminded.
+    void recurringDateWithYearWasNeverReminded_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<CheckCaller>("caller");
+        QTest::addColumn<QStringList>("shown");
+        const auto login = CheckCaller::Login;
+        QTest::addRow("70 years") << QDate(2026, 12, 14) << QByteArray("15.12.1956,Mama Geburtstag") << login
+                                  << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
+        QTest::addRow("the editor's check after a save")
+            << QDate(2026, 12, 15) << QByteArray("15.12.1956,Mama Geburtstag") << CheckCaller::AfterSave
+            << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
+        QTest::addRow("one year") << QDate(2026, 12, 15) << QByteArray("15.12.2025,Hochzeitstag") << login
+                                  << QStringList{"Termin 15.12.2026: Hochzeitstag (1 Jahr)"};
+        QTest::addRow("in its own year, no count") << QDate(2026, 12, 14) << QByteArray("15.12.2026,Einweihung")
+                                                   << login << QStringList{"Termin 15.12.2026: Einweihung"};
+        QTest::addRow("passed this year")
+            << QDate(2026, 12, 16) << QByteArray("15.12.1956,Mama Geburtstag") << login << QStringList{};
+        QTest::addRow("a year still to come: not before it")
+            << QDate(2026, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr") << login << QStringList{};
+        QTest::addRow("a year still to come: then") << QDate(2027, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr")
+                                                    << login << QStringList{"Termin 15.12.2027: Ab nächstem Jahr"};
+        QTest::addRow("year end: next year's day")
+            << QDate(2026, 12, 31) << QByteArray("01.01.1990,Neujahrskind") << login
+            << QStringList{"Termin 01.01.2027: Neujahrskind (37 Jahre)"};
+        QTest::addRow("29 February on the 28th in a common year")
+            << QDate(2027, 2, 27) << QByteArray("29.02.2024,Schalttag") << login
+            << QStringList{"Termin 28.02.2027: Schalttag (3 Jahre)"};
+        QTest::addRow("29 February in a leap year") << QDate(2028, 2, 29) << QByteArray("29.02.2024,Schalttag") << login
+                                                    << QStringList{"Termin 29.02.2028: Schalttag (4 Jahre)"};
+        // A hand-edited form: the reminder names the day as the program writes dates.
+        QTest::addRow("two-digit year, blanks and a closing dot")
+            << QDate(2026, 6, 10) << QByteArray(" 11.6.80. ,Abi") << login
+            << QStringList{"Termin 11.06.2026: Abi (46 Jahre)"};
+        QTest::addRow("the one-time list keeps its single day")
+            << QDate(2026, 12, 15) << QByteArray("ONCE") << login
+            << QStringList{"Termin am 15.12.1956 verstrichen: 15.12.1956,Mama Geburtstag"};
+    }
+    void recurringDateWithYearWasNeverReminded() {
+        QFETCH(QDate, today);
+        QFETCH(QByteArray, line);
+        QFETCH(CheckCaller, caller);
+        QFETCH(QStringList, shown);
+        DataHome home;
+        const QByteArray bytes = line == "ONCE" ? QByteArray("[Once]\r\nRow1=15.12.1956,Mama Geburtstag\r\n")
+                                                : "[Regular]\r\nRow1=" + line + "\r\n[Information]\r\nBeforeDate=1\r\n";
+        home.writeDataFile(bytes);
+        setToday(today.year(), unsigned(today.month()), unsigned(today.day()));
+        RecordingWindows windows;
+        CheckDates(windows, caller);
+        QCOMPARE(windows.shown, shown);
+        if (line != "ONCE")
+            QCOMPARE(home.readDataFile(), bytes); // the year stays as it was written
+    }
+
     void oneTimeDatedTodayIsShownThenRemovedNextDay() {
         DataHome home;
         home.writeLines({"[Once]", "Row1=15.03.2027,Zahnarzt"});
@@ -178,22 +235,67 @@ private slots:
         QCOMPARE(home.readDataFile(), bytes);
     }
 
-    // Entries after the bad one (earlier in the file) get no reminder, and nothing is cleaned.
-    void unreadableDateStopsTheCheck() {
+    // A line that cannot be read stopped the check: the reminders of the lines above it never
+    // came, and passed one-time appointments stayed. Now every readable line has its say, and
+    // one error names the unreadable lines after all windows.
+    void oneBadLineHidesTheOtherReminders_data() {
+        QTest::addColumn<CheckCaller>("caller");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray regular("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=31.04.,Kaputt\r\n"
+                                 "Row3=25.12.,Weihnachten\r\n");
+        const QByteArray bad("Row2=31.04.2027,Auch kaputt  \r\n");
+        QTest::addRow("check") << CheckCaller::Login
+                               << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
+                                              "Termin 24.12.2026: Bescherung",
+                                              "Termin am 01.01.2020 verstrichen: 01.01.2020,Alt"}
+                               << regular + "[Once]\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
+        QTest::addRow("the editor's check after a save")
+            << CheckCaller::AfterSave
+            << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
+                           "Termin 24.12.2026: Bescherung"}
+            << regular + "[Once]\r\nRow1=01.01.2020,Alt\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
+    }
+    void oneBadLineHidesTheOtherReminders() {
+        QFETCH(CheckCaller, caller);
+        QFETCH(QStringList, shown);
+        QFETCH(QByteArray, after);
         DataHome home;
-        QByteArray bytes("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=31.04.,Kaputt\r\nRow3=25.12.,Weihnachten\r\n"
-                         "[Once]\r\nRow1=01.01.2020,Alt\r\n");
-        home.writeDataFile(bytes);
+        home.writeDataFile("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=31.04.,Kaputt\r\nRow3=25.12.,Weihnachten\r\n"
+                           "[Once]\r\nRow1=01.01.2020,Alt\r\nRow2=31.04.2027,Auch kaputt  \r\n"
+                           "Row3=24.12.2026,Bescherung\r\n");
         setToday(2026, 12, 24);
         RecordingWindows windows;
+        QString error;
+        try {
+            CheckDates(windows, caller);
+        } catch (const EConvertError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(error, QStringLiteral("'31.04.2026' is not a valid date.\n'31.04.2027' is not a valid date"));
+        QCOMPARE(windows.shown, shown);
+        QCOMPARE(home.readDataFile(), after);
+    }
+
+    // A file broken throughout must not give an error box taller than the screen.
+    void manyBadLinesAreNamedByTheFirst() {
+        DataHome home;
+        QList<QByteArray> lines{"[Regular]"};
+        for (int i = 1; i <= 25; ++i)
+            lines << "Row" + QByteArray::number(i) + "=" + QByteArray::number(i) + ".13.,x";
+        home.writeLines(lines);
+        setToday(2026, 12, 24);
+        RecordingWindows windows;
+        QStringList error;
         try {
             CheckDates(windows, CheckCaller::Login);
-            QFAIL("no error raised");
         } catch (const EConvertError& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("'31.04.2026' is not a valid date"));
+            error = QString::fromUtf8(e.what()).split(QLatin1Char('\n'));
         }
-        QCOMPARE(windows.shown, QStringList({"Termin 25.12.2026: Weihnachten"}));
-        QCOMPARE(home.readDataFile(), bytes);
+        QCOMPARE(error.size(), 21);
+        QCOMPARE(error.first(), QStringLiteral("'1.13.2026' is not a valid date."));
+        QCOMPARE(error[19], QStringLiteral("'20.13.2026' is not a valid date."));
+        QCOMPARE(error.last(), QStringLiteral("and 5 more lines whose date is not valid"));
     }
 
     void missingFileOrFolderShowsNothing() {

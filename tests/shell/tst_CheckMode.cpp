@@ -84,6 +84,8 @@ private slots:
         QByteArray bytes("[Regular]\r\nRow1=31.04.,Kaputt\r\n[Once]\r\nRow1=01.01.2001,Alt\r\n");
         home.writeDataFile(bytes);
         Run run;
+        // The passed appointment is cleaned all the same; the error comes last.
+        QVERIFY(run.confirm(QStringLiteral("Information")));
         QVERIFY(run.confirm(QStringLiteral("Application Error")));
         QCOMPARE(run.finish(), 1);
         QString err = QString::fromUtf8(run.process.readAllStandardError());
@@ -99,10 +101,34 @@ private slots:
                         {"-f", "-C", "-i", "-e", QFileInfo(RUDUROZ_BIN).path() + "/" + where.captured(1), "0x" + call});
         QVERIFY(addr2line.waitForFinished());
         const QString resolved = QString::fromUtf8(addr2line.readAllStandardOutput());
-        QVERIFY2(resolved.contains("NotADate") || resolved.contains("StrToDate"), qPrintable(resolved));
+        QVERIFY2(resolved.contains("ThrowUnreadableDates"), qPrintable(resolved));
         QVERIFY2(err.contains(QStringLiteral("'31.04.%1' is not a valid date.").arg(QDate::currentDate().year())),
                  qPrintable(err));
-        QCOMPARE(home.readDataFile(), bytes);
+        QCOMPARE(home.readDataFile(), QByteArray("[Regular]\r\nRow1=31.04.,Kaputt\r\n"));
+    }
+
+    // One unreadable line stopped the check there: the reminders of the lines above it never
+    // came, at every login, and passed one-time appointments stayed.
+    void oneBadLineHidesTheOtherReminders() {
+        DataHome home;
+        const QByteArray badRecurring = "Row2=31.04.,Kaputt\r\n";
+        const QByteArray badOnce = "Row2= 5.13.2027 ,Auch \"kaputt\"  \r\n";
+        home.writeDataFile("[Regular]\r\nRow1=" + date(0, "dd.MM.") + ",Geburtstag Anna\r\n" + badRecurring + "Row3=" +
+                           date(1, "dd.MM.") + ",Hochzeitstag\r\n[Once]\r\nRow1=" + date(-3) + ",Zahnarzt\r\n" +
+                           badOnce + "Row3=" + date(1) + ",Friseur\r\n[Information]\r\nBeforeDate=1\r\n");
+        Run run;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(run.confirm(QStringLiteral("Wichtiger Termin:")), "reminder window missing");
+        QVERIFY2(run.confirm(QStringLiteral("Information")), "message about the passed appointment missing");
+        QVERIFY2(run.confirm(QStringLiteral("Application Error")), "the error about the bad lines missing");
+        QCOMPARE(run.finish(), 1);
+        const QString err = QString::fromUtf8(run.process.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral(".\n'31.04.%1' is not a valid date.\n'5.13.2027 ' is not a valid date.\n")
+                                  .arg(QDate::currentDate().year())),
+                 qPrintable(err));
+        QCOMPARE(home.readDataFile(), "[Regular]\r\nRow1=" + date(0, "dd.MM.") + ",Geburtstag Anna\r\n" + badRecurring +
+                                          "Row3=" + date(1, "dd.MM.") + ",Hochzeitstag\r\n[Once]\r\n" + badOnce +
+                                          "Row3=" + date(1) + ",Friseur\r\n[Information]\r\nBeforeDate=1\r\n");
     }
 
     // A file-size limit below the file's size makes the rewrite of "Once" fail, as a write
