@@ -14,6 +14,9 @@
 // (MissedLookBackDays at most).
 enum class CheckCaller { Login, Daily, AfterSave };
 
+// The most days of advance warning that the editor offers.
+inline constexpr int MaxWarningDays = 14;
+
 void CheckDates(AppWindows& windows, CheckCaller caller);
 
 // The two steps of CheckDates, for the tests that hold one to the other. MayShowSomething
