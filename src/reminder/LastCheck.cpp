@@ -78,8 +78,10 @@ bool WriteLastCheck(const std::string& fileName, const LastCheck& check) {
     if (fileName.empty() || !CreateFolderOf(fileName))
         return false;
     CommitLock lock;
-    return lock.Acquire(fileName) &&
-           ReplaceFileAtomically(fileName, "[LastCheck]\n" + std::string(DayKey) + IsoDate(check.day) + "\n" +
+    if (!lock.Acquire(fileName))
+        return false;
+    RemoveStaleTempFiles(fileName);
+    return ReplaceFileAtomically(fileName, "[LastCheck]\n" + std::string(DayKey) + IsoDate(check.day) + "\n" +
                                                CoveredUntilKey + IsoDate(check.coveredUntil) + "\n");
 }
 
