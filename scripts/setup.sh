@@ -7,7 +7,7 @@ ZAV_PACKAGES=(
     xvfb xauth xdotool x11-utils libxcb1-dev libcanberra-dev
     weston qt6-wayland
     libfaketime faketime
-    desktop-file-utils dex systemd
+    desktop-file-utils dex systemd acl
     dpkg-dev tidy lintian appstream man-db
     clang-14 libclang-rt-14-dev
     fonts-dejavu-core locales

@@ -209,7 +209,7 @@ void TDiziraDditForm::CreateComponents() {
     Label1->adjustSize();
     SpinEdit1 = new TWarningDaysEdit(Panel1);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(0, 14);
+    SpinEdit1->setRange(0, MaxWarningDays);
     SpinEdit1->setValue(4);
     SpinEdit1->setToolTip(warningDaysHint);
     SpinEdit1->setGeometry(65, 7, 49, 22);
@@ -319,7 +319,7 @@ void TDiziraDditForm::FormCreate() {
         DataFileScope scope(FDataFile);
         FLoaded = ReadStoredState(*FDataFile);
         int days = FDataFile->ReadInteger(SectionInformation, "BeforeDate", 4);
-        SpinEdit1->setValue(std::clamp(days, 0, 14));
+        SpinEdit1->setValue(std::clamp(days, 0, MaxWarningDays));
         FAutoStartOn = FDataFile->ReadBool(SectionInformation, "AutoCheck", false);
         Grid1->LoadFromIni(FDataFile.get(), SectionRegular, false);
         Grid2->LoadFromIni(FDataFile.get(), SectionOnce, false);

@@ -1,5 +1,6 @@
 #include "LastCheck.h"
 
+#include "TermInfo.h"
 #include "tools/uZAVShell.h"
 #include "tools/uZavTools.h"
 
@@ -67,20 +68,25 @@ std::optional<LastCheck> ReadLastCheck(const std::string& fileName) {
     std::optional<year_month_day> checkDay = ValueOf(text, DayKey);
     if (!checkDay)
         return std::nullopt;
-    return LastCheck{*checkDay, ValueOf(text, CoveredUntilKey).value_or(*checkDay)};
+    // No check covers more than the largest warning window: a date beyond it (a hand edit, a
+    // warning window typed into the data file) would hide the missed appointments until then.
+    const year_month_day farthest = sys_days(*checkDay) + days(MaxWarningDays);
+    return LastCheck{*checkDay, std::min(ValueOf(text, CoveredUntilKey).value_or(*checkDay), farthest)};
 }
 
 bool WriteLastCheck(const std::string& fileName, const LastCheck& check) {
     if (fileName.empty() || !CreateFolderOf(fileName))
         return false;
     CommitLock lock;
-    return lock.Acquire(fileName) &&
-           ReplaceFileAtomically(fileName, "[LastCheck]\n" + std::string(DayKey) + IsoDate(check.day) + "\n" +
+    if (!lock.Acquire(fileName))
+        return false;
+    RemoveStaleTempFiles(fileName);
+    return ReplaceFileAtomically(fileName, "[LastCheck]\n" + std::string(DayKey) + IsoDate(check.day) + "\n" +
                                                CoveredUntilKey + IsoDate(check.coveredUntil) + "\n");
 }
 
 LastCheck AfterCheck(const std::optional<LastCheck>& last, year_month_day today, int beforeDays) {
-    LastCheck now{today, sys_days(today) + days(std::max(beforeDays, 0))};
+    LastCheck now{today, sys_days(today) + days(std::clamp(beforeDays, 0, MaxWarningDays))};
     // A last check "later" than today means the clock was set back: what it covered is not known.
     if (last && last->day <= today)
         now.coveredUntil = std::max(now.coveredUntil, last->coveredUntil);

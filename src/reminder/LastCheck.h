@@ -17,12 +17,13 @@ struct LastCheck {
 std::string LastCheckFileName();
 
 // The state in the file; none when the file is missing, cannot be read or names no valid day.
+// A covered day later than the largest warning window after the check's day is taken as that.
 std::optional<LastCheck> ReadLastCheck(const std::string& fileName);
 // Replaces the file as a whole, its folder chain created first; false when that failed.
 bool WriteLastCheck(const std::string& fileName, const LastCheck& check);
 
-// The state after a check today with these warning days: the window reaches no less far than
-// an earlier check's.
+// The state after a check today with these warning days (at most the largest warning window):
+// the window reaches no less far than an earlier check's.
 LastCheck AfterCheck(const std::optional<LastCheck>& last, std::chrono::year_month_day today, int beforeDays);
 
 // How far back a check looks for appointments that fell between two checks.

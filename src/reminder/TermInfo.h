@@ -17,6 +17,9 @@
 // everything else, one EConvertError names every such line.
 enum class CheckCaller { Login, Daily, AfterSave };
 
+// The most days of advance warning that the editor offers.
+inline constexpr int MaxWarningDays = 14;
+
 void CheckDates(AppWindows& windows, CheckCaller caller);
 
 // The two steps of CheckDates, for the tests that hold one to the other. MayShowSomething

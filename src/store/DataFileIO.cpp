@@ -1,5 +1,6 @@
 #include "DataFileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -8,12 +9,15 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 constexpr std::string_view TempSuffix = ".tmp-";
 constexpr std::size_t TempUniquePart = 6; // the XXXXXX of mkstemp
+constexpr std::string_view MkstempLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 class Fd {
 public:
@@ -50,11 +54,7 @@ std::string FolderOf(const std::string& fileName) {
     return folder.empty() ? "." : folder;
 }
 
-// The old file's permissions, or those of a new file under the process's umask.
-mode_t NewFileMode(const std::string& fileName) {
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) == 0)
-        return st.st_mode & 07777;
+mode_t NewFileMode() {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -66,8 +66,120 @@ void SyncFolder(const std::string& fileName) {
         ::fsync(dir.get()); // the rename has happened; a folder that cannot be synced changes nothing
 }
 
-bool WriteTempFile(int fd, const std::string& fileName, std::string_view bytes, Fd& temp) {
-    return ::fchmod(fd, NewFileMode(fileName)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0 && temp.close();
+// Attributes the process may not read or set (trusted.*, security.* as an ordinary user), or
+// that the file system does not keep, stay as the system has them.
+bool AttributeOutOfReach(int error) {
+    return error == EPERM || error == EACCES || error == ENOTSUP;
+}
+
+// The names of a file's extended attributes, through listxattr or flistxattr; none where the
+// file system has none. False when they cannot be read.
+template <class List> bool AttributeNames(List list, std::vector<std::string>& names) {
+    names.clear();
+    for (;;) {
+        ssize_t size = list(nullptr, 0);
+        if (size <= 0)
+            return size == 0 || errno == ENOTSUP;
+        std::string buffer(std::size_t(size), '\0');
+        ssize_t got = list(buffer.data(), buffer.size());
+        if (got < 0 && errno == ERANGE)
+            continue; // one was added meanwhile
+        if (got < 0)
+            return false;
+        for (std::size_t at = 0; at < std::size_t(got);) {
+            std::size_t end = buffer.find('\0', at);
+            names.push_back(buffer.substr(at, end - at));
+            at = end + 1;
+        }
+        return true;
+    }
+}
+
+// -1 with errno when the value cannot be read.
+ssize_t AttributeValue(const std::string& fileName, const std::string& name, std::string& value) {
+    for (;;) {
+        ssize_t size = ::getxattr(fileName.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0)
+            return size;
+        value.assign(std::size_t(size), '\0');
+        ssize_t got = ::getxattr(fileName.c_str(), name.c_str(), value.data(), value.size());
+        if (got >= 0 || errno != ERANGE)
+            return got;
+    }
+}
+
+// Gives the temporary file `fd` the extended attributes of `fileName`, the POSIX ACL among them
+// (system.posix_acl_access), and removes those it inherited that the old file did not have, such
+// as a folder's default ACL that the user had taken off the file.
+bool CopyAttributes(const std::string& fileName, int fd) {
+    std::vector<std::string> wanted, inherited;
+    if (!AttributeNames([&](char* list, std::size_t size) { return ::listxattr(fileName.c_str(), list, size); },
+                        wanted) ||
+        !AttributeNames([&](char* list, std::size_t size) { return ::flistxattr(fd, list, size); }, inherited))
+        return false;
+    for (const std::string& name : inherited)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && ::fremovexattr(fd, name.c_str()) != 0 &&
+            !AttributeOutOfReach(errno))
+            return false;
+    std::string value;
+    for (const std::string& name : wanted) {
+        ssize_t size = AttributeValue(fileName, name, value);
+        if (size < 0 && errno != ENODATA && !AttributeOutOfReach(errno))
+            return false;
+        if (size >= 0 && ::fsetxattr(fd, name.c_str(), value.data(), std::size_t(size), 0) != 0 &&
+            !AttributeOutOfReach(errno))
+            return false;
+    }
+    return true;
+}
+
+// Gives the temporary file the old file's owner and group. Another user's file can only be
+// given back by a process allowed to (root): for any other it is refused, since the rename
+// would take the file from its owner. A group the process may not give lends the new file no
+// more rights than others had on the old one.
+bool KeepOwner(int fd, const struct stat& old, mode_t& mode, std::string& refusal) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if (now.st_uid != old.st_uid) {
+        if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+            return true;
+        if (errno == EPERM)
+            refusal = "the file belongs to another user";
+        return false;
+    }
+    if (now.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        if (errno != EPERM)
+            return false;
+        mode &= ~(070 & ~((mode & 07) << 3));
+    }
+    return true;
+}
+
+// The owner first, so that a refused file costs no write; the mode and the attributes after
+// the bytes, since a write takes away the set-user-ID bit and file capabilities.
+bool WriteTempFile(int fd, const std::string& fileName, const struct stat* old, std::string_view bytes, Fd& temp,
+                   std::string& refusal) {
+    mode_t mode = old ? old->st_mode & 07777 : NewFileMode();
+    if (old && !KeepOwner(fd, *old, mode, refusal))
+        return false;
+    return WriteAll(fd, bytes) && (!old || CopyAttributes(fileName, fd)) && ::fchmod(fd, mode) == 0 &&
+           ::fsync(fd) == 0 && temp.close();
+}
+
+bool ReplaceThroughTempFile(const std::string& fileName, const struct stat* old, std::string_view bytes,
+                            std::string& refusal) {
+    std::string tempName = TempFileTemplate(fileName, TempFileNames::Visible);
+    Fd temp(::mkostemp(tempName.data(), O_CLOEXEC));
+    if (temp.get() < 0)
+        return false;
+    if (!WriteTempFile(temp.get(), fileName, old, bytes, temp, refusal) ||
+        ::rename(tempName.c_str(), fileName.c_str()) != 0) {
+        ::unlink(tempName.c_str());
+        return false;
+    }
+    SyncFolder(fileName);
+    return true;
 }
 } // namespace
 
@@ -149,9 +261,14 @@ CommitLock::~CommitLock() {
 }
 
 bool CommitLock::Acquire(const std::string& fileName) {
-    if (fd_ >= 0)
-        return true;
-    int fd = ::open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return fd_ >= 0 || Lock(::open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+}
+
+bool CommitLock::AcquireFolder(const std::string& folder) {
+    return fd_ >= 0 || Lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool CommitLock::Lock(int fd) {
     if (fd < 0)
         return false;
     while (::flock(fd, LOCK_EX) != 0) {
@@ -177,33 +294,50 @@ std::string LinkTarget(const std::string& fileName) {
     return fileName;
 }
 
-void RemoveStaleTempFiles(const std::string& fileName) {
-    std::string target = LinkTarget(fileName);
-    std::string prefix = std::filesystem::path(target).filename().string() + std::string(TempSuffix);
-    std::string folder = FolderOf(target);
+std::string TempFileTemplate(const std::string& fileName, TempFileNames names) {
+    std::filesystem::path path = fileName;
+    std::string name = (names == TempFileNames::Hidden ? "." : "") + path.filename().string() +
+                       std::string(TempSuffix) + std::string(TempUniquePart, 'X');
+    return (path.parent_path() / name).string();
+}
+
+void RemoveStaleTempFilesBeside(const std::string& fileName, TempFileNames names) {
+    const std::string pattern = std::filesystem::path(TempFileTemplate(fileName, names)).filename().string();
+    const std::string_view prefix = std::string_view(pattern).substr(0, pattern.size() - TempUniquePart);
+    const std::string folder = FolderOf(fileName);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
-        if (name.size() == prefix.size() + TempUniquePart && name.starts_with(prefix))
-            ::unlink((folder + "/" + std::string(name)).c_str());
+        if (name.size() != pattern.size() || !name.starts_with(prefix) ||
+            name.substr(prefix.size()).find_first_not_of(MkstempLetters) != std::string_view::npos)
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
 }
 
-bool ReplaceFileAtomically(const std::string& linkOrFile, std::string_view bytes) {
+void RemoveStaleTempFiles(const std::string& fileName) {
+    RemoveStaleTempFilesBeside(LinkTarget(fileName), TempFileNames::Visible);
+}
+
+bool ReplaceFileAtomically(const std::string& linkOrFile, std::string_view bytes, std::string* refusal) {
     const std::string fileName = LinkTarget(linkOrFile);
     if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
         return false;
-    std::string tempName = fileName + std::string(TempSuffix) + std::string(TempUniquePart, 'X');
-    Fd temp(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (temp.get() < 0)
+    struct stat old {};
+    const bool exists = ::stat(fileName.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
         return false;
-    if (!WriteTempFile(temp.get(), fileName, bytes, temp) || ::rename(tempName.c_str(), fileName.c_str()) != 0) {
-        ::unlink(tempName.c_str());
-        return false;
-    }
-    SyncFolder(fileName);
-    return true;
+    std::string reason;
+    if (exists && old.st_nlink > 1)
+        reason = "the file has other hard links";
+    else if (ReplaceThroughTempFile(fileName, exists ? &old : nullptr, bytes, reason))
+        return true;
+    if (refusal)
+        *refusal = reason;
+    return false;
 }

@@ -59,8 +59,13 @@ public:
     CommitLock& operator=(const CommitLock&) = delete;
     // Blocks until the lock is ours; false when the lock file cannot be opened or created.
     bool Acquire(const std::string& fileName);
+    // The same, with the lock on the folder itself: for folders that others read, where a lock
+    // file would stand among their files. False when the folder cannot be opened.
+    bool AcquireFolder(const std::string& folder);
 
 private:
+    bool Lock(int fd);
+
     int fd_ = -1;
 };
 
@@ -68,15 +73,30 @@ private:
 // yet. The name itself when it is no link, or when the links go round in a circle.
 std::string LinkTarget(const std::string& fileName);
 
-// Removes the temporary files that commits killed on the way left beside the file (beside
-// the link's target for a link). Only safe under the CommitLock: then no other commit is
-// writing one.
+// How one kind of file names the temporary files that replace it: "<name>.tmp-" and six
+// characters of mkstemp, beside the file. Hidden ones begin with ".", for folders whose readers
+// take every visible file for one of their own (autostart entries, systemd units).
+enum class TempFileNames { Visible, Hidden };
+
+// The mkstemp template of a temporary file for `fileName`.
+std::string TempFileTemplate(const std::string& fileName, TempFileNames names);
+
+// Removes the temporary files of `fileName`'s kind that writers killed on the way left beside
+// it: regular files whose names are exactly of that pattern, nothing that merely looks alike.
+// Only safe under the lock that every writer of that kind holds while its temporary file
+// exists (the CommitLock, or the folder's lock): then none of them belongs to a live writer.
+void RemoveStaleTempFilesBeside(const std::string& fileName, TempFileNames names);
+// RemoveStaleTempFilesBeside for the data file's kind, beside the link's target for a link.
 void RemoveStaleTempFiles(const std::string& fileName);
 
 // Replaces the file by `bytes` through a temporary file beside it, flushed to disk and renamed
-// over the old one, with the old file's mode; the caller holds the CommitLock. A symbolic link
-// stays a link: its target is replaced, in the target's folder. A file the process may not
-// write is refused, although its folder would allow the rename: the user made it read-only.
-// False on any failure: the old file is then as it was and no temporary file of this call is
-// left.
-bool ReplaceFileAtomically(const std::string& fileName, std::string_view bytes);
+// over the old one; the caller holds the CommitLock. A symbolic link stays a link: its target
+// is replaced, in the target's folder. The new file keeps the old one's group, mode, ACL and
+// other extended attributes as far as the process may set them; a group it may not give lends
+// the new file no more rights than others had. A file the process may not write is refused,
+// although its folder would allow the rename: the user made it read-only. A file that the
+// replacement would split is refused as well, with the reason in `refusal`: one that belongs to
+// another user (when the process may not give it back), and one with other hard links, which
+// would keep the old content. False on any failure: the old file is then as it was and no
+// temporary file of this call is left.
+bool ReplaceFileAtomically(const std::string& fileName, std::string_view bytes, std::string* refusal = nullptr);

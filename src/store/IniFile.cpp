@@ -179,8 +179,9 @@ bool TIniFile::Commit(bool onlyIfUnchanged) {
     std::string newBytes = (replayed ? *replayed : *document_).ToBytes();
     // Rewriting the same bytes would change nothing but the file's time stamp.
     bool unchanged = read == FileReadResult::Ok && newBytes == bytes;
-    if (!unchanged && !ReplaceFileAtomically(fileName_, newBytes))
-        throw EIniFileException("Unable to write to " + fileName_);
+    std::string refusal;
+    if (!unchanged && !ReplaceFileAtomically(fileName_, newBytes, &refusal))
+        throw EIniFileException("Unable to write to " + fileName_ + (refusal.empty() ? "" : ": " + refusal));
     if (replayed)
         *document_ = std::move(*replayed);
     readBytes_ = std::move(newBytes);

@@ -63,7 +63,9 @@ public:
     // sections survive), applies the changes in their order, writes a temporary file beside
     // it, flushes it and renames it over the old one. Temporary files left by a process that
     // died while saving are removed. On failure raises EIniFileException "Unable to write to
-    // <file>", the file stays as it was and the changes stay pending. Does nothing when there
+    // <file>", followed by the reason where the file was refused because the replacement would
+    // take it from its owner or split it from its other hard links; the file stays as it was
+    // and the changes stay pending. Does nothing when there
     // is nothing to write, and leaves the file alone when its bytes would stay the same.
     void UpdateFile();
     // UpdateFile, but only while the file holds what this object read or last wrote: false,

@@ -1,6 +1,7 @@
 #include "AutoStart.h"
 
 #include "ZavExceptions.h"
+#include "store/DataFileIO.h"
 #include "uZAVShell.h"
 #include "uZavTools.h"
 
@@ -114,12 +115,17 @@ void writeAll(int fd, std::string_view text, const char* label, const std::strin
     }
 }
 
-// The file `name` in `folder` replaced as a whole through a temporary file beside it, the folder
-// chain created first. `label` names the file in messages.
+// The file `name` in `folder` replaced as a whole through a hidden temporary file beside it, the
+// folder chain created first. Each writer holds the folder's lock while its temporary file
+// exists, so that those left by a writer that died can be told apart and removed. `label` names
+// the file in messages.
 void writeFileAtomically(const std::string& folder, const std::string& name, std::string_view text, const char* label) {
     const std::string file = MakePath(folder) + name;
     createFolderChain(folder, label, file);
-    std::string temp = MakePath(folder) + "." + name + ".XXXXXX";
+    CommitLock lock;
+    if (lock.AcquireFolder(folder))
+        RemoveStaleTempFilesBeside(file, TempFileNames::Hidden);
+    std::string temp = TempFileTemplate(file, TempFileNames::Hidden);
     int fd = mkstemp(temp.data());
     if (fd < 0)
         fail(label, file, "angelegt", errno);

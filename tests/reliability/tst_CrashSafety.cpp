@@ -1,7 +1,15 @@
 // A process killed while it saves a large data file leaves the old or the new file, byte for
-// byte, and nothing that trips the next save.
+// byte, and nothing that trips the next save. A process killed while it replaces any of the
+// program's files leaves a temporary file at most, which the next replacement of that kind
+// removes.
 #include "DataHome.h"
+#include "KillAtRename.h"
+#include "SystemctlStandIn.h"
 #include "WorkerProcess.h"
+#include "reminder/LastCheck.h"
+#include "store/ZAVDataIniFile.h"
+#include "tools/AutoStart.h"
+#include "tools/uZAVShell.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -10,6 +18,7 @@
 #include <csignal>
 #include <ctime>
 #include <random>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +80,30 @@ private:
     pid_t pid_ = -1;
     int out_ = -1;
 };
+
+// One replacement of a file of the given kind; `round` tells their contents apart.
+void replace(const QString& kind, int round) {
+    using namespace std::chrono;
+    const std::string program = "/opt/Ruduroz" + std::to_string(round);
+    if (kind == "data file") {
+        TZAVDataIniFile file(DataFileName);
+        file.WriteInteger("Information", "Round", round);
+        file.UpdateFile();
+    } else if (kind == "state file") {
+        const year_month_day day = year(2026) / June / std::chrono::day(unsigned(round));
+        if (!WriteLastCheck(LastCheckFileName(), LastCheck{day, day}))
+            throw std::runtime_error("state file not written");
+    } else if (kind == "autostart entry") {
+        CreateAutoStartEntry(GetAutoStartFolder(), program);
+    } else {
+        CreateDailyCheck(GetUserUnitFolder(), program);
+    }
+}
+
+QByteArray contentOf(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 int envOr(const char* name, int fallback) {
     bool ok = false;
@@ -142,6 +175,78 @@ private slots:
         QCOMPARE(Worker::tempFilesIn(home.dataFolder()), QStringList());
         qInfo("%d rounds (seed %u): %d saves completed before the kills, %d kills left a half-written temporary file",
               rounds, seed, saves, midWrite);
+    }
+
+    // A kill between writing the temporary file and renaming it used to leave that file for good
+    // beside every file but the data file.
+    void tempFileOfAKilledReplacementRemovedByTheNext_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("folder"); // below the data home
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("tempPrefix");
+        QTest::addRow("data file") << "data file"
+                                   << "data/ZAV Software/ZAV Ruduroz" << QStringList{"ZAVTerm.ini", "ZAVTerm.ini.lock"}
+                                   << "ZAVTerm.ini.tmp-";
+        QTest::addRow("state file") << "state file"
+                                    << "state/ZAV Software/ZAV Ruduroz" << QStringList{"LastCheck", "LastCheck.lock"}
+                                    << "LastCheck.tmp-";
+        const QString entry = QString::fromUtf8(AutoStartEntryName);
+        QTest::addRow("autostart entry") << "autostart entry"
+                                         << "config/autostart" << QStringList{entry} << "." + entry + ".tmp-";
+        QTest::addRow("daily check units")
+            << "daily check units"
+            << "config/systemd/user" << QStringList{DailyCheckServiceName, DailyCheckTimerName}
+            << QStringLiteral(".%1.tmp-").arg(DailyCheckServiceName);
+    }
+    void tempFileOfAKilledReplacementRemovedByTheNext() {
+        QFETCH(QString, kind);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, files);
+        QFETCH(QString, tempPrefix);
+        DataHome home;
+        SystemctlStandIn systemctl;
+        const QDir dir(home.root() + "/" + folder);
+        replace(kind, 1);
+        const QString file = dir.filePath(files.first());
+        const QByteArray old = contentOf(file);
+
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (!KillAtRename::arm())
+                ::_exit(90);
+            try {
+                replace(kind, 2);
+            } catch (...) {
+                ::_exit(91);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, qPrintable(QString::number(status, 16)));
+        QStringList left = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : files)
+            left.removeOne(name);
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left.first().startsWith(tempPrefix), qPrintable(left.first()));
+        QCOMPARE(contentOf(file), old);
+
+        // A user's files that only look like one: another length, a character mkstemp never
+        // uses, the other kind's hiding, a folder.
+        const QString visiblePrefix = tempPrefix.startsWith('.') ? tempPrefix.mid(1) : tempPrefix;
+        const QStringList lookAlikes{tempPrefix + "backup1", tempPrefix + "Ab-12C",
+                                     tempPrefix.startsWith('.') ? visiblePrefix + "Abc123"
+                                                                : "." + tempPrefix + "Abc123"};
+        for (const QString& name : lookAlikes)
+            QVERIFY(QFile(dir.filePath(name)).open(QIODevice::WriteOnly));
+        QVERIFY(dir.mkdir(tempPrefix + "Fold3r"));
+        replace(kind, 3);
+        QStringList expected = files + lookAlikes, listed = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        expected.sort();
+        listed.sort();
+        QCOMPARE(listed, expected);
+        QVERIFY(dir.exists(tempPrefix + "Fold3r"));
+        QVERIFY(contentOf(file) != old);
     }
 };
 

@@ -15,8 +15,10 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <grp.h>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +64,14 @@ std::string Save() {
     file.WriteBool("Information", "AutoCheck", true);
     file.UpdateFile();
     return "saved";
+}
+
+// Save, as an ordinary user (65534) in the group 100 that shares the data file.
+std::string SaveAsGroupMember() {
+    const gid_t shared = 100;
+    if (::geteuid() == 0 && (::setgroups(1, &shared) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+        return "could not become an ordinary user";
+    return Save();
 }
 
 struct ChildResult {
@@ -188,6 +198,14 @@ private slots:
         QTest::addRow("data file is a folder, save") << "folder"
                                                      << "save"
                                                      << "<unreadable> " + QString::fromLocal8Bit(std::strerror(EISDIR));
+        // The rename would split the file from its other name, or take it from its owner.
+        QTest::addRow("data file with a second hard link, save") << "hard link"
+                                                                 << "save"
+                                                                 << "<refused> the file has other hard links";
+        QTest::addRow("another user's file shared with a group, save by a member")
+            << "shared"
+            << "save as group member"
+            << "<refused> the file belongs to another user";
         QTest::addRow("random bytes, check") << "random"
                                              << "check"
                                              << "clean: 0 reminders, 0 announced";
@@ -229,6 +247,18 @@ private slots:
             watched = blocker.fileName();
         } else if (setup == "folder") {
             QDir().mkpath(home.dataFile() + "/inside");
+        } else if (setup == "hard link") {
+            home.writeLines({"[Regular]", "Row1=24.12.,Heiligabend"});
+            QCOMPARE(::link(qPrintable(home.dataFile()), qPrintable(home.dataFolder() + "/Sicherung.ini")), 0);
+        } else if (setup == "shared") {
+            if (::geteuid() != 0)
+                QSKIP("only root can give the data file to another user");
+            home.writeLines({"[Regular]", "Row1=24.12.,Heiligabend"});
+            QCOMPARE(::chown(qPrintable(home.dataFile()), 1234, 100), 0);
+            QCOMPARE(::chmod(qPrintable(home.dataFile()), 0660), 0);
+            for (QString folder = home.dataFolder(); folder.size() >= home.root().size();
+                 folder = QFileInfo(folder).path())
+                QCOMPARE(::chmod(qPrintable(folder), 0777), 0);
         } else if (setup == "random") {
             home.writeDataFile(randomBytes(1 << 20, 8));
         } else if (setup == "nul") {
@@ -243,14 +273,25 @@ private slots:
         }
         const QByteArray before = snapshot(watched);
 
-        ChildResult result = runInChild(operation == "check" ? Check : Save, limit);
+        ChildResult result = runInChild(operation == "check"  ? Check
+                                        : operation == "save" ? Save
+                                                              : SaveAsGroupMember,
+                                        limit);
         QCOMPARE(result.signal, 0);
         if (expected.isEmpty())
             expected = unableToWrite(home);
         else if (expected.startsWith("<unreadable> "))
             expected = "Unable to read " + home.dataFile() + ": " + expected.mid(13);
+        else if (expected.startsWith("<refused> "))
+            expected = unableToWrite(home) + ": " + expected.mid(10);
         QCOMPARE(result.outcome, expected);
         QVERIFY2(snapshot(watched) == before, "the file on disk changed");
+        struct stat st {};
+        QCOMPARE(::stat(qPrintable(watched), &st), 0);
+        if (setup == "hard link")
+            QCOMPARE(int(st.st_nlink), 2);
+        if (setup == "shared")
+            QCOMPARE(int(st.st_uid), 1234);
         QVERIFY(QFileInfo(home.dataFolder()).isDir() || setup == "blocked folder");
         if (setup != "folder" && setup != "blocked folder")
             QCOMPARE(QDir(home.dataFolder()).entryList({"*.tmp-*"}, QDir::Files | QDir::Hidden), QStringList());

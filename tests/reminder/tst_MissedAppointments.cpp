@@ -135,6 +135,20 @@ private slots:
             << "2026-06-20"
             << "2026-06-21"
             << "2026-06-10" << login << QStringList{"15.06.,Anna"} << QStringList{} << "2026-06-11";
+        QTest::addRow("a covered day months after the check's day hides no more than the largest window")
+            << "2026-06-01"
+            << "2026-12-31"
+            << "2026-06-20" << login << QStringList{"10.06.,Gedeckt", "18.06.,Anna"}
+            << QStringList{"Verpasst:", "  18.06.2026: Anna"} << "2026-06-21";
+        QTest::addRow("a covered day months after the check's day is repaired")
+            << "2026-06-01"
+            << "2026-12-31"
+            << "2026-06-05" << login << QStringList{"03.06.,Gedeckt"} << QStringList{} << "2026-06-15";
+        QTest::addRow("the largest window after the check's day stands")
+            << "2026-06-01"
+            << "2026-06-15"
+            << "2026-06-17" << login << QStringList{"15.06.,Gedeckt", "16.06.,Anna"}
+            << QStringList{"Verpasst:", "  16.06.2026: Anna"} << "2026-06-18";
         QTest::addRow("a state file without a valid day counts as none")
             << "2026-13-01"
             << "2026-06-02"
@@ -199,6 +213,18 @@ private slots:
         CheckDates(windows, CheckCaller::AfterSave);
         QCOMPARE(windows.shown, QStringList({"Verpasst:", "  03.06.2026: Anna"}));
         QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-09"));
+    }
+
+    // A warning window typed into the data file beyond what the editor offers shows its
+    // reminders, but is recorded as the largest window, as a state file is read.
+    void widerWarningWindowRecordedAsTheLargest() {
+        DataHome home;
+        home.writeLines({"[Regular]", "Row1=20.07.,Anna", "[Information]", "BeforeDate=60"});
+        setToday("2026-06-05");
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, QStringList({"Termin 20.07.2026: Anna"}));
+        QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-19"));
     }
 
     // A line it cannot read keeps no other line from being shown, missed days included: the

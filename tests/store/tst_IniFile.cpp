@@ -2,8 +2,10 @@
 #include "store/IniFile.h"
 #include "tools/ZavExceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +18,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 QByteArray readBytes(const QString& path) {
@@ -68,16 +72,59 @@ int inChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
-// inChild, as an ordinary user when the test runs as root: root ignores file modes. The
-// folder must let that user in.
-int asOrdinaryUser(const QString& folder, const std::function<int()>& body) {
+constexpr uid_t OrdinaryUser = 65534;
+constexpr uid_t OtherUser = 1234;
+constexpr gid_t SharedGroup = 100;
+
+// inChild, as an ordinary user with these supplementary groups when the test runs as root:
+// root ignores file modes. The folder must let that user in.
+int asOrdinaryUser(const QString& folder, const std::function<int()>& body, const std::vector<gid_t>& groups = {}) {
     if (geteuid() == 0 && chmod(folder.toLocal8Bit().constData(), 0777) != 0)
         return 90;
     return inChild([&] {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        if (geteuid() == 0 &&
+            (setgroups(groups.size(), groups.data()) != 0 || setgid(OrdinaryUser) != 0 || setuid(OrdinaryUser) != 0))
             return 91;
         return body();
     });
+}
+
+// A program's exit code, -1 when it could not run; its output in `output`.
+int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitCode();
+}
+
+// Owner, group, mode and link count of a file, its ACL entries beyond the mode (as getfacl
+// lists them) and its user attributes, on one line.
+QString metadataOf(const QString& path) {
+    struct stat st {};
+    if (lstat(path.toLocal8Bit().constData(), &st) != 0)
+        return "missing";
+    QString text = QStringLiteral("uid %1 gid %2 mode %3 links %4")
+                       .arg(st.st_uid)
+                       .arg(st.st_gid)
+                       .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                       .arg(st.st_nlink);
+    QByteArray acl;
+    run("getfacl", {"--omit-header", "--numeric", "--skip-base", "--absolute-names", path}, &acl);
+    QStringList entries = QString::fromUtf8(acl).split('\n', Qt::SkipEmptyParts);
+    if (!entries.isEmpty())
+        text += " acl " + entries.join(',');
+    char names[4096];
+    ssize_t size = listxattr(path.toLocal8Bit().constData(), names, sizeof names);
+    for (const char* name = names; size > 0 && name < names + size; name += std::strlen(name) + 1) {
+        char value[256];
+        ssize_t length = getxattr(path.toLocal8Bit().constData(), name, value, sizeof value);
+        if (std::string_view(name).starts_with("user.") && length >= 0)
+            text += QStringLiteral(" %1=%2").arg(name, QString::fromUtf8(value, length));
+    }
+    return text;
 }
 
 QStringList tempFilesIn(const QString& folder) {
@@ -91,10 +138,24 @@ class TestIniFile : public QObject {
     QDir dir_;
     QString path_;
     std::string name_;
+    QString aclFolder_; // where test folders are made: one whose file system keeps ACLs, if any
 
 private slots:
+    void initTestCase() {
+        for (const QString& base : {QDir::tempPath(), QCoreApplication::applicationDirPath()}) {
+            QTemporaryDir probe(base + "/acl-probe-XXXXXX");
+            writeBytes(probe.filePath("file"), "");
+            if (run("setfacl", {"-m", "u:1234:r", probe.filePath("file")}) == 0) {
+                aclFolder_ = base;
+                break;
+            }
+        }
+    }
+
     void init() {
-        tempDir_ = std::make_unique<QTemporaryDir>(); // a fresh folder: no test sees another's leftovers
+        // A fresh folder: no test sees another's leftovers.
+        tempDir_ = std::make_unique<QTemporaryDir>((aclFolder_.isEmpty() ? QDir::tempPath() : aclFolder_) +
+                                                   "/tst_IniFile-XXXXXX");
         QVERIFY(tempDir_->isValid());
         dir_.setPath(tempDir_->path());
         path_ = dir_.filePath("ZAVTerm.ini");
@@ -912,6 +973,101 @@ private slots:
         });
         QCOMPARE(result, 0);
         QCOMPARE(readBytes(path_), before);
+        QCOMPARE(tempFilesIn(dir_.path()), QStringList());
+    }
+
+    // A file shared with a group or through an ACL stays shared as it was after a save; a file
+    // that the save would take from its owner or split from its other names is left alone.
+    void replacementKeepsSharingAndMetadata_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<uint>("owner");
+        QTest::addColumn<uint>("group");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("writer");  // "root", "owner" (65534), "member" (65534 in SharedGroup)
+        QTest::addColumn<QString>("after");   // the file's metadata after the save; "" for as before
+        QTest::addColumn<QString>("refusal"); // the reason the save was refused; "" when it went through
+        const uint user = OrdinaryUser, other = OtherUser, shared = SharedGroup;
+        QTest::addRow("group and mode") << "" << user << shared << 0640 << "member"
+                                        << ""
+                                        << "";
+        QTest::addRow("group the writer is not in: no more rights than others had")
+            << "" << user << shared << 0664 << "owner"
+            << "uid 65534 gid 65534 mode 0644 links 1"
+            << "";
+        QTest::addRow("named ACL entries, the group may only read") << "acl" << user << user << 0640 << "owner"
+                                                                    << ""
+                                                                    << "";
+        QTest::addRow("the folder's default ACL, taken off the file")
+            << "default acl" << user << user << 0640 << "owner"
+            << ""
+            << "";
+        QTest::addRow("user attribute") << "xattr" << user << user << 0640 << "owner"
+                                        << ""
+                                        << "";
+        QTest::addRow("another user's file, saved by root") << "" << other << shared << 0660 << "root"
+                                                            << ""
+                                                            << "";
+        QTest::addRow("another user's file, group-writable") << "" << other << shared << 0660 << "member"
+                                                             << ""
+                                                             << "the file belongs to another user";
+        QTest::addRow("hard link") << "hard link" << user << user << 0640 << "owner"
+                                   << ""
+                                   << "the file has other hard links";
+        QTest::addRow("hard link, saved by root") << "hard link" << user << user << 0640 << "root"
+                                                  << ""
+                                                  << "the file has other hard links";
+    }
+    void replacementKeepsSharingAndMetadata() {
+        QFETCH(QString, setup);
+        QFETCH(uint, owner);
+        QFETCH(uint, group);
+        QFETCH(int, mode);
+        QFETCH(QString, writer);
+        QFETCH(QString, after);
+        QFETCH(QString, refusal);
+        if (geteuid() != 0)
+            QSKIP("only root can give the test's files to other users");
+        if (setup.contains("acl") && aclFolder_.isEmpty())
+            QSKIP("neither the file system of the temporary folder nor that of the build folder keeps ACLs");
+        const QByteArray before = "[A]\r\nk=1\r\n";
+        writeBytes(path_, before);
+        const QByteArray file = path_.toLocal8Bit();
+        QCOMPARE(chown(file.constData(), owner, group), 0);
+        QCOMPARE(chmod(file.constData(), mode_t(mode)), 0);
+        const QString otherName = dir_.filePath("Kopie.ini");
+        if (setup == "acl")
+            QCOMPARE(run("setfacl", {"-m", "u:1234:rw,g::r,g:100:r", path_}), 0);
+        if (setup == "default acl") {
+            QCOMPARE(run("setfacl", {"-d", "-m", "u:1234:rw", dir_.path()}), 0);
+            QCOMPARE(run("setfacl", {"-b", path_}), 0);
+        }
+        if (setup == "xattr" && setxattr(file.constData(), "user.zav.note", "Familie", 7, 0) != 0)
+            QSKIP(qPrintable("the file system does not keep user attributes: " + QString(std::strerror(errno))));
+        if (setup == "hard link")
+            QCOMPARE(link(file.constData(), otherName.toLocal8Bit().constData()), 0);
+        const QString metadata = metadataOf(path_);
+        if (setup == "acl")
+            QVERIFY2(metadata.contains("user:1234:rw-,group::r--,group:100:r--,mask::rw-"), qPrintable(metadata));
+
+        auto save = [&] {
+            try {
+                TIniFile ini(name_);
+                ini.WriteString("A", "k", "2");
+                ini.UpdateFile();
+                return refusal.isEmpty() ? 0 : 2;
+            } catch (const EIniFileException& e) {
+                return std::string(e.what()) == "Unable to write to " + name_ + ": " + s(refusal) ? 0 : 3;
+            }
+        };
+        int result = writer == "root"
+                         ? inChild(save)
+                         : asOrdinaryUser(dir_.path(), save,
+                                          writer == "member" ? std::vector{SharedGroup} : std::vector<gid_t>{});
+        QCOMPARE(result, 0);
+        QCOMPARE(readBytes(path_), refusal.isEmpty() ? QByteArray("[A]\r\nk=2\r\n") : before);
+        QCOMPARE(metadataOf(path_), after.isEmpty() ? metadata : after);
+        if (setup == "hard link")
+            QCOMPARE(readBytes(otherName), before);
         QCOMPARE(tempFilesIn(dir_.path()), QStringList());
     }
 
