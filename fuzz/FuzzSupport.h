@@ -69,7 +69,9 @@ inline std::string AsDataFileOfKind(std::string_view raw, int kind) {
     } else if (kind == 3) {
         bool asUtf8 = false;
         for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (byte(i) >= 0x80 && (asUtf8 = !asUtf8)) {
+            if (byte(i) >= 0x80)
+                asUtf8 = !asUtf8;
+            if (byte(i) >= 0x80 && asUtf8) {
                 out += static_cast<char>(0xC0 | byte(i) >> 6);
                 out += static_cast<char>(0x80 | (byte(i) & 0x3F));
             } else {
