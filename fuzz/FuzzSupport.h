@@ -35,6 +35,86 @@ inline std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The bytes as a data file of another kind, so that inputs reach every encoding the store
+// meets. Kinds 1 and 2: UTF-16 LE and BE after the byte-order mark, an ASCII byte as its
+// character and a byte above ASCII together with the next as one unit; a high surrogate takes
+// a low one from the next byte above ASCII, so that surrogates come paired, alone and cut off,
+// and a last odd byte stays odd. Kind 3: UTF-8 but for stray bytes, every other byte above
+// ASCII as the UTF-8 of its Latin-1 character. Kind 4: after UTF-32's byte-order mark. Any
+// other kind: the bytes as they are.
+inline std::string AsDataFileOfKind(std::string_view raw, int kind) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(raw[at]); };
+    std::string out;
+    if (kind == 1 || kind == 2) {
+        const bool bigEndian = kind == 2;
+        out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        auto unit = [&](unsigned u) {
+            char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+            out += bigEndian ? high : low;
+            out += bigEndian ? low : high;
+        };
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (byte(i) < 0x80) {
+                unit(byte(i));
+            } else if (i + 1 == raw.size()) {
+                out += raw[i];
+            } else {
+                unsigned u = unsigned(byte(i)) << 8 | byte(i + 1);
+                unit(u);
+                ++i;
+                if (u >= 0xD800 && u <= 0xDBFF && i + 1 < raw.size() && byte(i + 1) >= 0x80)
+                    unit(0xDC00 | (byte(++i) & 0x7F) << 3);
+            }
+        }
+    } else if (kind == 3) {
+        bool asUtf8 = false;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (byte(i) >= 0x80)
+                asUtf8 = !asUtf8;
+            if (byte(i) >= 0x80 && asUtf8) {
+                out += static_cast<char>(0xC0 | byte(i) >> 6);
+                out += static_cast<char>(0x80 | (byte(i) & 0x3F));
+            } else {
+                out += raw[i];
+            }
+        }
+    } else if (kind == 4) {
+        out = std::string("\xFF\xFE\0\0", 4) + std::string(raw);
+    } else {
+        out = raw;
+    }
+    return out;
+}
+
+// Whether the bytes begin with the byte-order mark of UTF-16 or UTF-32.
+inline bool HasWideByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+           bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4));
+}
+
+// Well-formed UTF-8, by the standard's table of byte ranges.
+inline bool IsWellFormedUtf8(std::string_view s) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(s[at])); };
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned lead = byte(i), length = 0, low = 0x80, high = 0xBF; // the second byte's range
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3, low = lead == 0xE0 ? 0xA0 : low, high = lead == 0xED ? 0x9F : high;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4, low = lead == 0xF0 ? 0x90 : low, high = lead == 0xF4 ? 0x8F : high;
+        if (length == 0 || s.size() - i < length)
+            return false;
+        for (unsigned k = 1; k < length; ++k)
+            if (byte(i + k) < (k == 1 ? low : 0x80) || byte(i + k) > (k == 1 ? high : 0xBF))
+                return false;
+        i += length;
+    }
+    return true;
+}
+
 // The private folder lies in memory where the machine has /dev/shm. Its name carries the
 // process id, so that the next run removes the folders of targets that were stopped before
 // their atexit handler could (libFuzzer ends on a timeout or a crash with _exit).

@@ -2,6 +2,8 @@
 // the pass sees every key line the full reader reads, takes the warning days the full reader
 // takes, and never decides "nothing to show" where the full check would show a window, remove
 // an entry or stop with an error. The pass hiding a reminder would lose it without a word.
+// Files come in every encoding the store meets; the pass leaves UTF-16 and UTF-32 to the full
+// read, and reads UTF-8 with stray bytes as the full read does.
 #include "FuzzSupport.h"
 #include "reminder/TermInfo.h"
 #include "store/IniFile.h"
@@ -48,6 +50,12 @@ public:
 };
 
 void CheckPassSeesWhatReadsSee(const std::string& bytes) {
+    if (fuzz::HasWideByteOrderMark(bytes)) {
+        auto visit = [](const IniScanLine&) -> bool { Fail("the pass read lines of UTF-16 or UTF-32 text"); };
+        if (ScanIniSections(g_file, Sections, visit) != IniScanResult::Unsure)
+            Fail("the pass took UTF-16 or UTF-32 text for text it can read");
+        return;
+    }
     FileEncoding encoding;
     DecodeFileText(bytes, encoding);
     std::vector<Lines> scanned(Sections.size());
@@ -86,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!today.ok())
         today = year_month_day(sys_days(today.year() / today.month() / last));
     CheckCaller caller = in.ConsumeBool() ? CheckCaller::Login : CheckCaller::AfterSave;
-    std::string bytes = in.ConsumeRemainingBytesAsString();
+    const int kind = in.ConsumeIntegralInRange(0, 9);
+    std::string bytes = fuzz::AsDataFileOfKind(in.ConsumeRemainingBytesAsString(), kind);
     WriteBytes(g_file, bytes);
     Clock::setLocalNowForTesting(LocalDateTime{today});
 

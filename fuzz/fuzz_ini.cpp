@@ -6,7 +6,11 @@
 // - when a second writer committed between this object's read and its commit (as the editor
 //   may while the login check waits for its messages), every section this object did not
 //   change keeps the other writer's lines, and one where it only deleted lines keeps all the
-//   other writer's lines but those.
+//   other writer's lines but those;
+// - files come in every encoding the store meets (UTF-16 LE and BE, UTF-8 with stray bytes,
+//   UTF-32): decoding and encoding again gives the bytes back, but for stray bytes, which
+//   become UTF-8; a commit keeps the file's encoding; a file in an encoding the store cannot
+//   read is reported on every use and never changed.
 #include "FuzzSupport.h"
 #include "store/IniDocument.h"
 #include "store/IniFile.h"
@@ -64,8 +68,16 @@ std::string AsRead(std::string_view value) {
     return std::string(v);
 }
 
-// Names the program uses, names from the file itself, or new text. Texts reach the engine as
-// the program hands them over: valid UTF-8 (decoded from the raw bytes).
+// Texts reach the engine as the program hands them over: valid UTF-8, here decoded from raw
+// bytes as Windows-1252 or as UTF-8 with stray bytes, as the first byte says.
+std::string TextFrom(std::string_view raw) {
+    if (raw.empty())
+        return {};
+    FileEncoding as = raw.front() & 1 ? FileEncoding::Windows1252 : FileEncoding::Utf8;
+    return DecodeFileTextAs(raw.substr(1), as);
+}
+
+// Names the program uses, names from the file itself, or new text.
 std::string PickName(FuzzedDataProvider& in, const std::vector<std::string>& seen) {
     static const char* const known[] = {"Regular", "Once", "Information", "BeforeDate", "AutoCheck",
                                         "Row1",    "ROW1", " Row2 ",      "",           "Übersicht"};
@@ -77,7 +89,7 @@ std::string PickName(FuzzedDataProvider& in, const std::vector<std::string>& see
             return seen[in.ConsumeIntegralInRange<std::size_t>(0, seen.size() - 1)];
         [[fallthrough]];
     default:
-        return DecodeFileText(in.ConsumeRandomLengthString(40));
+        return TextFrom(in.ConsumeRandomLengthString(40));
     }
 }
 
@@ -89,7 +101,7 @@ void SecondWriter(FuzzedDataProvider& in, const std::vector<std::string>& names)
         std::string section = PickName(in, names), key = PickName(in, names);
         try {
             if (in.ConsumeBool())
-                other.WriteString(section, key, DecodeFileText(in.ConsumeRandomLengthString(40)));
+                other.WriteString(section, key, TextFrom(in.ConsumeRandomLengthString(40)));
             else
                 other.EraseSection(section);
         } catch (const Exception&) {
@@ -116,7 +128,7 @@ struct Session {
     void Write(FuzzedDataProvider& in, int kind) {
         std::string section = PickName(in, sections), key = PickName(in, keys);
         std::string before = file.ReadString(section, key, "\x01");
-        std::string value = kind == 0 ? DecodeFileText(in.ConsumeRandomLengthString(80)) : std::string();
+        std::string value = kind == 0 ? TextFrom(in.ConsumeRandomLengthString(80)) : std::string();
         int number = in.ConsumeIntegral<int>();
         try {
             if (kind == 0)
@@ -245,6 +257,52 @@ struct Session {
         }
     }
 };
+// Decoding and encoding again in the same encoding gives the bytes back, but for the stray
+// bytes of UTF-8, which come back as UTF-8.
+void CheckCodecRoundTrip(const std::string& bytes, const std::string& text, FileEncoding encoding) {
+    const std::string again = EncodeFileText(text, encoding);
+    if (DecodeFileText(again) != text)
+        Fail("the text changed on its way through the encoder and back");
+    const bool utf8 = encoding == FileEncoding::Utf8 || encoding == FileEncoding::Utf8WithBom;
+    const bool stray = utf8 && !fuzz::IsWellFormedUtf8(bytes);
+    if (stray ? !fuzz::IsWellFormedUtf8(again) : again != bytes)
+        Fail("the encoder did not give back the bytes it was read from");
+}
+
+// The encodings a commit may turn a file into: its own; UTF-8 with a byte-order mark for
+// Windows-1252 text that gained a character outside it, or UTF-8 text that begins as a mark;
+// Windows-1252 for UTF-8 text left with ASCII alone, which can be either.
+bool EncodingKept(FileEncoding before, FileEncoding after, const std::string& written) {
+    if (after == before)
+        return true;
+    if (after == FileEncoding::Utf8WithBom)
+        return before == FileEncoding::Windows1252 || before == FileEncoding::Utf8;
+    return before == FileEncoding::Utf8 && after == FileEncoding::Windows1252 &&
+           std::all_of(written.begin(), written.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Every use reports the file as unreadable, with the codec's reason; nothing changes it.
+void CheckUnreadableRefused(const std::string& original, const std::string& reason) {
+    const std::string expected = "Unable to read " + g_file + ": " + reason;
+    TIniFile file(g_file);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            if (attempt == 0)
+                file.ReadSectionLines("Regular");
+            else if (attempt == 1)
+                file.SectionExists("Information");
+            else
+                file.WriteString("Once", "Row1", "01.01.2030,x");
+            Fail("a file in an encoding the store cannot read was read");
+        } catch (const EIniFileException& e) {
+            if (e.what() != expected)
+                Fail("an unreadable file reported as", e.what());
+        }
+    }
+    file.UpdateFile(); // nothing to write: the write above was refused
+    if (ReadBytes(g_file) != original)
+        Fail("a file in an encoding the store cannot read changed");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -254,8 +312,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    std::string original = in.ConsumeRandomLengthString(1 << 16);
+    std::string raw = in.ConsumeRandomLengthString(1 << 16);
+    const std::string original = fuzz::AsDataFileOfKind(raw, in.ConsumeIntegralInRange(0, 9));
     WriteBytes(g_file, original);
+    FileEncoding encoding;
+    try {
+        CheckCodecRoundTrip(original, DecodeFileText(original, encoding), encoding);
+    } catch (const UnreadableEncoding& e) {
+        CheckUnreadableRefused(original, e.what());
+        return 0;
+    }
 
     const bool secondWriter = in.ConsumeBool();
     const int steps = in.ConsumeIntegralInRange(0, 32);
@@ -275,5 +341,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         session.CheckCommitted();
     if (!session.touched.empty() && IniDocument::FromBytes(written).ToBytes() != written)
         Fail("the committed file is no fixed point of parse and serialise");
+    // The encoding of the file as the commit found it, which a second writer may have changed.
+    FileEncoding found, after;
+    DecodeFileText(othersBytes, found);
+    DecodeFileText(written, after);
+    if (!EncodingKept(found, after, written))
+        Fail("the commit changed the file's encoding");
     return 0;
 }

@@ -25,7 +25,8 @@ public:
     IniDocument(IniDocument&&) noexcept;
     IniDocument& operator=(IniDocument&&) noexcept;
 
-    // Any bytes parse; lines may end in CR LF, LF or CR.
+    // Any bytes parse; lines may end in CR LF, LF or CR. Throws UnreadableEncoding for bytes
+    // in an encoding the store cannot read (DecodeFileText).
     static IniDocument FromBytes(std::string_view bytes);
     // Every line ends in CR LF, in the encoding the bytes were read in (EncodeFileText).
     std::string ToBytes() const;

@@ -2,6 +2,7 @@
 
 #include "DataFileIO.h"
 #include "IniDocument.h"
+#include "TextCodec.h"
 #include "tools/ZavExceptions.h"
 
 #include <algorithm>
@@ -75,7 +76,11 @@ IniDocument& TIniFile::Document() const {
         if (read == FileReadResult::Failed)
             throw EIniFileException("Unable to read " + fileName_ + ": " + failure);
         bool ok = read == FileReadResult::Ok;
-        document_ = std::make_unique<IniDocument>(ok ? IniDocument::FromBytes(bytes) : IniDocument());
+        try {
+            document_ = std::make_unique<IniDocument>(ok ? IniDocument::FromBytes(bytes) : IniDocument());
+        } catch (const UnreadableEncoding& e) {
+            throw EIniFileException("Unable to read " + fileName_ + ": " + e.what());
+        }
         readMissing_ = read == FileReadResult::Missing;
         readBytes_ = ok ? std::move(bytes) : std::string();
     }
@@ -173,7 +178,11 @@ bool TIniFile::Commit(bool onlyIfUnchanged) {
     // A file as it was read: the document already is that file with the changes applied.
     std::optional<IniDocument> replayed;
     if (changedSinceRead) {
-        replayed.emplace(read == FileReadResult::Ok ? IniDocument::FromBytes(bytes) : IniDocument());
+        try {
+            replayed.emplace(read == FileReadResult::Ok ? IniDocument::FromBytes(bytes) : IniDocument());
+        } catch (const UnreadableEncoding&) { // saved meanwhile in an encoding we cannot write back
+            throw EIniFileException("Unable to write to " + fileName_);
+        }
         Replay(*replayed);
     }
     std::string newBytes = (replayed ? *replayed : *document_).ToBytes();

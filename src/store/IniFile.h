@@ -2,10 +2,11 @@
 //
 // A TIniFile reads its file once, on first use, and keeps what it read. Reads see the file as
 // it was plus this object's own changes. A file that exists but cannot be read (no permission,
-// a folder, a pipe) raises EIniFileException "Unable to read <file>: <reason>" on the first
-// use, so that nobody takes it for an empty file and writes over it. Changes reach the disk only through UpdateFile(),
-// as one atomic replacement of the whole file; an object destroyed without UpdateFile()
-// leaves the file as it was.
+// a folder, a pipe, text in an encoding the store cannot read) raises EIniFileException
+// "Unable to read <file>: <reason>" on the first use, so that nobody takes it for an empty
+// file and writes over it. Changes reach the disk only through UpdateFile(), as one atomic
+// replacement of the whole file; an object destroyed without UpdateFile() leaves the file as
+// it was.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "DataFileIO.h"
 #include "IniDocument.h"
+#include "TextCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,12 +70,16 @@ public:
         : file_(file)
         , buffer_(ChunkSize, '\0') {}
 
-    // Calls line(text) for every line; false when reading failed or line() returned false.
+    // Calls line(text) for every line; false when reading failed, the text is UTF-16 or
+    // UTF-32, or line() returned false.
     template <typename OnLine> bool ForEachLine(OnLine&& line) {
         for (;;) {
             if (!Fill())
                 return false;
-            if (!atFileStart_ || SkipByteOrderMark()) {
+            Start start = atFileStart_ ? ReadStart() : Start::Text;
+            if (start == Start::Wide)
+                return false;
+            if (start == Start::Text) {
                 std::string_view text;
                 while (NextLine(text))
                     if (!line(text))
@@ -86,6 +91,8 @@ public:
     }
 
 private:
+    enum class Start { Wait, Text, Wide };
+
     bool Fill() {
         if (begin_ > 0) {
             std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
@@ -103,15 +110,18 @@ private:
         return true;
     }
 
-    // A leading byte-order mark is not part of the text. False until three bytes are there.
-    bool SkipByteOrderMark() {
+    // A leading byte-order mark is not part of the text. Text in UTF-16 or UTF-32 has no ASCII
+    // bytes to cut into lines. Waits for the four bytes that tell.
+    Start ReadStart() {
         std::string_view head = std::string_view(buffer_).substr(0, end_);
-        if (head.size() < Utf8Bom.size() && !eof_ && Utf8Bom.starts_with(head))
-            return false;
+        if (head.size() < 4 && !eof_)
+            return Start::Wait;
+        if (StartsAsWideText(head))
+            return Start::Wide;
         if (head.starts_with(Utf8Bom))
             begin_ = Utf8Bom.size();
         atFileStart_ = false;
-        return true;
+        return Start::Text;
     }
 
     // The next position of c at or after from, remembered so that a file of lone CRs or lone

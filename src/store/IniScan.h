@@ -4,7 +4,8 @@
 // The scan sees exactly the key lines that TIniFile::ReadSectionLines sees (every section of a
 // name, every key line in it, values trimmed and unquoted), but as the file's bytes, not
 // decoded. That is enough for decisions on ASCII text (dates, numbers, the names of settings),
-// because every non-ASCII byte decodes to non-ASCII text in every encoding the store reads.
+// because every non-ASCII byte decodes to non-ASCII text in every 8-bit encoding the store
+// reads. A file in UTF-16 (or UTF-32) is left to the full read.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,8 @@
 enum class IniScanResult {
     Done,    // the whole file was seen
     Missing, // no such file: it reads as empty
-    Unsure,  // the scan cannot stand in for a real read (the file could not be read, or the
-             // visitor stopped it)
+    Unsure,  // the scan cannot stand in for a real read (the file could not be read, its text is
+             // UTF-16 or UTF-32, or the visitor stopped it)
 };
 
 // One key line of a section asked for. The views are valid during the visit only.

@@ -101,6 +101,9 @@ private slots:
         QTest::addRow("data file is a folder") << "folder" << 1 << reasonText(EISDIR);
         QTest::addRow("data file is a pipe") << "fifo" << 1 << "not a regular file";
         QTest::addRow("data file without read permission") << "mode000" << 1 << reasonText(EACCES);
+        QTest::addRow("UTF-32 text") << "utf32" << 1 << "UTF-32 text is not supported";
+        QTest::addRow("UTF-16 text cut after an odd byte")
+            << "utf16 odd" << 1 << "UTF-16 text with an odd number of bytes";
     }
     void readsTheFileOrReportsItAndLeavesIt() {
         QFETCH(QString, kind);
@@ -118,6 +121,10 @@ private slots:
             bytes = hundredMegabytes();
         else if (kind == "mode000")
             bytes = "[Once]\r\nRow1=01.01.2000,vergangen\r\n";
+        else if (kind == "utf32")
+            bytes = QByteArray("\xFF\xFE\0\0[\0\0\0O\0\0\0n\0\0\0c\0\0\0e\0\0\0]\0\0\0", 28);
+        else if (kind == "utf16 odd")
+            bytes = QByteArray("\xFF\xFE[\0O\0n\0c\0e\0]\0\r\0\n\0R", 19);
         if (kind == "folder") {
             QVERIFY(QDir().mkpath(home.dataFile()));
         } else if (kind == "fifo") {

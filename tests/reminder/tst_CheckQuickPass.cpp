@@ -2,6 +2,7 @@
 // without building its lists. That pass must never hide what the full check would show.
 #include "DataHome.h"
 #include "RecordingWindows.h"
+#include "Utf16Text.h"
 #include "reminder/TermInfo.h"
 #include "tools/Clock.h"
 #include "tools/ZavExceptions.h"
@@ -73,6 +74,15 @@ private slots:
             << QByteArray("[Once]\r\nRow1=11.06.,Fest\r\n") << QStringList{"Termin 11.06.2026: Fest"};
         QTest::addRow("a one-time 29 February without year in a common year")
             << QByteArray("[Once]\r\nRow1=29.02.,x\r\n") << QStringList{};
+        QTest::addRow("UTF-16 LE, a birthday today") << utf16("[Regular]\r\nRow1=10.06.,Geburtstag Jürgen\r\n")
+                                                     << QStringList{"Termin 10.06.2026: Geburtstag Jürgen"};
+        QTest::addRow("UTF-16 BE, due tomorrow")
+            << utf16("[Information]\r\nBeforeDate=1\r\n[Once]\r\nRow1=11.06.2026,Zahnärztin\r\n", true)
+            << QStringList{"Termin 11.06.2026: Zahnärztin"};
+        QTest::addRow("UTF-16 LE, nothing due") << utf16("[Regular]\r\nRow1=01.01.,Neujahr\r\n") << QStringList{};
+        QTest::addRow("UTF-8 with a stray Windows-1252 byte")
+            << QByteArray("[Regular]\r\nRow1=10.06.,Frau M\xC3\xBCller und J\xF6rg\r\n")
+            << QStringList{"Termin 10.06.2026: Frau Müller und Jörg"};
     }
     void showsWhatTheFullCheckShows() {
         QFETCH(QByteArray, bytes);
@@ -117,6 +127,54 @@ private slots:
             caught = QString::fromStdString(e.what());
         }
         QCOMPARE(caught, message);
+        QCOMPARE(home.readDataFile(), bytes);
+    }
+
+    void passedEntryLeavesAUtf16FileInUtf16_data() {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addRow("LE") << false;
+        QTest::addRow("BE") << true;
+    }
+    void passedEntryLeavesAUtf16FileInUtf16() {
+        QFETCH(bool, bigEndian);
+        DataHome home;
+        home.writeDataFile(utf16("; Müllers Termine\r\n[Once]\r\nRow1=01.06.2026,Friseur\r\nRow2=01.07.2026,Urlaub\r\n"
+                                 "[Information]\r\nBeforeDate=2\r\n",
+                                 bigEndian));
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, QStringList{"Termin am 01.06.2026 verstrichen: 01.06.2026,Friseur"});
+        QCOMPARE(home.readDataFile(), utf16("; Müllers Termine\r\n[Once]\r\nRow2=01.07.2026,Urlaub\r\n"
+                                            "[Information]\r\nBeforeDate=2\r\n",
+                                            bigEndian));
+    }
+
+    // Taking such a file for an empty one would hide every reminder; the check stops and says why.
+    void unreadableEncodingStopsTheCheck_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("UTF-32") << QByteArray("\xFF\xFE\0\0[\0\0\0O\0\0\0n\0\0\0c\0\0\0e\0\0\0]\0\0\0", 28)
+                                << "UTF-32 text is not supported";
+        QTest::addRow("UTF-16 cut after an odd byte")
+            << utf16("[Once]\r\nRow1=01.06.2026,Friseur\r\n").chopped(1) << "UTF-16 text with an odd number of bytes";
+        QTest::addRow("UTF-16 with an unpaired surrogate")
+            << utf16("[Once]\r\nRow1=01.06.2026,Friseur\r\n") + QByteArray("\x00\xDC", 2)
+            << "UTF-16 text with an unpaired surrogate at byte 68";
+    }
+    void unreadableEncodingStopsTheCheck() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        DataHome home;
+        home.writeDataFile(bytes);
+        RecordingWindows windows;
+        QString caught;
+        try {
+            CheckDates(windows, CheckCaller::Login);
+        } catch (const EIniFileException& e) {
+            caught = QString::fromStdString(e.what());
+        }
+        QCOMPARE(caught, "Unable to read " + home.dataFile() + ": " + reason);
+        QCOMPARE(windows.shown, QStringList());
         QCOMPARE(home.readDataFile(), bytes);
     }
 };

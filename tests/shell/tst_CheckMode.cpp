@@ -1,5 +1,6 @@
 // The login check as the whole program: Ruduroz /t in a real X server with a private data home.
 #include "DataHome.h"
+#include "Utf16Text.h"
 #include "XDriver.h"
 
 #include <QDate>
@@ -59,6 +60,18 @@ private slots:
                  "[Regular]\r\nRow1=" + date(0, "dd.MM.") + ",Geburtstag Anna\r\nRow2=" + date(2, "dd.MM.") +
                      ",Hochzeitstag\r\n[Once]\r\nRow2=" + date(1) + ",Friseur\r\nRow3=" + date(30) +
                      ",Urlaub\r\n[Information]\r\nBeforeDate=2\r\n");
+    }
+
+    // A data file saved as "Unicode" by a Windows editor was taken for an empty one.
+    void utf16FileRemindsItsBirthday() {
+        DataHome home;
+        const QByteArray bytes = utf16("[Regular]\r\nRow1=" + QString::fromLatin1(date(0, "dd.MM.")) +
+                                       ",Geburtstag Jürgen\r\n[Information]\r\nBeforeDate=0\r\n");
+        home.writeDataFile(bytes);
+        Run run;
+        QVERIFY2(run.confirm(QStringLiteral("Wichtiger Termin:")), "reminder window missing");
+        QCOMPARE(run.finish(), 0);
+        QCOMPARE(home.readDataFile(), bytes);
     }
 
     // With nothing to show the check must not even need a display.

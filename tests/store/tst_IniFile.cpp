@@ -1,5 +1,7 @@
+#include "Utf16Text.h"
 #include "store/IniDocument.h"
 #include "store/IniFile.h"
+#include "store/TextCodec.h"
 #include "tools/ZavExceptions.h"
 
 #include <QCoreApplication>
@@ -430,6 +432,13 @@ private slots:
         QTest::addRow("a line with another value is kept")
             << QByteArray("[Once]\r\nRow1=a\r\n") << QStringList{"D|Once|Row1|b", "D|Once|Row2|a"}
             << QByteArray("[Once]\r\nRow1=a\r\n");
+        QTest::addRow("UTF-16: erased, replaced, deleted and added, the other lines kept byte for byte")
+            << utf16("; Grüße\r\n[Regular]\r\nRow1=24.12.,Weihnachten\r\n[Once]\r\nRow1=01.01.2000,alt\r\n"
+                     "Row2=01.01.2030,neu\r\n[Information]\r\nBeforeDate=4\r\n")
+            << QStringList{"E|Regular", "D|Once|Row1|01.01.2000,alt", "W|Information|BeforeDate|7",
+                           "W|Information|AutoCheck|1"}
+            << utf16("; Grüße\r\n[Once]\r\nRow2=01.01.2030,neu\r\n[Information]\r\nBeforeDate=7\r\n"
+                     "AutoCheck=1\r\n");
         QTest::addRow("negative integer and false")
             << QByteArray("") << QStringList{"I|A|i|-5", "B|A|b|0"} << QByteArray("[A]\r\ni=-5\r\nb=0\r\n");
     }
@@ -565,8 +574,30 @@ private slots:
                                                     << "Łódź"
                                                     << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3"
                                                                   "d\xC5\xBA\r\nz=1\r\n");
-        QTest::addRow("broken UTF-8 is Windows-1252")
-            << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\n") << "Ã¼ü" << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\nz=1\r\n");
+        QTest::addRow("UTF-8 with a stray Windows-1252 byte is UTF-8")
+            << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\n") << "üü" << QByteArray("[A]\r\nk=\xC3\xBC\xC3\xBC\r\nz=1\r\n");
+        QTest::addRow("a name added in Windows-1252 to a UTF-8 file")
+            << QByteArray("[A]\r\nk=Frau M\xC3\xBCller, J\xF6rg \x80\r\n") << "Frau Müller, Jörg €"
+            << QByteArray("[A]\r\nk=Frau M\xC3\xBCller, J\xC3\xB6rg \xE2\x82\xAC\r\nz=1\r\n");
+        QTest::addRow("UTF-8 with BOM and a stray byte keeps its BOM")
+            << QByteArray("\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller J\xF6rg\r\n") << "Müller Jörg"
+            << QByteArray("\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller J\xC3\xB6rg\r\nz=1\r\n");
+        QTest::addRow("more Cyrillic letters than stray bytes is UTF-8")
+            << QByteArray("[A]\r\nk=\xD0\x98\xD1\x80\xD0\xB8\xD0\xBD\xD0\xB0 M\xFCller\r\n") << "Ирина Müller"
+            << QByteArray("[A]\r\nk=\xD0\x98\xD1\x80\xD0\xB8\xD0\xBD\xD0\xB0 M\xC3\xBCller\r\nz=1\r\n");
+        // "ß“" happens to be well-formed UTF-8 (U+07D3), but the "ü" beside it is not.
+        QTest::addRow("Windows-1252 with a pair that looks like UTF-8")
+            << QByteArray("[A]\r\nk=Gr\xFC\xDF\x93\r\n") << "Grüß“" << QByteArray("[A]\r\nk=Gr\xFC\xDF\x93\r\nz=1\r\n");
+        QTest::addRow("UTF-16 LE") << utf16("[A]\r\nk=Jürgen ß €\r\n[B]\r\nm= Łódź \r\n") << "Jürgen ß €"
+                                   << utf16("[A]\r\nk=Jürgen ß €\r\nz=1\r\n[B]\r\nm= Łódź \r\n");
+        QTest::addRow("UTF-16 BE") << utf16("[A]\r\nk=Jürgen ß €\r\n[B]\r\nm= Łódź \r\n", true) << "Jürgen ß €"
+                                   << utf16("[A]\r\nk=Jürgen ß €\r\nz=1\r\n[B]\r\nm= Łódź \r\n", true);
+        QTest::addRow("UTF-16 LE with LF lines and a character beyond U+FFFF")
+            << utf16("[A]\nk=Noten 𝄞\n") << "Noten 𝄞" << utf16("[A]\r\nk=Noten 𝄞\r\nz=1\r\n");
+        const QString zeroWidthNoBreakSpace(QChar(0xFEFF));
+        QTest::addRow("UTF-16 BE holding a text that begins with U+FEFF")
+            << utf16(zeroWidthNoBreakSpace + "[A]\r\nk=x\r\n", true) << ""
+            << utf16(zeroWidthNoBreakSpace + "[A]\r\nk=x\r\n[A]\r\nz=1\r\n", true);
         QTest::addRow("UTF-8 letters after long ASCII runs") << QByteArray("[A]\r\nk=0123456789abcdef\xC3\xBC"
                                                                            "0123456789\xC3\xA4\n")
                                                              << "0123456789abcdefü0123456789ä"
@@ -586,6 +617,15 @@ private slots:
         ini.WriteString("A", "z", "1");
         ini.UpdateFile();
         QCOMPARE(readBytes(path_), written);
+    }
+
+    // An ASCII file might be either: it stays what the program has always written.
+    void asciiFileTakesAnUmlautAsWindows1252() {
+        writeBytes(path_, "[A]\r\nk=x\r\n");
+        TIniFile ini(name_);
+        ini.WriteString("A", "j", "Müller");
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=x\r\nj=M\xFCller\r\n"));
     }
 
     void characterOutsideWindows1252WrittenAsUtf8() {
@@ -1074,34 +1114,54 @@ private slots:
     // Taking such a file for an empty one would let the next save write over it.
     void unreadableFileReported_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("error");
-        QTest::addRow("no permission") << "mode000" << EACCES;
-        QTest::addRow("folder") << "folder" << EISDIR;
-        QTest::addRow("pipe") << "fifo" << 0;
+        QTest::addColumn<QByteArray>("bytes"); // the file's, for kind "bytes" and "mode000"
+        QTest::addColumn<QString>("reason");
+        const QByteArray text = "[A]\r\nk=1\r\n";
+        QTest::addRow("no permission") << "mode000" << text << QString::fromLocal8Bit(std::strerror(EACCES));
+        QTest::addRow("folder") << "folder" << QByteArray() << QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::addRow("pipe") << "fifo" << QByteArray() << "not a regular file";
+        const QString utf32 = "UTF-32 text is not supported";
+        QTest::addRow("UTF-32 LE") << "bytes" << QByteArray("\xFF\xFE\0\0[\0\0\0A\0\0\0]\0\0\0", 16) << utf32;
+        QTest::addRow("UTF-32 BE") << "bytes" << QByteArray("\0\0\xFE\xFF\0\0\0[\0\0\0A\0\0\0]", 16) << utf32;
+        QTest::addRow("UTF-16 cut after an odd byte")
+            << "bytes" << utf16(text).chopped(1) << "UTF-16 text with an odd number of bytes";
+        const QString unpaired = "UTF-16 text with an unpaired surrogate at byte 16";
+        QTest::addRow("UTF-16 LE, a high surrogate without its low one")
+            << "bytes" << utf16("[A]\r\nk=") + QByteArray("\x3D\xD8x\0\r\0\n\0", 8) << unpaired;
+        QTest::addRow("UTF-16 BE, a low surrogate alone")
+            << "bytes" << utf16("[A]\r\nk=", true) + QByteArray("\xDC\x00\0x", 4) << unpaired;
+        QTest::addRow("UTF-16 LE, a high surrogate at the end")
+            << "bytes" << utf16("[A]\r\nk=") + "\x3D\xD8" << unpaired;
     }
     void unreadableFileReported() {
         QFETCH(QString, kind);
-        QFETCH(int, error);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
         if (kind == "mode000") {
-            writeBytes(path_, "[A]\r\nk=1\r\n");
+            writeBytes(path_, bytes);
             QCOMPARE(chmod(name_.c_str(), 0), 0);
         } else if (kind == "folder") {
             QVERIFY(dir_.mkdir("ZAVTerm.ini"));
-        } else {
+        } else if (kind == "fifo") {
             QCOMPARE(mkfifo(name_.c_str(), 0666), 0);
+        } else {
+            writeBytes(path_, bytes);
         }
-        const std::string reason = error ? std::strerror(error) : "not a regular file";
+        const std::string expected = "Unable to read " + name_ + ": " + reason.toLocal8Bit().toStdString();
         int result = asOrdinaryUser(dir_.path(), [&] {
             TIniFile ini(name_);
-            for (int attempt = 0; attempt < 2; ++attempt) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
                 try {
                     if (attempt == 0)
                         ini.ReadString("A", "k", "");
-                    else
+                    else if (attempt == 1)
                         ini.WriteString("A", "k", "2");
-                    return 2;
+                    else
+                        ini.UpdateFile();
+                    if (attempt < 2)
+                        return 2;
                 } catch (const EIniFileException& e) {
-                    if (std::string(e.what()) != "Unable to read " + name_ + ": " + reason)
+                    if (e.what() != expected)
                         return 3;
                 }
             }
@@ -1109,7 +1169,28 @@ private slots:
         });
         QCOMPARE(result, 0);
         if (kind == "mode000")
-            QCOMPARE((chmod(name_.c_str(), 0644), readBytes(path_)), QByteArray("[A]\r\nk=1\r\n"));
+            QCOMPARE((chmod(name_.c_str(), 0644), readBytes(path_)), bytes);
+        else if (kind == "bytes")
+            QCOMPARE(readBytes(path_), bytes);
+        QCOMPARE(tempFilesIn(dir_.path()), QStringList());
+    }
+
+    // Another program saved the file in an encoding the store cannot read after this object
+    // read it: the commit must not write over it.
+    void fileTurnedUnreadableBeforeCommitNotReplaced() {
+        writeBytes(path_, "[A]\r\nk=1\r\n");
+        TIniFile ini(name_);
+        QCOMPARE(ini.ReadString("A", "k", ""), std::string("1"));
+        ini.WriteString("A", "k", "2");
+        const QByteArray utf32("\xFF\xFE\0\0[\0\0\0A\0\0\0]\0\0\0", 16);
+        writeBytes(path_, utf32);
+        try {
+            ini.UpdateFile();
+            QFAIL("the commit wrote over the file");
+        } catch (const EIniFileException& e) {
+            QCOMPARE(std::string(e.what()), "Unable to write to " + name_);
+        }
+        QCOMPARE(readBytes(path_), utf32);
         QCOMPARE(tempFilesIn(dir_.path()), QStringList());
     }
 
@@ -1165,6 +1246,34 @@ private slots:
             std::string value;
             QVERIFY(again.FindValue("Once", "Row9", value));
             QVERIFY(!again.HasSection("Regular"));
+        }
+    }
+
+    // Every prefix of a UTF-16 file reads, or, cut after an odd byte or inside a surrogate
+    // pair, is refused as unreadable; what reads is written back in UTF-16.
+    void utf16TruncationSweep_data() {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addRow("LE") << false;
+        QTest::addRow("BE") << true;
+    }
+    void utf16TruncationSweep() {
+        QFETCH(bool, bigEndian);
+        const QByteArray sample =
+            utf16("[Regular]\r\nRow1=24.12.,Heiligabend 🎄\r\n[Once]\r\nRow1=01.01.2030,ü", bigEndian);
+        const qsizetype pairEnd = sample.indexOf(bigEndian ? QByteArray("\xD8\x3C") : QByteArray("\x3C\xD8")) + 4;
+        for (qsizetype length = 0; length <= sample.size(); ++length) {
+            const std::string bytes(sample.constData(), std::size_t(length));
+            const bool readable = length == 1 || (length % 2 == 0 && length != pairEnd - 2);
+            try {
+                IniDocument doc = IniDocument::FromBytes(bytes);
+                QVERIFY2(readable, qPrintable(QString::number(length)));
+                const std::string written = doc.ToBytes();
+                QCOMPARE(IniDocument::FromBytes(written).ToBytes(), written);
+                if (length >= 2)
+                    QCOMPARE(written.substr(0, 2), sample.left(2).toStdString());
+            } catch (const UnreadableEncoding&) {
+                QVERIFY2(!readable, qPrintable(QString::number(length)));
+            }
         }
     }
 };

@@ -17,7 +17,7 @@ QString Entry(std::string_view section, std::string_view key, std::string_view v
 
 // What the reads see, section by section, each line marked "*" where a read of a single
 // setting sees it (the first of its name in the first section of a name); the scan's raw
-// bytes decoded the same way.
+// bytes decoded the same way, in the encoding of the whole file.
 QStringList ReadByIniFile(const std::string& fileName) {
     TIniFile file(fileName);
     QStringList entries;
@@ -34,14 +34,21 @@ QStringList ReadByIniFile(const std::string& fileName) {
 }
 
 IniScanResult Scan(const std::string& fileName, QStringList& entries) {
+    FileEncoding encoding = FileEncoding::Windows1252;
+    try {
+        if (QFile file(QString::fromStdString(fileName)); file.open(QIODevice::ReadOnly))
+            DecodeFileText(file.readAll().toStdString(), encoding);
+    } catch (const UnreadableEncoding&) { // the scan must not read such a file at all
+    }
     std::vector<QStringList> bySection(Sections.size());
     std::vector<QStringList> seen(Sections.size());
     auto visit = [&](const IniScanLine& line) {
-        QString keyText = QString::fromStdString(DecodeFileText(line.key)).toLower();
+        const std::string key = DecodeFileTextAs(line.key, encoding);
+        QString keyText = QString::fromStdString(key).toLower();
         bool single = line.firstSectionOfName && !seen[line.section].contains(keyText);
         if (line.firstSectionOfName)
             seen[line.section] << keyText;
-        bySection[line.section] << Entry(Sections[line.section], DecodeFileText(line.key), DecodeFileText(line.value)) +
+        bySection[line.section] << Entry(Sections[line.section], key, DecodeFileTextAs(line.value, encoding)) +
                                        (single ? "*" : "");
         return true;
     };
@@ -97,6 +104,12 @@ private slots:
         QTest::addRow("Windows-1252 text") << QByteArray("[Regular]\r\nRow1=01.01.,M\xFCller \xC4rger\r\n");
         QTest::addRow("UTF-8 with byte-order mark")
             << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=01.01.,M\xC3\xBCller\r\n");
+        QTest::addRow("UTF-8 with a stray Windows-1252 byte")
+            << QByteArray("[Regular]\r\nRow1=01.01.,Frau M\xC3\xBCller\r\nRow2=02.01.,J\xF6rg\r\n");
+        // On its own the second line would read as UTF-8 ("ß“" is well-formed), in the file as
+        // Windows-1252.
+        QTest::addRow("Windows-1252 with a line that looks like UTF-8")
+            << QByteArray("[Regular]\r\nRow1=01.01.,Gr\xFC\xDF\r\nRow2=02.01.,Ma\xDF\x93\r\n");
         QTest::addRow("NUL in a value") << QByteArray("[Regular]\r\nRow1=01.01.,a\0b\r\n", 24);
         QTest::addRow("empty file") << QByteArray();
         QTest::addRow("key outside ASCII in another section")
@@ -116,6 +129,22 @@ private slots:
         QStringList scanned;
         QCOMPARE(Scan(fileName, scanned), IniScanResult::Done);
         QCOMPARE(scanned, ReadByIniFile(fileName));
+    }
+
+    // The scan reads ASCII bytes; in UTF-16 and UTF-32 there are none to read.
+    void wideTextLeftToTheFullRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("UTF-16 LE") << QByteArray("\xFF\xFE[\0R\0e\0g\0u\0l\0a\0r\0]\0", 20);
+        QTest::addRow("UTF-16 BE") << QByteArray("\xFE\xFF\0[\0R\0e\0g\0u\0l\0a\0r\0]", 20);
+        QTest::addRow("UTF-16 LE, the mark alone") << QByteArray("\xFF\xFE");
+        QTest::addRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0[\0\0\0", 8);
+        QTest::addRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0[", 8);
+    }
+    void wideTextLeftToTheFullRead() {
+        QFETCH(QByteArray, bytes);
+        QStringList scanned;
+        QCOMPARE(Scan(Write(bytes), scanned), IniScanResult::Unsure);
+        QCOMPARE(scanned, QStringList());
     }
 
     void missingFileAndFolder() {
