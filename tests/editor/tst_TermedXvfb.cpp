@@ -10,6 +10,7 @@
 #include "tools/uZavTools.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -36,13 +37,19 @@ QString windowId(const QWidget* widget) {
 
 // Answers the next date picker with real keys once it is on the screen and has the keyboard:
 // Down (a week later) and Enter, or Escape. Polls, as the picker runs a modal loop of its own
-// inside the key or click that opened it.
+// inside the key or click that opened it; a picker that never gets the keyboard is closed
+// unanswered, so that no loop is left waiting.
 class PickerAnswer : public QObject {
 public:
     explicit PickerAnswer(bool confirm)
         : confirm_(confirm) {
         connect(&poll_, &QTimer::timeout, this, [this] {
             auto* picker = qobject_cast<TDatePickerDialog*>(QApplication::activeModalWidget());
+            if (picker && patience_.hasExpired()) {
+                poll_.stop();
+                picker->reject();
+                return;
+            }
             if (!picker || !picker->windowHandle() || !picker->windowHandle()->isExposed() || !picker->isActiveWindow())
                 return;
             poll_.stop();
@@ -56,6 +63,7 @@ public:
 private:
     bool confirm_;
     bool answered_ = false;
+    QDeadlineTimer patience_{XDriver::PatienceMs};
     QTimer poll_;
 };
 } // namespace
