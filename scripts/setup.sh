@@ -14,6 +14,11 @@ ZAV_PACKAGES=(
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
+# For ./test only: fonts that Debian desktops commonly have beside DejaVu (GNOME's, and those that
+# come with imagemagick and other common packages). The tests measure their windows under a font
+# configuration of their own; with these installed, the suite proves that it does.
+ZAV_TEST_PACKAGES=(fonts-noto-core fonts-droid-fallback fonts-cantarell)
+
 zav_install_packages() {
     local missing=()
     for p in "${ZAV_PACKAGES[@]}"; do

@@ -506,16 +506,21 @@ void TDiziraDditForm::SetHelpOpenerForTesting(HelpOpener opener) {
 }
 
 void TDiziraDditForm::CheckAutoStart(bool value) {
-    if (value == FAutoStartOn)
+    if (!value && !FAutoStartOn)
         return;
     const std::string folder = GetAutoStartFolder();
     if (folder.empty())
         return;
+    // Kept on, what no longer starts this program is written anew: an entry that names a program
+    // since moved or removed, or one deleted by hand, would leave the box ticked and the login
+    // check dead.
+    const bool keptOn = value && FAutoStartOn;
+    const std::string program = GetApplicationFileName();
     try {
-        if (value)
-            CreateAutoStartEntry(folder, GetApplicationFileName());
-        else
+        if (!value)
             DeleteAutoStartEntry(folder);
+        else if (!keptOn || !AutoStartEntryIsCurrent(folder, program))
+            CreateAutoStartEntry(folder, program);
     } catch (const Exception& e) {
         // The save goes on; the user must know that the login check will not follow the box.
         ZAVMessageDlg(QString::fromStdString(e.what()), mkWarning, mbOK, true);
@@ -523,10 +528,10 @@ void TDiziraDditForm::CheckAutoStart(bool value) {
     }
     // The daily check follows the login entry: created when it is, removed when it is.
     try {
-        if (value)
-            CreateDailyCheck(GetUserUnitFolder(), GetApplicationFileName());
-        else
+        if (!value)
             DeleteDailyCheck(GetUserUnitFolder());
+        else if (!keptOn || !DailyCheckIsCurrent(GetUserUnitFolder(), program))
+            CreateDailyCheck(GetUserUnitFolder(), program);
     } catch (const Exception& e) {
         const QString what = value ? QStringLiteral("angelegt") : QStringLiteral("gelöscht");
         ZAVMessageDlg(QStringLiteral("Die tägliche Prüfung konnte nicht %1 werden.\n\n%2")

@@ -67,7 +67,8 @@ public:
 
     // 0 for the recurring page, 1 for the one-time page.
     int GetActivePage() const;
-    // Creates or deletes the autostart entry when `value` differs from the state at opening.
+    // Creates or deletes the autostart entry and the daily check when `value` differs from the
+    // state at opening; kept on, renews those that no longer start this program.
     void CheckAutoStart(bool value);
     // Normalises the grid's date cells; true when a cell is no date (warned, cursor on it).
     bool DatenChecking(TZAVStringGrid* grid);

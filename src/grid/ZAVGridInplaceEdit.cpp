@@ -414,10 +414,11 @@ void TZAVGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
             return;
         }
     } else if (FInplaceStyle == isButton && event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
-        QPointer<TZAVGridInplaceEdit> self(this);
+        // The key is the button's alone: passed on, the grid would take it for Down and move the
+        // cursor off the cell whose button it pressed.
+        event->accept();
         ClickButtonPressed();
-        if (!self)
-            return;
+        return;
     }
     TInplaceEdit::keyPressEvent(event);
     // A read-only editor eats the characters it refuses, as the grid would otherwise take them

@@ -5,9 +5,12 @@
 #include "uZAVShell.h"
 #include "uZavTools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,6 +44,72 @@ bool hasUnwritableControl(std::string_view s) {
 
 std::string entryPath(const std::string& folder) {
     return MakePath(folder) + AutoStartEntryName;
+}
+
+// Where an install puts the program and the command that starts it (cmake/RudurozInstall.cmake),
+// below its prefix.
+constexpr std::string_view InstalledProgramFolder = "/lib/ruduroz/";
+constexpr const char* InstalledCommand = "/bin/ruduroz";
+
+// The whole file; none when it cannot be read. A pipe in its place is not waited for.
+std::optional<std::string> readWholeFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, std::size_t(n));
+    }
+    close(fd);
+    return text;
+}
+
+// The value of `key` in the [Desktop Entry] group of an entry's text, blanks around "="
+// ignored; none when the key is absent.
+std::optional<std::string> desktopEntryValue(std::string_view text, std::string_view key) {
+    bool inGroup = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.starts_with('[')) {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inGroup || !line.starts_with(key))
+            continue;
+        std::string_view rest = line.substr(key.size());
+        rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+        if (!rest.starts_with('='))
+            continue;
+        rest.remove_prefix(1);
+        rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+        return std::string(rest);
+    }
+    return std::nullopt;
+}
+
+// systemd expands %-specifiers in paths as well as in commands.
+std::string systemdSpecifiersEscaped(std::string_view path) {
+    std::string escaped;
+    for (char c : path) {
+        if (c == '%')
+            escaped += c;
+        escaped += c;
+    }
+    return escaped;
 }
 
 // The user reads these in the editor: German, whatever the system's language.
@@ -217,21 +286,54 @@ std::string DesktopStringValue(std::string_view value) {
     return escaped;
 }
 
+std::string LastingProgramPath(std::string_view programFile) {
+    const std::string folder = ExtractFilePath(programFile);
+    if (!folder.ends_with(InstalledProgramFolder))
+        return std::string(programFile);
+    const std::string command = folder.substr(0, folder.size() - InstalledProgramFolder.size()) + InstalledCommand;
+    std::error_code error;
+    if (!std::filesystem::equivalent(command, programFile, error) || error)
+        return std::string(programFile);
+    return command;
+}
+
 std::string AutoStartEntryText(std::string_view programFile) {
     checkWritable(programFile, "in einen Autostart-Eintrag");
+    const std::string command = LastingProgramPath(programFile);
     std::string folder = ExtractFilePath(programFile);
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Ruduroz überprüfen\n"
            "Comment=ZAV Ruduroz überprüfen\n"
+           "TryExec=" +
+           DesktopStringValue(command) +
+           "\n"
            "Exec=" +
-           DesktopStringValue(DesktopExecArgument(programFile) + " /t") +
+           DesktopStringValue(DesktopExecArgument(command) + " /t") +
            "\n"
            "Path=" +
            DesktopStringValue(folder) +
            "\n"
            "Icon=ruduroz\n"
            "Terminal=false\n";
+}
+
+bool AutoStartEntryIsCurrent(const std::string& folder, std::string_view programFile) {
+    const std::optional<std::string> text = readWholeFile(entryPath(folder));
+    if (!text)
+        return false;
+    std::string expected;
+    try {
+        expected = AutoStartEntryText(programFile);
+    } catch (const Exception&) {
+        return false;
+    }
+    for (std::string_view key : {"Exec", "TryExec"}) {
+        const std::optional<std::string> value = desktopEntryValue(*text, key);
+        if (!value || value != desktopEntryValue(expected, key))
+            return false;
+    }
+    return true;
 }
 
 void CreateAutoStartEntry(const std::string& folder, std::string_view programFile) {
@@ -243,13 +345,7 @@ void DeleteAutoStartEntry(const std::string& folder) {
 }
 
 std::string SystemdExecPath(std::string_view programFile) {
-    std::string quoted = "\"";
-    for (char c : programFile) {
-        if (c == '%')
-            quoted += c;
-        quoted += c;
-    }
-    return quoted + '"';
+    return '"' + systemdSpecifiersEscaped(programFile) + '"';
 }
 
 std::string DailyCheckServiceText(std::string_view programFile) {
@@ -257,13 +353,17 @@ std::string DailyCheckServiceText(std::string_view programFile) {
     if (programFile.find_first_of("'\"\\") != std::string_view::npos)
         throw Exception("systemd kann kein Programm starten, dessen Pfad Anführungszeichen oder Backslashes enthält: " +
                         std::string(programFile));
+    const std::string command = LastingProgramPath(programFile);
     return "[Unit]\n"
            "Description=ZAV Ruduroz: tägliche Prüfung der Termine\n"
+           "ConditionFileIsExecutable=" +
+           systemdSpecifiersEscaped(command) +
+           "\n"
            "\n"
            "[Service]\n"
            "Type=exec\n"
            "ExecStart=" +
-           SystemdExecPath(programFile) + " /t " + DailyCheckArgument + "\n";
+           SystemdExecPath(command) + " /t " + DailyCheckArgument + "\n";
 }
 
 std::string DailyCheckTimerText() {
@@ -279,6 +379,17 @@ std::string DailyCheckTimerText() {
            "\n"
            "[Install]\n"
            "WantedBy=timers.target\n";
+}
+
+bool DailyCheckIsCurrent(const std::string& unitFolder, std::string_view programFile) {
+    if (unitFolder.empty())
+        return true;
+    try {
+        return readWholeFile(MakePath(unitFolder) + DailyCheckServiceName) == DailyCheckServiceText(programFile) &&
+               readWholeFile(MakePath(unitFolder) + DailyCheckTimerName) == DailyCheckTimerText();
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 void CreateDailyCheck(const std::string& unitFolder, std::string_view programFile) {

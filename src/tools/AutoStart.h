@@ -17,9 +17,22 @@ std::string DesktopExecArgument(std::string_view argument);
 // A value of type string: backslash, line break, tab and carriage return escaped.
 std::string DesktopStringValue(std::string_view value);
 
-// The entry's whole text for the given program file. Throws Exception when the path cannot
-// be written into a desktop entry (not UTF-8, or other control characters).
+// The program an entry or unit starts for the running `programFile`: the command that an
+// install puts on PATH, <prefix>/bin/ruduroz, when the program is the installed one in
+// <prefix>/lib/ruduroz/ and that command leads to it; otherwise the program file itself. The
+// command outlives updates and the program's own folder; a build folder or a copy has no other
+// name that lasts.
+std::string LastingProgramPath(std::string_view programFile);
+
+// The entry's whole text for the running `programFile`: Exec and TryExec name its lasting path,
+// so that a login after that path went starts nothing; Path is the program's folder. Throws
+// Exception when a path cannot be written into a desktop entry (not UTF-8, or other control
+// characters).
 std::string AutoStartEntryText(std::string_view programFile);
+// Whether the entry in `folder` starts what AutoStartEntryText writes for `programFile` (its
+// Exec and TryExec); false when it is missing, unreadable or names another program. The user's
+// other keys in it do not count.
+bool AutoStartEntryIsCurrent(const std::string& folder, std::string_view programFile);
 
 // Writes the entry into `folder` as one atomic replacement, creating the folder chain.
 // Throws Exception naming the entry and the reason when it cannot be written.
@@ -37,11 +50,15 @@ inline constexpr const char* DailyCheckArgument = "/daily";
 // The program of an ExecStart line: in double quotes, so that blanks stay in it, and % written
 // %% (systemd takes no $ variables in the program's name).
 std::string SystemdExecPath(std::string_view programFile);
-// The units' texts for the given program file. Throws Exception when systemd cannot start the
-// path: not UTF-8, or holding control characters, quotes or backslashes, which systemd refuses in
-// a program's name.
+// The units' texts for the running `programFile`. The service starts its lasting path, and only
+// while that is an executable file. Throws Exception when systemd cannot start the path: not
+// UTF-8, or holding control characters, quotes or backslashes, which systemd refuses in a
+// program's name.
 std::string DailyCheckServiceText(std::string_view programFile);
 std::string DailyCheckTimerText();
+// Whether both units in `unitFolder` hold exactly what CreateDailyCheck writes for
+// `programFile`; true when there is no unit folder to write to.
+bool DailyCheckIsCurrent(const std::string& unitFolder, std::string_view programFile);
 
 // Writes both units into `unitFolder` (each an atomic replacement, the folder chain created),
 // then has the user's service manager reload them and enable and start the timer. A manager that

@@ -28,6 +28,15 @@ bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions 
 QString entryIn(const QString& folder) {
     return folder + '/' + QString::fromUtf8(AutoStartEntryName);
 }
+
+// What systemd makes of a unit's condition line, in the user's service manager.
+bool conditionHolds(const QProcessEnvironment& env, const QString& condition) {
+    QProcess analyze;
+    analyze.setProcessEnvironment(env);
+    analyze.start(QStringLiteral("systemd-analyze"),
+                  {QStringLiteral("--user"), QStringLiteral("condition"), condition});
+    return analyze.waitForFinished() && analyze.exitStatus() == QProcess::NormalExit && analyze.exitCode() == 0;
+}
 } // namespace
 
 class TestAutoStart : public QObject {
@@ -70,6 +79,7 @@ private slots:
         QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
         QVERIFY(lines.contains(QStringLiteral("Type=Application")));
         QVERIFY(lines.contains(QStringLiteral("Exec=\"/opt/ZAV Ruduroz/Ruduroz\" /t")));
+        QVERIFY(lines.contains(QStringLiteral("TryExec=/opt/ZAV Ruduroz/Ruduroz")));
         QVERIFY(lines.contains(QStringLiteral("Path=/opt/ZAV Ruduroz/")));
         QVERIFY(lines.contains(QStringLiteral("Comment=ZAV Ruduroz überprüfen")));
         QVERIFY(lines.contains(QStringLiteral("Icon=ruduroz")));
@@ -143,6 +153,78 @@ private slots:
         QCOMPARE(ran.value(1), QStringLiteral("1"));
         QCOMPARE(ran.value(2), QStringLiteral("/t"));
         QCOMPARE(ran.value(3), programDir);
+
+        // The program gone, the entry starts nothing: no error at every login, no other program.
+        QVERIFY(QFile::remove(program));
+        QVERIFY(QFile::remove(marker));
+        QProcess stale;
+        stale.setProcessEnvironment(env);
+        stale.start(QStringLiteral("gio"), {QStringLiteral("launch"), entry});
+        QVERIFY(stale.waitForFinished());
+        QVERIFY(stale.exitCode() != 0);
+        QVERIFY(!QFile::exists(marker));
+    }
+
+    // The installed program is started through the command that the install puts on PATH, which
+    // outlasts updates; anything else through its own path.
+    void lastingProgramPath_data() {
+        QTest::addColumn<QString>("program"); // below a scratch folder, as all paths here
+        QTest::addColumn<QString>("command"); // made a symbolic link when not empty
+        QTest::addColumn<QString>("leadsTo"); // the link's target, created when missing
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("installed") << "usr/lib/ruduroz/Ruduroz"
+                                   << "usr/bin/ruduroz"
+                                   << "../lib/ruduroz/Ruduroz"
+                                   << "usr/bin/ruduroz";
+        QTest::addRow("installed below blanks and umlauts") << "Meine Programme/Über/lib/ruduroz/Ruduroz"
+                                                            << "Meine Programme/Über/bin/ruduroz"
+                                                            << "../lib/ruduroz/Ruduroz"
+                                                            << "Meine Programme/Über/bin/ruduroz";
+        QTest::addRow("build folder") << "build/bin/Ruduroz" << QString() << QString() << "build/bin/Ruduroz";
+        QTest::addRow("installed without its command")
+            << "usr/lib/ruduroz/Ruduroz" << QString() << QString() << "usr/lib/ruduroz/Ruduroz";
+        QTest::addRow("command of another copy") << "usr/lib/ruduroz/Ruduroz"
+                                                 << "usr/bin/ruduroz"
+                                                 << "../../opt/ruduroz/Ruduroz"
+                                                 << "usr/lib/ruduroz/Ruduroz";
+        QTest::addRow("command leading nowhere") << "usr/lib/ruduroz/Ruduroz"
+                                                 << "usr/bin/ruduroz"
+                                                 << "../lib/ruduroz/Fehlt"
+                                                 << "usr/lib/ruduroz/Ruduroz";
+    }
+    void lastingProgramPath() {
+        QFETCH(QString, program);
+        QFETCH(QString, command);
+        QFETCH(QString, leadsTo);
+        QFETCH(QString, expected);
+        QTemporaryDir tmp;
+        const QDir root(tmp.path());
+        QVERIFY(QDir().mkpath(QFileInfo(root.filePath(program)).path()));
+        QVERIFY(
+            writeFile(root.filePath(program), "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (!command.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFileInfo(root.filePath(command)).path()));
+            QVERIFY(QFile::link(leadsTo, root.filePath(command)));
+            const QString target = QFileInfo(root.filePath(command)).path() + '/' + leadsTo;
+            if (!leadsTo.contains(QStringLiteral("Fehlt")) && !QFile::exists(target)) {
+                QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+                QVERIFY(writeFile(target, "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            }
+        }
+        const std::string programFile = root.filePath(program).toStdString();
+        QCOMPARE(QString::fromStdString(LastingProgramPath(programFile)), root.filePath(expected));
+        // The entry and the service start that path; the entry's working folder stays the program's.
+        const QStringList lines = QString::fromStdString(AutoStartEntryText(programFile)).split('\n');
+        QVERIFY(lines.contains(
+            "Exec=" +
+            QString::fromStdString(DesktopStringValue(DesktopExecArgument(root.filePath(expected).toStdString()))) +
+            " /t"));
+        QVERIFY(lines.contains("TryExec=" + root.filePath(expected)));
+        QVERIFY(lines.contains("Path=" + QFileInfo(root.filePath(program)).path() + '/'));
+        QVERIFY(QString::fromStdString(DailyCheckServiceText(programFile))
+                    .contains(
+                        "ExecStart=" + QString::fromStdString(SystemdExecPath(root.filePath(expected).toStdString())) +
+                        " /t /daily\n"));
     }
 
     void createOverwritesAnExistingEntry() {
@@ -251,6 +333,17 @@ private slots:
         QVERIFY(verify.waitForFinished());
         QCOMPARE(QString::fromUtf8(verify.readAllStandardOutput() + verify.readAllStandardError()), QString());
         QCOMPARE(verify.exitCode(), 0);
+
+        // The service starts the program only while it is there, as systemd reads its condition.
+        const QString service = readAll(units + '/' + DailyCheckServiceName);
+        const QString condition =
+            QRegularExpression(QStringLiteral("^Condition[^\n]*"), QRegularExpression::MultilineOption)
+                .match(service)
+                .captured();
+        QVERIFY2(!condition.isEmpty(), qPrintable(service));
+        QCOMPARE(conditionHolds(env, condition), true);
+        QVERIFY(QFile::remove(program));
+        QCOMPARE(conditionHolds(env, condition), false);
     }
 
     void dailyCheckTimerFiresAtMidnightAndCatchesUp() {

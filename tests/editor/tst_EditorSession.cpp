@@ -4,12 +4,14 @@
 #include "DataHome.h"
 #include "SystemctlStandIn.h"
 #include "XDriver.h"
+#include "tools/AutoStart.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 
@@ -45,6 +47,30 @@ void typeRecurringAppointment(const QString& window, const QString& date, const 
     XDriver::typeText(window, date);
     XDriver::pressKeys(window, {"Tab"});
     XDriver::typeText(window, text);
+}
+
+// A tool's complaints and exit code, for QCOMPARE: "" and 0 when it accepts.
+QString toolSays(const QString& tool, const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(tool, arguments);
+    if (!process.waitForFinished(XDriver::PatienceMs))
+        return tool + QStringLiteral(" did not finish");
+    const QString said = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitCode() == 0 ? said : said + QStringLiteral("exit code %1").arg(process.exitCode());
+}
+
+// The program as an install lays it out, in `prefix`: the program and its libraries in
+// lib/ruduroz/, and the command bin/ruduroz leading to it. Returns the program's path.
+QString installProgram(const QString& prefix) {
+    const QString folder = prefix + QStringLiteral("/lib/ruduroz/");
+    const QString built = QFileInfo(QStringLiteral(RUDUROZ_BIN)).path() + '/';
+    QDir().mkpath(folder);
+    QDir().mkpath(prefix + QStringLiteral("/bin"));
+    for (const char* file : {"Ruduroz", "libRudurozCore.so", "libRudurozGui.so"})
+        QFile::copy(built + file, folder + file);
+    QFile::link(QStringLiteral("../lib/ruduroz/Ruduroz"), prefix + QStringLiteral("/bin/ruduroz"));
+    return folder + QStringLiteral("Ruduroz");
 }
 
 bool finished(QProcess& process) {
@@ -123,6 +149,75 @@ private slots:
         QProcess daily;
         daily.start(QStringLiteral(RUDUROZ_BIN), {QStringLiteral("/t"), QStringLiteral("/daily")});
         QVERIFY2(finished(daily), "the daily run showed something on a day checked already");
+    }
+
+    // Regression: the login entry and the daily check named the copy of the program that made
+    // them; once that copy had moved or gone they started nothing, at every login, while the box
+    // stayed ticked. Saved with the box kept on, both are made anew for the program that saves:
+    // through the command on PATH when it is the installed one, else by its own path.
+    void staleLoginCheckRenewedForThisProgram_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addRow("build folder") << false;
+        QTest::addRow("installed") << true;
+    }
+    void staleLoginCheckRenewedForThisProgram() {
+        QFETCH(bool, installed);
+        for (const char* tool : {"desktop-file-validate", "systemd-analyze"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is missing").arg(QString::fromLatin1(tool))));
+        DataHome home;
+        SystemctlStandIn systemctl;
+        QString program = QStringLiteral(RUDUROZ_BIN);
+        QString command = program;
+        if (installed) {
+            program = installProgram(home.root() + QStringLiteral("/usr"));
+            command = home.root() + QStringLiteral("/usr/bin/ruduroz");
+            QVERIFY(QFileInfo(command).isExecutable());
+        }
+        const QString autostart = home.configDir() + QStringLiteral("/autostart");
+        const QString units = home.configDir() + QStringLiteral("/systemd/user");
+        const QString entry = autostart + QStringLiteral("/Ruduroz überprüfen.desktop");
+        const QString service = units + QStringLiteral("/ruduroz-check.service");
+
+        // Made by a copy in a build folder that was cleaned since.
+        const QString removed = home.root() + QStringLiteral("/alter Build/bin/Ruduroz");
+        QVERIFY(QDir().mkpath(QFileInfo(removed).path()));
+        QVERIFY(QFile::copy(QStringLiteral(RUDUROZ_BIN), removed));
+        CreateAutoStartEntry(autostart.toStdString(), removed.toStdString());
+        CreateDailyCheck(units.toStdString(), removed.toStdString());
+        QVERIFY(QDir(home.root() + QStringLiteral("/alter Build")).removeRecursively());
+        QVERIFY(readFile(entry).contains(removed.toUtf8()));
+        systemctl.takeCalls();
+        home.writeLines({"[Information]", "BeforeDate=0", "AutoCheck=1"});
+
+        QProcess editor;
+        editor.start(program, {});
+        const QString id = XDriver::waitForWindow(EditorTitle);
+        QVERIFY2(!id.isEmpty(), "the editor did not open");
+        XDriver::pressKeys(id, {"alt+b"});
+        QVERIFY2(finished(editor), "the editor did not end with exit code 0");
+
+        const QByteArray entryText = readFile(entry);
+        QVERIFY2(entryText.contains("\nTryExec=" + command.toUtf8() + "\n"), entryText.constData());
+        QVERIFY2(entryText.contains("\nExec=\"" + command.toUtf8() + "\" /t\n"), entryText.constData());
+        QVERIFY2(entryText.contains("\nPath=" + QFileInfo(program).path().toUtf8() + "/\n"), entryText.constData());
+        const QByteArray serviceText = readFile(service);
+        QVERIFY2(serviceText.contains("\nConditionFileIsExecutable=" + command.toUtf8() + "\n"),
+                 serviceText.constData());
+        QVERIFY2(serviceText.contains("\nExecStart=\"" + command.toUtf8() + "\" /t /daily\n"), serviceText.constData());
+        QCOMPARE(systemctl.takeCalls(),
+                 QStringList({"--user daemon-reload", "--user enable --now ruduroz-check.timer"}));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString runtime = home.root() + QStringLiteral("/run");
+        QVERIFY(QDir().mkpath(runtime));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        QCOMPARE(toolSays(QStringLiteral("desktop-file-validate"), {entry}, env), QString());
+        QCOMPARE(toolSays(QStringLiteral("systemd-analyze"),
+                          {QStringLiteral("--user"), QStringLiteral("verify"),
+                           units + QStringLiteral("/ruduroz-check.timer"), service},
+                          env),
+                 QString());
     }
 
     // The menu entry clicked twice: the second window's save must not silently replace what

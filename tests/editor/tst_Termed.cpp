@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -81,9 +82,10 @@ class TestTermed : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QString unit(const char* name) const { return home_.path() + "/config/systemd/user/" + name; }
-    void writeUnits(const QString& text) {
+    void writeUnits(const QString& service, const QString& timer) {
         QDir().mkpath(home_.path() + "/config/systemd/user");
-        for (const char* name : {DailyCheckTimerName, DailyCheckServiceName}) {
+        for (const auto& [name, text] :
+             {std::pair{DailyCheckServiceName, service}, std::pair{DailyCheckTimerName, timer}}) {
             QFile f(unit(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text.toUtf8());
@@ -95,6 +97,21 @@ class TestTermed : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text.toUtf8());
     }
+    // The entry and the units as a copy of the program at `program` wrote them; "older" leaves
+    // out what an earlier version did not write (the entry's TryExec, the service's condition).
+    void writeLoginCheck(const QString& kind, const QString& program) {
+        QString entryText = QString::fromStdString(AutoStartEntryText(program.toStdString()));
+        QString serviceText = QString::fromStdString(DailyCheckServiceText(program.toStdString()));
+        if (kind == "older") {
+            entryText.remove(QRegularExpression(QStringLiteral("TryExec=[^\n]*\n")));
+            serviceText.remove(QRegularExpression(QStringLiteral("Condition[^\n]*\n")));
+        }
+        if (kind == "current")
+            entryText += QStringLiteral("X-GNOME-Autostart-Delay=10\n"); // the user's own: it stays
+        writeEntry(entryText);
+        writeUnits(serviceText, QString::fromStdString(DailyCheckTimerText()));
+    }
+
     static void setToday(int y, unsigned m, unsigned d) {
         Clock::setLocalNowForTesting(
             LocalDateTime{year(y) / month(m) / day(d), hh_mm_ss<seconds>(hours(10) + minutes(11) + seconds(12))});
@@ -422,54 +439,79 @@ private slots:
     }
 
     // What the box does to the autostart entry and the daily check at "&Beenden", for every row
-    // of the outcomes: the daily check's units and systemd calls follow the entry.
+    // of the outcomes: the daily check's units and systemd calls follow the entry. Kept on, an
+    // entry or units that no longer start this very program are written anew.
     void autostartOutcomes_data() {
         QTest::addColumn<QString>("autoCheckInFile");
-        QTest::addColumn<QString>("entryAtOpening"); // "none", "old", or "blocked" (cannot be written)
+        // "none"; "current" (as this program writes it); "stale" (naming a removed program);
+        // "older" (this program, as an earlier version wrote it); "blocked" (cannot be written);
+        // "undeletable" (a folder in its place)
+        QTest::addColumn<QString>("entryAtOpening");
+        QTest::addColumn<QString>("removedWhileOpen"); // by hand: "", "entry" or "units"
         QTest::addColumn<bool>("boxAtOpening");
         QTest::addColumn<bool>("boxAtSaving");
-        QTest::addColumn<QString>("entryAfter"); // "none", "old", "new"
+        QTest::addColumn<QString>("entryAfter"); // "none", "kept" (as it was before saving), "new"
         QTest::addColumn<bool>("warned");
         QTest::addColumn<QString>("reason");     // the warning's end, after the entry's name
         QTest::addColumn<QString>("dailyCheck"); // "untouched", "created", "removed"
-        QTest::addRow("on, present: kept on") << "1"
-                                              << "old" << true << true << "old" << false << QString() << "untouched";
+        QTest::addRow("on, present: kept on")
+            << "1"
+            << "current" << QString() << true << true << "kept" << false << QString() << "untouched";
+        QTest::addRow("on, present naming a removed program: kept on, renewed")
+            << "1"
+            << "stale" << QString() << true << true << "new" << false << QString() << "created";
+        QTest::addRow("on, present from an older version: kept on, renewed")
+            << "1"
+            << "older" << QString() << true << true << "new" << false << QString() << "created";
+        QTest::addRow("on, present, entry deleted by hand: kept on, created again")
+            << "1"
+            << "current"
+            << "entry" << true << true << "new" << false << QString() << "untouched";
+        QTest::addRow("on, present, units deleted by hand: kept on, created again")
+            << "1"
+            << "current"
+            << "units" << true << true << "kept" << false << QString() << "created";
+        QTest::addRow("on, present as a folder: kept on, warned")
+            << "1"
+            << "undeletable" << QString() << true << true << "kept" << true
+            << " konnte nicht geschrieben werden: Ist ein Verzeichnis."
+            << "untouched";
         QTest::addRow("on, present: cleared, deleted")
             << "1"
-            << "old" << true << false << "none" << false << QString() << "removed";
+            << "stale" << QString() << true << false << "none" << false << QString() << "removed";
         QTest::addRow("on, missing: left off")
             << "1"
-            << "none" << false << false << "none" << false << QString() << "untouched";
+            << "none" << QString() << false << false << "none" << false << QString() << "untouched";
         QTest::addRow("on, missing: ticked, created")
             << "1"
-            << "none" << false << true << "new" << false << QString() << "created";
+            << "none" << QString() << false << true << "new" << false << QString() << "created";
         QTest::addRow("off, present: left off, stays")
             << "0"
-            << "old" << false << false << "old" << false << QString() << "untouched";
+            << "stale" << QString() << false << false << "kept" << false << QString() << "untouched";
         QTest::addRow("off, missing: left off")
             << "0"
-            << "none" << false << false << "none" << false << QString() << "untouched";
+            << "none" << QString() << false << false << "none" << false << QString() << "untouched";
         QTest::addRow("off, present: ticked, overwritten")
             << "0"
-            << "old" << false << true << "new" << false << QString() << "created";
+            << "stale" << QString() << false << true << "new" << false << QString() << "created";
         QTest::addRow("off, missing: ticked, created")
             << "0"
-            << "none" << false << true << "new" << false << QString() << "created";
+            << "none" << QString() << false << true << "new" << false << QString() << "created";
         QTest::addRow("missing key: ticked, created")
-            << ""
-            << "none" << false << true << "new" << false << QString() << "created";
-        QTest::addRow("create fails: warned, saved")
-            << "0"
-            << "blocked" << false << true << "blocked" << true << " konnte nicht angelegt werden: Ist kein Verzeichnis."
-            << "untouched";
+            << QString() << "none" << QString() << false << true << "new" << false << QString() << "created";
+        QTest::addRow("create fails: warned, saved") << "0"
+                                                     << "blocked" << QString() << false << true << "kept" << true
+                                                     << " konnte nicht angelegt werden: Ist kein Verzeichnis."
+                                                     << "untouched";
         QTest::addRow("delete fails: warned, saved") << "1"
-                                                     << "undeletable" << true << false << "undeletable" << true
+                                                     << "undeletable" << QString() << true << false << "kept" << true
                                                      << " konnte nicht gelöscht werden: Ist ein Verzeichnis."
                                                      << "untouched";
     }
     void autostartOutcomes() {
         QFETCH(QString, autoCheckInFile);
         QFETCH(QString, entryAtOpening);
+        QFETCH(QString, removedWhileOpen);
         QFETCH(bool, boxAtOpening);
         QFETCH(bool, boxAtSaving);
         QFETCH(QString, entryAfter);
@@ -478,10 +520,11 @@ private slots:
         QFETCH(QString, dailyCheck);
         writeData(autoCheckInFile.isEmpty() ? QStringList{"[Information]"}
                                             : QStringList{"[Information]", "AutoCheck=" + autoCheckInFile});
-        if (entryAtOpening == "old") {
-            writeEntry(OldEntry);
-            writeUnits(OldEntry);
-        }
+        const QString program = QString::fromStdString(GetApplicationFileName());
+        if (entryAtOpening == "stale")
+            writeLoginCheck(entryAtOpening, home_.path() + "/removed/Ruduroz");
+        if (entryAtOpening == "current" || entryAtOpening == "older")
+            writeLoginCheck(entryAtOpening, program);
         if (entryAtOpening == "blocked") {
             QDir().mkpath(home_.path() + "/config");
             QFile f(autostartFolder());
@@ -495,17 +538,27 @@ private slots:
         RecordingWindows windows;
         TDiziraDditForm form(windows);
         QCOMPARE(form.CBAutostart->isChecked(), boxAtOpening);
+        if (removedWhileOpen == "entry")
+            QVERIFY(QFile::remove(entry()));
+        for (const char* name : {DailyCheckTimerName, DailyCheckServiceName})
+            if (removedWhileOpen == "units")
+                QVERIFY(QFile::remove(unit(name)));
+        const bool entryBefore = QFileInfo::exists(entry());
+        const QByteArray entryTextBefore = readFile(entry());
+        const QByteArray timerBefore = readFile(unit(DailyCheckTimerName));
+        const QByteArray serviceBefore = readFile(unit(DailyCheckServiceName));
         form.CBAutostart->setChecked(boxAtSaving);
         form.CloseBtnClick();
 
-        if (entryAfter == "none")
+        if (entryAfter == "none") {
             QVERIFY(!QFileInfo::exists(entry()));
-        else if (entryAfter == "old")
-            QCOMPARE(QString::fromUtf8(readFile(entry())), OldEntry);
-        else if (entryAfter == "new")
-            QVERIFY(readFile(entry()).contains(
-                "Exec=" + QByteArray::fromStdString(DesktopStringValue(DesktopExecArgument(GetApplicationFileName()))) +
-                " /t"));
+        } else if (entryAfter == "kept") {
+            QCOMPARE(QFileInfo::exists(entry()), entryBefore);
+            QCOMPARE(readFile(entry()), entryTextBefore);
+        } else {
+            QCOMPARE(QString::fromUtf8(readFile(entry())),
+                     QString::fromStdString(AutoStartEntryText(GetApplicationFileName())));
+        }
         QCOMPARE(MessageBox::shownBoxes().size(), warned ? 1 : 0);
         if (warned) {
             // All German: the reason too, whatever the system's language.
@@ -528,8 +581,8 @@ private slots:
             QVERIFY(!QFileInfo::exists(unit(DailyCheckServiceName)));
         } else {
             QCOMPARE(calls, QStringList());
-            for (const char* name : {DailyCheckTimerName, DailyCheckServiceName})
-                QCOMPARE(QString::fromUtf8(readFile(unit(name))), entryAtOpening == "old" ? OldEntry : QString());
+            QCOMPARE(readFile(unit(DailyCheckTimerName)), timerBefore);
+            QCOMPARE(readFile(unit(DailyCheckServiceName)), serviceBefore);
         }
     }
 

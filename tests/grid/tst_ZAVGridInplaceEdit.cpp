@@ -326,22 +326,24 @@ void tst_ZAVGridInplaceEdit::buttonKeys_data() {
     QTest::addColumn<int>("expectedClicks");
     QTest::addColumn<bool>("drawnPressed");
     QTest::addColumn<bool>("textKept");
+    QTest::addColumn<int>("rowAfter"); // the grid's current row; the editor starts on row 1
 
     QTest::addRow("Ctrl+Enter") << isButton << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 1
-                                << false << true;
+                                << false << true << 1;
     QTest::addRow("Ctrl+Enter on the keypad")
-        << isButton << int(Qt::Key_Enter) << (Qt::ControlModifier | Qt::KeypadModifier) << 1 << false << true;
+        << isButton << int(Qt::Key_Enter) << (Qt::ControlModifier | Qt::KeypadModifier) << 1 << false << true << 1;
     QTest::addRow("Ctrl+Shift+Enter") << isButton << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::ShiftModifier)
-                                      << 0 << false << true;
+                                      << 0 << false << true << 1;
     QTest::addRow("Ctrl+Alt+Enter") << isButton << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::AltModifier) << 0
-                                    << false << true;
+                                    << false << true << 1;
+    // Regression: the key went on to the grid as Down, onto the next row's cell.
     QTest::addRow("Alt+Down") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 1 << true
-                              << false;
-    QTest::addRow("Down alone") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers() << 0 << false << false;
+                              << true << 1;
+    QTest::addRow("Down alone") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers() << 0 << false << false << 2;
     QTest::addRow("Ctrl+Enter in a plain editor")
-        << isPlain << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << false << true;
+        << isPlain << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << false << true << 1;
     QTest::addRow("Alt+Down in a plain editor")
-        << isPlain << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << false << false;
+        << isPlain << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << false << false << 2;
 }
 
 void tst_ZAVGridInplaceEdit::buttonKeys() {
@@ -351,6 +353,7 @@ void tst_ZAVGridInplaceEdit::buttonKeys() {
     QFETCH(int, expectedClicks);
     QFETCH(bool, drawnPressed);
     QFETCH(bool, textKept);
+    QFETCH(int, rowAfter);
     cellStyle = style;
     TZAVGridInplaceEdit* ed = openEditor(QStringLiteral("12.03.2004"));
     QVERIFY(ed);
@@ -361,6 +364,8 @@ void tst_ZAVGridInplaceEdit::buttonKeys() {
     QCOMPARE(grid->Cells(1, 1), QStringLiteral("12.03.2004"));
     if (textKept)
         QCOMPARE(ed->text(), QStringLiteral("12.03.2004"));
+    QCOMPARE(grid->Row(), rowAfter);
+    QCOMPARE(grid->Col(), 1);
 }
 
 void tst_ZAVGridInplaceEdit::enterTogglesSelectAll() {

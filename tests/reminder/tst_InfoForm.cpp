@@ -1,3 +1,4 @@
+#include "SuiteFonts.h"
 #include "reminder/InfoForm.h"
 #include "tools/SystemBeep.h"
 
@@ -96,6 +97,8 @@ private slots:
     }
 
     void layout() {
+        // The window's height follows its texts: these are DejaVu's pixels.
+        QVERIFY2(FamiliesBeyondSuiteFonts().isEmpty(), SuiteFontsMissing);
         TInfoForm form;
         QCOMPARE(form.size(), QSize(383, 173));
         QCOMPARE(form.Label1->text(), QStringLiteral("Bitte beachten:"));

@@ -4,6 +4,7 @@
 // matter.
 #include "ModalWindows.h"
 #include "RecordingWindows.h"
+#include "SuiteFonts.h"
 #include "editor/DatePicker.h"
 #include "editor/Termed.h"
 #include "errors/ExceptionHandlers.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -110,11 +110,8 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
         SetApplicationTitle("ZAV Ruduroz");
         // The fonts the test's configuration offers: DejaVu, as on a plain Debian desktop.
-        const QStringList families = QFontDatabase::families();
-        const QStringList generic{"Monospace", "Sans Serif", "Serif"};
-        for (const QString& family : families)
-            QVERIFY2(family.startsWith(QStringLiteral("DejaVu")) || generic.contains(family),
-                     qPrintable(families.join(", ")));
+        const QStringList beyond = FamiliesBeyondSuiteFonts();
+        QVERIFY2(beyond.isEmpty(), qPrintable(beyond.join(", ")));
     }
 
     void editor() {
