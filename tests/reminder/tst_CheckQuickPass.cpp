@@ -60,6 +60,13 @@ private slots:
             << QByteArray("[Once]\r\nRow1=11.06.,Fest\r\n") << QStringList{"Termin 11.06.2026: Fest"};
         QTest::addRow("a one-time 29 February without year in a common year")
             << QByteArray("[Once]\r\nRow1=29.02.,x\r\n") << QStringList{};
+        QTest::addRow("an appointment written without a key")
+            << QByteArray("[Regular]\r\n; Geburtstage\r\n10.06.,Oma\r\n") << QStringList{"Termin 10.06.2026: Oma"};
+        QTest::addRow("a passed appointment written without a key")
+            << QByteArray("[Once]\r\n09.06.2026,vorbei\r\n")
+            << QStringList{"Termin am 09.06.2026 verstrichen: 09.06.2026,vorbei"};
+        QTest::addRow("comments and switched-off appointments show nothing")
+            << QByteArray("[Regular]\r\n;10.06.,aus\r\n;Row1=10.06.,aus\r\n\r\n#10.06.,aus\r\n") << QStringList{};
     }
     void showsWhatTheFullCheckShows() {
         QFETCH(QByteArray, bytes);
