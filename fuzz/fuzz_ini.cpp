@@ -11,6 +11,12 @@
 //   UTF-32): decoding and encoding again gives the bytes back, but for stray bytes, which
 //   become UTF-8; a commit keeps the file's encoding; a file in an encoding the store cannot
 //   read is reported on every use and never changed.
+// - no line that is no entry (a comment, a switched-off appointment, a blank line, other text)
+//   disappears or moves to another section, unless the writer erased its section: the file as
+//   the commit found it and the file it wrote hold the same such lines in the same order.
+// Files come as raw bytes or as lines of an appointment file kept by hand (comments, lines
+// without a key, blank lines inside the lists); the second writer is another copy of the
+// program or a hand edit that inserts such lines.
 #include "FuzzSupport.h"
 #include "store/IniDocument.h"
 #include "store/IniFile.h"
@@ -20,8 +26,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <ctime>
+#include <fcntl.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,9 +102,98 @@ std::string PickName(FuzzedDataProvider& in, const std::vector<std::string>& see
     }
 }
 
+// The file's lines as the engine cuts them: CR LF, LF or CR end a line.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t end = text.find_first_of("\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        std::size_t next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        text.remove_prefix(next);
+    }
+    return lines;
+}
+
+// The lines of a file that are neither headers nor entries, each with the folded name of the
+// section it stands in ("\x01" before the first header), leaving out the sections in `left`.
+// Sections whose names are not ASCII are left out too: Folded cannot match them.
+using Sectioned = std::vector<std::pair<std::string, std::string>>;
+Sectioned OtherLines(const std::string& bytes, const std::set<std::string>& left) {
+    Sectioned result;
+    std::string text = DecodeFileText(bytes), section = "\x01";
+    for (std::string_view line : SplitLines(text)) {
+        std::string_view name, key, value;
+        if (IniDocument::HeaderLine(line, name)) {
+            section = Folded(name);
+            continue;
+        }
+        if (IniDocument::EntryLine(line, key, value) || section.empty() || left.count(section))
+            continue;
+        result.emplace_back(section, line);
+    }
+    return result;
+}
+
+// One line of an appointment file kept by hand.
+std::string HandLine(FuzzedDataProvider& in) {
+    static const char* const fixed[] = {"[Regular]",
+                                        "[Once]",
+                                        "[Information]",
+                                        "[ once ]",
+                                        "[REGULAR]",
+                                        "[Andere]",
+                                        "; Geburtstage der Familie",
+                                        ";Row3=01.04.,Tante",
+                                        "# Notiz",
+                                        "",
+                                        "  \t",
+                                        "15.08.,Oma",
+                                        " 5 . 3 . 2030 , Zahnarzt ",
+                                        "01.01.2000,vorbei",
+                                        "24.12",
+                                        "31.02.,falsch",
+                                        "Row1=24.12.,Heiligabend",
+                                        "Eintrag=01.05.,Maifeier",
+                                        "BeforeDate=3",
+                                        "garbage",
+                                        "=ohne Namen",
+                                        "[kaputt"};
+    if (in.ConsumeIntegralInRange(0, 5) > 0)
+        return fixed[in.ConsumeIntegralInRange<std::size_t>(0, std::size(fixed) - 1)];
+    std::string line = in.ConsumeRandomLengthString(30);
+    std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
+    return line;
+}
+
+std::string HandFile(FuzzedDataProvider& in) {
+    static const char* const endings[] = {"\r\n", "\n", "\r"};
+    std::string bytes;
+    for (int lines = in.ConsumeIntegralInRange(0, 40); lines > 0; --lines)
+        bytes += HandLine(in) + endings[in.ConsumeIntegralInRange(0, 2)];
+    return bytes;
+}
+
+// A hand edit: a few such lines inserted anywhere, saved a while ago (a file changed in the last
+// moment makes a commit wait for it to rest).
+void HandEdit(FuzzedDataProvider& in) {
+    std::string bytes = ReadBytes(g_file);
+    for (int steps = in.ConsumeIntegralInRange(1, 4); steps > 0; --steps) {
+        std::size_t at = in.ConsumeIntegralInRange<std::size_t>(0, bytes.size());
+        at = bytes.rfind('\n', at) == std::string::npos ? 0 : bytes.rfind('\n', at) + 1;
+        bytes.insert(at, HandLine(in) + "\r\n");
+    }
+    WriteBytes(g_file, bytes);
+    const timespec past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    ::utimensat(AT_FDCWD, g_file.c_str(), past, 0);
+}
+
 // A second writer, as another copy of the program: its own object over the file as it is,
 // a few changes, its own commit.
 void SecondWriter(FuzzedDataProvider& in, const std::vector<std::string>& names) {
+    if (in.ConsumeBool())
+        return HandEdit(in);
     TIniFile other(g_file);
     for (int steps = in.ConsumeIntegralInRange(1, 4); steps > 0; --steps) {
         std::string section = PickName(in, names), key = PickName(in, names);
@@ -115,6 +213,7 @@ struct Session {
     std::vector<std::string> sections, keys;
     std::set<std::pair<std::string, std::string>> touched; // (section, key); key "" for a whole section
     std::set<std::string> changed;                         // folded names of sections written or erased
+    std::set<std::string> erased;                          // folded names of sections erased
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> deleted; // folded section, line
 
     void Remember(const std::string& section, const std::string& key) {
@@ -165,8 +264,45 @@ struct Session {
         deleted.push_back({Folded(section), {key, value}});
     }
 
+    // The editor's save of a list: its rows take the places of the section's entries.
+    void ReplaceLines(FuzzedDataProvider& in) {
+        std::string section = PickName(in, sections);
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n)
+            rows.emplace_back(in.ConsumeBool() ? "Row" + std::to_string(rows.size() + 1) : PickName(in, keys),
+                              DecodeFileText(in.ConsumeRandomLengthString(40)));
+        const Sectioned before = NonEntryLines(file, section);
+        try {
+            file.ReplaceSectionLines(section, rows);
+        } catch (const Exception&) {
+            if (NonEntryLines(file, section) != before)
+                Fail("a refused replacement changed the section", section);
+            return;
+        }
+        Lines lines = file.ReadSectionLines(section);
+        if (lines.size() != rows.size())
+            Fail("the replaced section does not hold the rows", section);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (Folded(lines[i].first) != Folded(rows[i].first) || lines[i].second != AsRead(rows[i].second))
+                Fail("a replaced row does not read back", section + "/" + rows[i].first);
+        changed.insert(Folded(section));
+        sections.push_back(section);
+        touched.insert({section, ""});
+    }
+
+    // The section's lines that are no entries, as ReadSectionText gives them.
+    static Sectioned NonEntryLines(const TIniFile& file, const std::string& section) {
+        Sectioned result;
+        for (const std::string& line : file.ReadSectionText(section)) {
+            std::string_view name, key, value;
+            if (!IniDocument::HeaderLine(line, name) && !IniDocument::EntryLine(line, key, value))
+                result.emplace_back(section, line);
+        }
+        return result;
+    }
+
     void Step(FuzzedDataProvider& in) {
-        switch (in.ConsumeIntegralInRange(0, 9)) {
+        switch (in.ConsumeIntegralInRange(0, 10)) {
         case 0: {
             std::string section = PickName(in, sections);
             std::vector<std::string> names = file.ReadSection(section);
@@ -202,6 +338,9 @@ struct Session {
         case 8:
             DeleteLine(in);
             break;
+        case 9:
+            ReplaceLines(in);
+            break;
         default: {
             std::string section = PickName(in, sections);
             try {
@@ -212,6 +351,7 @@ struct Session {
             if (file.SectionExists(section))
                 Fail("an erased section is still there", section);
             Remember(section, "");
+            erased.insert(Folded(section));
         }
         }
     }
@@ -230,10 +370,12 @@ struct Session {
                 if (entry.first != folded)
                     continue;
                 const std::pair<std::string, std::string>& line = entry.second;
-                if (Folded(line.first).empty())
+                if (!line.first.empty() && Folded(line.first).empty())
                     return; // a key outside ASCII: no independent way to match it here
                 auto match = std::find_if(expected.begin(), expected.end(), [&](const auto& candidate) {
-                    return Folded(candidate.first) == Folded(line.first) && candidate.second == line.second;
+                    bool sameKey =
+                        line.first.empty() ? candidate.first.empty() : Folded(candidate.first) == Folded(line.first);
+                    return sameKey && candidate.second == line.second;
                 });
                 if (match != expected.end())
                     expected.erase(match);
@@ -312,7 +454,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    std::string raw = in.ConsumeRandomLengthString(1 << 16);
+    std::string raw = in.ConsumeBool() ? HandFile(in) : in.ConsumeRandomLengthString(1 << 16);
     const std::string original = fuzz::AsDataFileOfKind(raw, in.ConsumeIntegralInRange(0, 9));
     WriteBytes(g_file, original);
     FileEncoding encoding;
@@ -347,5 +489,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeFileText(written, after);
     if (!EncodingKept(found, after, written))
         Fail("the commit changed the file's encoding");
+    if (OtherLines(written, session.erased) != OtherLines(othersBytes, session.erased))
+        Fail("a line that is no entry disappeared or moved");
     return 0;
 }

@@ -317,12 +317,11 @@ void TDiziraDditForm::FormCreate() {
     FCurrentYear = QString::number(int(Today().year()));
     {
         DataFileScope scope(FDataFile);
-        FLoaded = ReadStoredState(*FDataFile);
         int days = FDataFile->ReadInteger(SectionInformation, "BeforeDate", 4);
         SpinEdit1->setValue(std::clamp(days, 0, MaxWarningDays));
         FAutoStartOn = FDataFile->ReadBool(SectionInformation, "AutoCheck", false);
-        Grid1->LoadFromIni(FDataFile.get(), SectionRegular, false);
-        Grid2->LoadFromIni(FDataFile.get(), SectionOnce, false);
+        FListLoaded = {LoadList(Grid1, SectionRegular), LoadList(Grid2, SectionOnce)};
+        FLoaded = ReadStoredState(*FDataFile);
 
         const std::chrono::year_month_day today = Today();
         for (int row = Grid2->RowCount() - 1; row >= 1; --row) {
@@ -347,6 +346,31 @@ void TDiziraDditForm::FormCreate() {
         FAutoStartOn = QFileInfo::exists(QString::fromStdString(MakePath(GetAutoStartFolder()) + AutoStartEntryName));
     CBAutostart->setChecked(FAutoStartOn);
     setWindowTitle(ProductName + QLatin1Char(' ') + ProductVersion);
+}
+
+// A list that does not load whole is shown empty and never saved, so that its lines in the
+// file stay as they are.
+bool TDiziraDditForm::LoadList(TZAVStringGrid* grid, const QString& section) {
+    try {
+        grid->LoadFromIni(FDataFile.get(), section, false);
+        return true;
+    } catch (const std::exception& e) {
+        grid->SetRowCount(2);
+        grid->ClearRow(1);
+        ZAVMessageDlg(QStringLiteral("Die Liste „%1“ konnte nicht geladen werden und wird beim Beenden nicht "
+                                     "gespeichert.\n\n%2")
+                          .arg(ListName(grid), QString::fromUtf8(e.what())),
+                      mkWarning, mbOK, true);
+        return false;
+    }
+}
+
+QString TDiziraDditForm::ListName(const TZAVStringGrid* grid) const {
+    return PageControl1->tabText(grid == Grid1 ? 0 : 1);
+}
+
+bool TDiziraDditForm::ListLoaded(const TZAVStringGrid* grid) const {
+    return FListLoaded[grid == Grid1 ? 0 : 1];
 }
 
 int TDiziraDditForm::GetActivePage() const {
@@ -395,11 +419,17 @@ void TDiziraDditForm::CloseBtnClick() {
 
     if (GetActivePage() == 1)
         PageControl1->setCurrentIndex(0);
-    if (Grid1->RowCount() > 1 && DatenChecking(Grid1))
+    if (ListLoaded(Grid1) && Grid1->RowCount() > 1 && DatenChecking(Grid1))
         return;
     PageControl1->setCurrentIndex(1);
-    if (Grid2->RowCount() > 1 && DatenChecking(Grid2))
+    if (ListLoaded(Grid2) && Grid2->RowCount() > 1 && DatenChecking(Grid2))
         return;
+    for (TZAVStringGrid* grid : {Grid1, Grid2})
+        if (!ListLoaded(grid))
+            ZAVMessageDlg(QStringLiteral("Die Liste „%1“ wird nicht gespeichert, weil sie nicht vollständig geladen "
+                                         "werden konnte.")
+                              .arg(ListName(grid)),
+                          mkWarning, mbOK, true);
 
     // Each attempt looks at the file through one object, which also writes: another copy that
     // saved in between makes the commit refuse, and the next attempt looks again. A file that
@@ -419,11 +449,17 @@ void TDiziraDditForm::CloseBtnClick() {
     accept();
 }
 
-TDiziraDditForm::StoredState TDiziraDditForm::ReadStoredState(const TZAVDataIniFile& file) {
+// Every line of the lists, comments and blank lines included: a line added by hand while the
+// window was open is a change that the save asks about.
+TDiziraDditForm::StoredState TDiziraDditForm::ReadStoredState(const TZAVDataIniFile& file) const {
     StoredState state;
-    for (const char* section : {"Regular", "Once"})
-        for (const auto& [key, value] : file.ReadSectionLines(section))
-            state.push_back(std::string(section) + '\n' + key + '=' + value);
+    for (TZAVStringGrid* grid : {Grid1, Grid2}) {
+        if (!ListLoaded(grid))
+            continue;
+        const std::string section = (grid == Grid1 ? SectionRegular : SectionOnce).toStdString();
+        for (std::string& line : file.ReadSectionText(section))
+            state.push_back(section + '\n' + std::move(line));
+    }
     for (const char* key : {"BeforeDate", "AutoCheck"})
         state.push_back(file.ReadString(SectionInformation, key, "\n")); // no value holds a line break
     return state;
@@ -451,10 +487,12 @@ bool TDiziraDditForm::ConfirmReplacingChanges() {
 // what that object read: false, with nothing written, when another copy of the program saved
 // since.
 bool TDiziraDditForm::SaveData() {
-    TrimCells(Grid1);
-    TrimCells(Grid2);
-    Grid1->SaveToIni(FDataFile.get(), SectionRegular, false, true);
-    Grid2->SaveToIni(FDataFile.get(), SectionOnce, false, true);
+    for (TZAVStringGrid* grid : {Grid1, Grid2}) {
+        if (!ListLoaded(grid))
+            continue;
+        TrimCells(grid);
+        grid->SaveToIni(FDataFile.get(), grid == Grid1 ? SectionRegular : SectionOnce, false, true);
+    }
     SpinEdit1->interpretText(); // a value still being typed is brought into range, as on leaving the field
     FDataFile->WriteInteger(SectionInformation, "BeforeDate", SpinEdit1->value());
     FDataFile->WriteBool(SectionInformation, "AutoCheck", CBAutostart->isChecked());

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QUrl>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,7 +88,10 @@ protected:
 private:
     // What a save replaces (both lists and the two settings), as the data file holds it.
     using StoredState = std::vector<std::string>;
-    static StoredState ReadStoredState(const TZAVDataIniFile& file);
+    StoredState ReadStoredState(const TZAVDataIniFile& file) const;
+    bool LoadList(TZAVStringGrid* grid, const QString& section);
+    bool ListLoaded(const TZAVStringGrid* grid) const;
+    QString ListName(const TZAVStringGrid* grid) const;
     bool ConfirmReplacingChanges();
     bool SaveData();
     void CreateComponents();
@@ -102,6 +106,8 @@ private:
     // The state this window loaded, or the one the user agreed to replace; none when the file
     // could not be read. A save that finds another state asks before it replaces it.
     std::optional<StoredState> FLoaded;
+    // Whether each list (Grid1, Grid2) loaded whole: one that did not is never saved.
+    std::array<bool, 2> FListLoaded{true, true};
     bool FAutoStartOn = false;
     QString FCurrentYear;
 };

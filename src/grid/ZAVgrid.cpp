@@ -523,8 +523,6 @@ void TZAVStringGrid::SaveToIni(TIniFile* iniFile, const QString& section, bool i
     CommitEditor(); // what the editor shows is the cell's text
     const std::string name = section.toStdString();
     const int first = includeFixedRows ? 0 : FixedRows();
-    if (eraseFirst)
-        iniFile->EraseSection(name);
     ClearEmptyRows();
     // One buffer for every row: a save of thousands of rows spent more on allocating texts
     // than on writing them.
@@ -535,6 +533,7 @@ void TZAVStringGrid::SaveToIni(TIniFile* iniFile, const QString& section, bool i
         value.resize(used + std::size_t(utf8.requiredSpace(text.size())));
         value.resize(std::size_t(utf8.appendToBuffer(value.data() + used, text) - value.data()));
     };
+    std::vector<std::pair<std::string, std::string>> rows;
     for (int r = first; r < RowCount(); ++r) {
         if (cellDelimiter_.isNull())
             cellDelimiter_ = QLatin1Char(',');
@@ -544,8 +543,15 @@ void TZAVStringGrid::SaveToIni(TIniFile* iniFile, const QString& section, bool i
                 append(QStringView(&cellDelimiter_, 1));
             append(Cells(c, r));
         }
-        iniFile->WriteString(name, "Row" + std::to_string(r), value);
+        if (eraseFirst)
+            rows.emplace_back("Row" + std::to_string(r), value);
+        else
+            iniFile->WriteString(name, "Row" + std::to_string(r), value);
     }
+    // The rows take the places of the section's earlier rows, so that the comments and blank
+    // lines written between them by hand stay where they are.
+    if (eraseFirst)
+        iniFile->ReplaceSectionLines(name, rows);
 }
 
 void TZAVStringGrid::LoadFromIni(TIniFile* iniFile, const QString& section, bool includeFixedRows) {

@@ -153,10 +153,12 @@ public:
     void Load();
 
     // The rows as the keys Row<n> of one section. SaveToIni does not write the file to disk:
-    // TIniFile::UpdateFile is the caller's, once per user action. LoadFromIni reads every key
-    // line of the section, in every block of its name and whatever the key's name, so that a
-    // save after it (which erases the section first) drops nothing it did not show; the last
-    // column takes the rest of a value, delimiters included.
+    // TIniFile::UpdateFile is the caller's, once per user action. With eraseFirst the rows
+    // replace the section's earlier rows (TIniFile::ReplaceSectionLines), so that the section
+    // holds exactly the current rows and keeps its comments and blank lines. LoadFromIni reads
+    // every line that ReadSectionLines gives, in every block of its name and whatever the key's
+    // name, so that a save after it drops nothing it did not show; the last column takes the
+    // rest of a value, delimiters included.
     void SaveToIni(TIniFile* iniFile, const QString& section, bool includeFixedRows, bool eraseFirst);
     void LoadFromIni(TIniFile* iniFile, const QString& section, bool includeFixedRows);
 

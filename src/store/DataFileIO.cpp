@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -65,6 +68,37 @@ void SyncFolder(const std::string& fileName) {
     if (dir.get() >= 0)
         ::fsync(dir.get()); // the rename has happened; a folder that cannot be synced changes nothing
 }
+
+// How long a file must rest before a commit takes it, and how long a commit waits for that at most.
+constexpr std::chrono::milliseconds SettleQuiet(200), SettleStep(50), SettleLimit(2000);
+void (*settleWaitHook)() = nullptr;
+
+// What tells one state of a file from another without reading it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    static std::optional<FileStamp> Of(const std::string& fileName) {
+        struct stat st {};
+        if (::stat(fileName.c_str(), &st) != 0)
+            return std::nullopt;
+        return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    }
+    std::string Text() const {
+        return std::to_string(device) + ' ' + std::to_string(inode) + ' ' + std::to_string(size) + ' ' +
+               std::to_string(modified.tv_sec) + ' ' + std::to_string(modified.tv_nsec);
+    }
+    bool operator==(const FileStamp& other) const { return Text() == other.Text(); }
+    // Modified within the last moment, by the system's clock that the time stamp comes from.
+    bool RecentlyModified() const {
+        using namespace std::chrono;
+        const auto stamp = seconds(modified.tv_sec) + nanoseconds(modified.tv_nsec);
+        const auto age = system_clock::now().time_since_epoch() - stamp;
+        return age < SettleQuiet && age > -SettleQuiet;
+    }
+};
 
 // Attributes the process may not read or set (trusted.*, security.* as an ordinary user), or
 // that the file system does not keep, stay as the system has them.
@@ -279,6 +313,50 @@ bool CommitLock::Lock(int fd) {
     }
     fd_ = fd;
     return true;
+}
+
+std::string FileStampOf(const std::string& fileName) {
+    const std::optional<FileStamp> stamp = FileStamp::Of(fileName);
+    return stamp ? stamp->Text() : std::string();
+}
+
+FileReadResult CommitLock::ReadSettledFile(const std::string& fileName, std::string& bytes, const std::string* known,
+                                           const std::string& knownStamp) const {
+    const auto deadline = std::chrono::steady_clock::now() + SettleLimit;
+    for (;;) {
+        const std::optional<FileStamp> before = FileStamp::Of(fileName);
+        FileReadResult read = ReadWholeFile(fileName, bytes);
+        if (read != FileReadResult::Ok)
+            return read;
+        const std::optional<FileStamp> after = FileStamp::Of(fileName);
+        const bool whole = before && after && *before == *after && after->size == off_t(bytes.size());
+        const std::string stamp = after ? after->Text() : std::string();
+        const bool asRead = known && bytes == *known && stamp == knownStamp;
+        if (whole && (asRead || LeftByLastCommit(stamp) || !after->RecentlyModified()))
+            return read;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return read;
+        if (settleWaitHook)
+            settleWaitHook();
+        std::this_thread::sleep_for(SettleStep);
+    }
+}
+
+bool CommitLock::LeftByLastCommit(const std::string& stamp) const {
+    char mark[160];
+    ssize_t n = fd_ >= 0 ? ::pread(fd_, mark, sizeof mark, 0) : -1;
+    return n > 0 && std::string_view(mark, std::size_t(n)) == stamp;
+}
+
+bool CommitLock::RememberCommit(const std::string& fileName) const {
+    const std::optional<FileStamp> stamp = FileStamp::Of(fileName);
+    const std::string mark = stamp ? stamp->Text() : std::string();
+    return fd_ >= 0 && ::pwrite(fd_, mark.data(), mark.size(), 0) == ssize_t(mark.size()) &&
+           ::ftruncate(fd_, off_t(mark.size())) == 0;
+}
+
+void SetSettleWaitHookForTesting(void (*hook)()) {
+    settleWaitHook = hook;
 }
 
 std::string LinkTarget(const std::string& fileName) {

@@ -63,11 +63,34 @@ public:
     // file would stand among their files. False when the folder cannot be opened.
     bool AcquireFolder(const std::string& folder);
 
+    // ReadWholeFile for a commit, with the lock held, once the file has settled. A program that
+    // writes the file in place (a text editor without a lock of ours) leaves a half file while
+    // it writes: a commit made on it would keep only that half. So a file that changed while it
+    // was read, or that another program changed within the last moment, is read again once it
+    // has rested for a moment, up to a few seconds in all (a file that never rests is taken as
+    // it is). A file still as the committing object read it (the bytes `known`, read when the
+    // file had the stamp `knownStamp`), or as the last commit under this lock left it, is taken
+    // at once.
+    FileReadResult ReadSettledFile(const std::string& fileName, std::string& bytes, const std::string* known,
+                                   const std::string& knownStamp) const;
+    // Notes the file as this commit leaves it, in the lock file, for ReadSettledFile; false
+    // when that failed, which only costs the next commit a moment's wait.
+    bool RememberCommit(const std::string& fileName) const;
+
 private:
     bool Lock(int fd);
+    bool LeftByLastCommit(const std::string& stamp) const;
 
     int fd_ = -1;
 };
+
+// What tells one state of a file from another without reading it (its identity, size and time
+// of modification), as text; empty when the file cannot be looked at.
+std::string FileStampOf(const std::string& fileName);
+
+// Called each time ReadSettledFile waits for the file to rest, before it sleeps; nothing by
+// default. Tests finish their in-place write from here.
+void SetSettleWaitHookForTesting(void (*hook)());
 
 // The file a name stands for: symbolic links followed, also to a target that does not exist
 // yet. The name itself when it is no link, or when the links go round in a circle.

@@ -149,6 +149,34 @@ bool ReadStoredForm(std::string_view text, year_month_day& date) {
     return date.ok();
 }
 
+bool IsDateText(std::string_view text) {
+    std::size_t pos = 0;
+    auto blanks = [&] {
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+    };
+    auto number = [&](std::size_t maxDigits) {
+        blanks();
+        std::size_t start = pos;
+        while (pos < text.size() && pos - start < maxDigits && text[pos] >= '0' && text[pos] <= '9')
+            ++pos;
+        return pos > start && (pos == text.size() || text[pos] < '0' || text[pos] > '9');
+    };
+    auto take = [&](char c) {
+        blanks();
+        if (pos == text.size() || text[pos] != c)
+            return false;
+        ++pos;
+        return true;
+    };
+    if (!number(2) || !take('.') || !number(2))
+        return false;
+    if (take('.') && number(4))
+        take('.');
+    blanks();
+    return pos == text.size();
+}
+
 // Without printf, whose format parsing cost more than the date itself: every save formats
 // every date cell.
 std::string FormatDate(year_month_day date) {

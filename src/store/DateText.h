@@ -34,5 +34,12 @@ bool OneTimeDatePassed(const std::string& s, std::chrono::year_month_day today);
 // the same result. False for any other text, and for a date that does not exist.
 bool ReadStoredForm(std::string_view text, std::chrono::year_month_day& date);
 
+// Whether a text has the shape of a date text: day "." month, then the end, or "." and an
+// optional year with an optional closing "."; blanks may stand around each part, as in the
+// reading rules. Day and month have one or two digits, the year one to four. Whether such a
+// date exists is not asked: a hand-written "31.02.,Anna" is meant as an appointment, and its
+// bad date is reported as one.
+bool IsDateText(std::string_view text);
+
 // "dd.mm.yyyy"
 std::string FormatDate(std::chrono::year_month_day date);

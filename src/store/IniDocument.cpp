@@ -1,9 +1,11 @@
 #include "IniDocument.h"
 
+#include "DateText.h"
 #include "TextCodec.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -159,13 +161,31 @@ bool IniDocument::HeaderLine(std::string_view line, std::string_view& name) {
     return SectionHeaderName(line, name);
 }
 
-bool IniDocument::KeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
-    Line parsed = ParseLine(line);
-    if (!parsed.IsKey())
+bool IniDocument::KeylessEntry(const Line& line, std::string_view& value) {
+    if (line.IsKey())
         return false;
-    key = parsed.Key();
-    value = WithoutEnclosingQuotes(parsed.Value());
+    // A date begins with a digit: a comment (";") or a header never passes.
+    std::string_view text = TrimIniBlanks(line.text);
+    if (!IsDateText(text.substr(0, text.find(','))))
+        return false;
+    value = text;
     return true;
+}
+
+bool IniDocument::IsEntry(const Line& line) {
+    std::string_view value;
+    return line.IsKey() || KeylessEntry(line, value);
+}
+
+bool IniDocument::EntryLine(std::string_view line, std::string_view& key, std::string_view& value) {
+    Line parsed = ParseLine(line);
+    if (parsed.IsKey()) {
+        key = parsed.Key();
+        value = WithoutEnclosingQuotes(parsed.Value());
+        return true;
+    }
+    key = {};
+    return KeylessEntry(parsed, value);
 }
 
 void IniDocument::AddLine(Section& section, Line line) {
@@ -263,12 +283,25 @@ template <typename Visit> void IniDocument::ForEachSectionNamed(std::string_view
 
 std::vector<std::pair<std::string, std::string>> IniDocument::AllKeysAndValues(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> entries;
+    std::string_view value;
     ForEachSectionNamed(section, [&](std::size_t i) {
-        for (const Line& line : sections_[i].lines)
+        for (const Line& line : sections_[i].lines) {
             if (line.IsKey())
                 entries.emplace_back(line.Key(), WithoutEnclosingQuotes(line.Value()));
+            else if (KeylessEntry(line, value))
+                entries.emplace_back(std::string(), value);
+        }
     });
     return entries;
+}
+
+std::vector<std::string> IniDocument::AllLines(std::string_view section) const {
+    std::vector<std::string> lines;
+    ForEachSectionNamed(section, [&](std::size_t i) {
+        for (const Line& line : sections_[i].lines)
+            lines.emplace_back(line.text);
+    });
+    return lines;
 }
 
 bool IniDocument::FindValue(std::string_view section, std::string_view key, std::string& value) const {
@@ -282,17 +315,25 @@ bool IniDocument::FindValue(std::string_view section, std::string_view key, std:
     return true;
 }
 
+IniDocument::Section& IniDocument::AppendSection(std::string_view section) {
+    std::string_view name = TrimIniBlanks(section);
+    std::string_view header = Store({"[", name, "]"});
+    Section& s = sections_.emplace_back();
+    s.hasHeader = true;
+    s.name = header.substr(1, name.size());
+    s.lines.push_back(Line{header});
+    sectionIndex_.try_emplace(s.name, sections_.size() - 1);
+    return s;
+}
+
+IniDocument::Line IniDocument::NewKeyLine(std::string_view key, std::string_view value) {
+    return ParseLine(Store({TrimIniBlanks(key), "=", value}));
+}
+
 void IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
     Section* s = Find(section);
-    if (!s) {
-        std::string_view name = TrimIniBlanks(section);
-        std::string_view header = Store({"[", name, "]"});
-        s = &sections_.emplace_back();
-        s->hasHeader = true;
-        s->name = header.substr(1, name.size());
-        s->lines.push_back(Line{header});
-        sectionIndex_.try_emplace(s->name, sections_.size() - 1);
-    }
+    if (!s)
+        s = &AppendSection(section);
     std::string_view keyName = TrimIniBlanks(key);
     if (auto it = s->keyIndex.find(keyName); it != s->keyIndex.end()) {
         Line& line = s->lines[it->second];
@@ -305,7 +346,7 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     std::size_t at = s->lines.size();
     while (at > 1 && IsBlankLine(s->lines[at - 1].text))
         --at;
-    Line line = ParseLine(Store({keyName, "=", value}));
+    Line line = NewKeyLine(keyName, value);
     line.firstOfName = true;
     s->keyIndex.emplace(line.Key(), at);
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), line);
@@ -323,30 +364,106 @@ void IniDocument::RebuildKeyIndex(Section& section) {
 bool IniDocument::DeleteLine(std::string_view section, std::string_view key, std::string_view value) {
     std::string_view keyName = TrimIniBlanks(key);
     FoldedEqual equal;
+    auto matches = [&](const Line& line) {
+        std::string_view keyless;
+        if (line.IsKey())
+            return equal(line.Key(), keyName) && WithoutEnclosingQuotes(line.Value()) == value;
+        return keyName.empty() && KeylessEntry(line, keyless) && keyless == value;
+    };
     std::size_t found = sections_.size(), at = 0;
     ForEachSectionNamed(section, [&](std::size_t i) {
         const std::vector<Line>& lines = sections_[i].lines;
-        for (std::size_t l = 0; found == sections_.size() && l < lines.size(); ++l) {
-            if (lines[l].IsKey() && equal(lines[l].Key(), keyName) && WithoutEnclosingQuotes(lines[l].Value()) == value)
+        for (std::size_t l = 1; found == sections_.size() && l < lines.size(); ++l)
+            if (matches(lines[l]))
                 found = i, at = l;
-        }
     });
     if (found == sections_.size())
         return false;
     Section& s = sections_[found];
     s.lines.erase(s.lines.begin() + static_cast<std::ptrdiff_t>(at));
-    if (std::ranges::none_of(s.lines, &Line::IsKey)) {
-        sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(found));
-        RebuildSectionIndex();
-    } else {
+    if (s.lines.size() == 1)
+        EraseSections({found});
+    else
         RebuildKeyIndex(s);
-    }
     return true;
 }
 
-void IniDocument::EraseSection(std::string_view section) {
-    std::string_view name = TrimIniBlanks(section);
-    FoldedEqual equal;
-    std::erase_if(sections_, [&](const Section& s) { return s.hasHeader && equal(s.name, name); });
+void IniDocument::EraseSections(std::vector<std::size_t> indexes) {
+    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    for (std::size_t i : indexes)
+        sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
     RebuildSectionIndex();
+}
+
+void IniDocument::EraseSection(std::string_view section) {
+    std::vector<std::size_t> blocks;
+    ForEachSectionNamed(section, [&](std::size_t i) { blocks.push_back(i); });
+    EraseSections(std::move(blocks));
+}
+
+void IniDocument::ReplaceEntries(std::string_view section,
+                                 const std::vector<std::pair<std::string_view, std::string_view>>& entries) {
+    std::vector<std::size_t> blocks;
+    ForEachSectionNamed(section, [&](std::size_t i) { blocks.push_back(i); });
+    if (ReplaceEntriesInPlace(blocks, entries))
+        return;
+    EraseSections(std::move(blocks));
+    if (entries.empty())
+        return;
+    Section& s = AppendSection(section);
+    s.lines.reserve(entries.size() + 1);
+    for (const auto& [key, value] : entries)
+        AddLine(s, NewKeyLine(key, value));
+}
+
+// False, with nothing changed, for a section that holds no line but its headers and entries.
+bool IniDocument::ReplaceEntriesInPlace(const std::vector<std::size_t>& blocks,
+                                        const std::vector<std::pair<std::string_view, std::string_view>>& entries) {
+    bool ownLines = std::ranges::any_of(blocks, [&](std::size_t b) {
+        const std::vector<Line>& lines = sections_[b].lines;
+        return std::any_of(lines.begin() + 1, lines.end(), [](const Line& line) { return !IsEntry(line); });
+    });
+    if (!ownLines)
+        return false;
+    std::size_t next = 0;
+    // Where the entries that no line took go: after the last entry line, else after the first
+    // block's last line that is not blank.
+    std::size_t restBlock = blocks.front(), restAt = 0;
+    std::vector<std::size_t> emptied;
+    for (std::size_t b : blocks) {
+        std::vector<Line>& lines = sections_[b].lines;
+        std::vector<Line> kept;
+        kept.reserve(lines.size());
+        bool removed = false;
+        for (const Line& line : lines) {
+            if (&line == &lines.front() || !IsEntry(line)) {
+                kept.push_back(line);
+            } else if (next < entries.size()) {
+                kept.push_back(NewKeyLine(entries[next].first, entries[next].second));
+                ++next;
+                restBlock = b, restAt = kept.size();
+            } else {
+                removed = true;
+            }
+        }
+        lines = std::move(kept);
+        if (removed && lines.size() == 1)
+            emptied.push_back(b);
+    }
+    if (restAt == 0) {
+        const std::vector<Line>& lines = sections_[restBlock].lines;
+        restAt = lines.size();
+        while (restAt > 1 && IsBlankLine(lines[restAt - 1].text))
+            --restAt;
+    }
+    std::vector<Line> rest;
+    for (; next < entries.size(); ++next)
+        rest.push_back(NewKeyLine(entries[next].first, entries[next].second));
+    std::vector<Line>& target = sections_[restBlock].lines;
+    target.insert(target.begin() + static_cast<std::ptrdiff_t>(restAt), rest.begin(), rest.end());
+    for (std::size_t b : blocks)
+        RebuildKeyIndex(sections_[b]);
+    if (!emptied.empty())
+        EraseSections(std::move(emptied));
+    return true;
 }

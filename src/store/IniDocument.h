@@ -37,24 +37,37 @@ public:
     // The value of the first key of that name in the first section of that name, without its
     // surrounding blanks and one pair of enclosing quotes; false when there is none.
     bool FindValue(std::string_view section, std::string_view key, std::string& value) const;
-    // Every key line of every section of that name, in file order, duplicates included, with
+    // Every entry line of every section of that name, in file order, duplicates included, with
     // values as FindValue gives them: lists whose key names carry no meaning read this way,
-    // so that a hand-edited second block or a copied line is not hidden.
+    // so that a hand-edited second block, a copied line or a line without a key is not hidden.
     std::vector<std::pair<std::string, std::string>> AllKeysAndValues(std::string_view section) const;
+    // Every line of every section of that name, header lines included, as the file has them.
+    std::vector<std::string> AllLines(std::string_view section) const;
 
     // The line rules on their own, for readers that go through a file line by line without
-    // building a document. A section header "[name]" gives its trimmed name; a key line gives
-    // its trimmed name and the value as reads return it.
+    // building a document. A section header "[name]" gives its trimmed name. An entry is a key
+    // line, which gives its trimmed name and the value as reads return it, or a line without a
+    // key whose text up to its first comma is a date text ("15.08.,Oma"), which gives the key ""
+    // and the line without its surrounding blanks. Blank lines, comments (";" first) and other
+    // text are no entries.
     static bool HeaderLine(std::string_view line, std::string_view& name);
-    static bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value);
+    static bool EntryLine(std::string_view line, std::string_view& key, std::string_view& value);
 
     // Callers check names and values first (they must not break a line).
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
     void EraseSection(std::string_view section);
-    // Removes the first key line, in any section of that name, with this key name and this
-    // value as reads give it; a section left without key lines goes with it. False when there
-    // is no such line.
+    // Removes the first entry line, in any section of that name, with this key name ("" for a
+    // line without a key) and this value as reads give it; a section left with nothing but its
+    // header goes with it, one that keeps other lines (comments, blank lines) stays. False when
+    // there is no such line.
     bool DeleteLine(std::string_view section, std::string_view key, std::string_view value);
+    // The section's entry lines (AllKeysAndValues) become these lines: the k-th entry line, in
+    // file order over every block of that name, becomes the k-th "key=value", surplus entry
+    // lines go, further lines follow the last entry line. Every other line of the section
+    // stays where it stands. A section of nothing but entry lines is written as one block at
+    // the end of the file instead, as erasing it and writing the keys would; so is a missing one.
+    void ReplaceEntries(std::string_view section,
+                        const std::vector<std::pair<std::string_view, std::string_view>>& entries);
 
 private:
     struct FoldedHash {
@@ -83,6 +96,14 @@ private:
     };
 
     static Line ParseLine(std::string_view text);
+    static bool IsEntry(const Line& line);
+    static bool KeylessEntry(const Line& line, std::string_view& value);
+    // The line "key=value" as a write makes it.
+    Line NewKeyLine(std::string_view key, std::string_view value);
+    Section& AppendSection(std::string_view section);
+    bool ReplaceEntriesInPlace(const std::vector<std::size_t>& blocks,
+                               const std::vector<std::pair<std::string_view, std::string_view>>& entries);
+    void EraseSections(std::vector<std::size_t> indexes);
     static void AddLine(Section& section, Line line);
     static void RebuildKeyIndex(Section& section);
     template <typename Visit> void ForEachSectionNamed(std::string_view section, Visit&& visit) const;

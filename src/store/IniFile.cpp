@@ -41,6 +41,19 @@ void CheckValue(std::string_view value) {
         throw Exception("Invalid ini value (line break): " + std::string(value));
 }
 
+// The pairs of ReplaceSectionLines as recorded: "key=value" lines, each ending in a line
+// feed. Keys hold no "=" and values no line break, so the first "=" and the line feed split them.
+std::vector<std::pair<std::string_view, std::string_view>> SplitLines(std::string_view joined) {
+    std::vector<std::pair<std::string_view, std::string_view>> lines;
+    while (!joined.empty()) {
+        std::size_t end = joined.find('\n');
+        std::string_view line = joined.substr(0, end);
+        std::size_t equals = line.find('=');
+        lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+        joined.remove_prefix(end + 1);
+    }
+    return lines;
+}
 } // namespace
 
 bool ParseIniInteger(std::string_view text, int& result) {
@@ -72,6 +85,7 @@ TIniFile::~TIniFile() = default;
 IniDocument& TIniFile::Document() const {
     if (!document_) {
         std::string bytes, failure;
+        std::string stamp = FileStampOf(fileName_); // before: a change while reading makes it stale
         FileReadResult read = ReadWholeFile(fileName_, bytes, &failure);
         if (read == FileReadResult::Failed)
             throw EIniFileException("Unable to read " + fileName_ + ": " + failure);
@@ -83,6 +97,7 @@ IniDocument& TIniFile::Document() const {
         }
         readMissing_ = read == FileReadResult::Missing;
         readBytes_ = ok ? std::move(bytes) : std::string();
+        readStamp_ = std::move(stamp);
     }
     return *document_;
 }
@@ -93,6 +108,10 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
 
 std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionLines(std::string_view section) const {
     return Document().AllKeysAndValues(section);
+}
+
+std::vector<std::string> TIniFile::ReadSectionText(std::string_view section) const {
+    return Document().AllLines(section);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
@@ -145,6 +164,19 @@ void TIniFile::DeleteLine(std::string_view section, std::string_view key, std::s
         Record(ChangeKind::DeleteLine, section, key, value);
 }
 
+void TIniFile::ReplaceSectionLines(std::string_view section,
+                                   const std::vector<std::pair<std::string, std::string>>& lines) {
+    CheckSectionName(section);
+    std::string joined;
+    for (const auto& [key, value] : lines) {
+        CheckKeyName(key);
+        CheckValue(value);
+        joined.append(key).append(1, '=').append(value).append(1, '\n');
+    }
+    Document().ReplaceEntries(section, SplitLines(joined));
+    Record(ChangeKind::ReplaceLines, section, {}, joined);
+}
+
 void TIniFile::Record(ChangeKind kind, std::string_view section, std::string_view key, std::string_view value) {
     changes_.push_back({kind, changeTexts_.size(), section.size(), key.size(), value.size()});
     changeTexts_.append(section).append(key).append(value);
@@ -166,7 +198,7 @@ bool TIniFile::Commit(bool onlyIfUnchanged) {
     FileReadResult read = FileReadResult::Failed;
     if (lock.Acquire(fileName_)) {
         RemoveStaleTempFiles(fileName_); // also when this commit turns out to change nothing
-        read = ReadWholeFile(fileName_, bytes);
+        read = lock.ReadSettledFile(fileName_, bytes, readMissing_ ? nullptr : &readBytes_, readStamp_);
     }
     // Writing over a file that could not be read would lose it.
     if (read == FileReadResult::Failed)
@@ -191,6 +223,9 @@ bool TIniFile::Commit(bool onlyIfUnchanged) {
     std::string refusal;
     if (!unchanged && !ReplaceFileAtomically(fileName_, newBytes, &refusal))
         throw EIniFileException("Unable to write to " + fileName_ + (refusal.empty() ? "" : ": " + refusal));
+    if (!unchanged)
+        lock.RememberCommit(fileName_);
+    readStamp_ = FileStampOf(fileName_);
     if (replayed)
         *document_ = std::move(*replayed);
     readBytes_ = std::move(newBytes);
@@ -216,6 +251,9 @@ void TIniFile::Replay(IniDocument& document) const {
             break;
         case ChangeKind::DeleteLine:
             document.DeleteLine(section, key, value);
+            break;
+        case ChangeKind::ReplaceLines:
+            document.ReplaceEntries(section, SplitLines(value));
             break;
         }
     }

@@ -33,9 +33,14 @@ public:
 
     // Key names of a section in file order; empty for a missing file or section.
     std::vector<std::string> ReadSection(std::string_view section) const;
-    // Every key line of every section of that name in file order, duplicate names included,
-    // with values as ReadString gives them: for lists whose key names carry no meaning.
+    // Every entry line of every section of that name in file order, duplicate names included,
+    // with values as ReadString gives them: for lists whose key names carry no meaning. A line
+    // without a key that begins with a date text ("15.08.,Oma") is an entry with the key "" and
+    // the line as value; blank lines and comments are none.
     std::vector<std::pair<std::string, std::string>> ReadSectionLines(std::string_view section) const;
+    // Every line of every section of that name, header lines included, as the file has them:
+    // what a hand edit of the section may have changed.
+    std::vector<std::string> ReadSectionText(std::string_view section) const;
     // Names compare without regard to letter case. Blanks around a value and one pair of
     // enclosing single or double quotes are not part of it.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
@@ -56,8 +61,16 @@ public:
     void EraseSection(std::string_view section);
     // Removes one line that ReadSectionLines gave as this key and value, wherever it stands
     // then: a commit applies it to the file as it finds it, so that lines another writer added
-    // or changed meanwhile stay. A section left without keys goes with it.
+    // or changed meanwhile stay. A section left with nothing but its header goes with it; one
+    // that keeps comments or blank lines stays.
     void DeleteLine(std::string_view section, std::string_view key, std::string_view value);
+    // The lines ReadSectionLines gives become these keys and values, the first line the first
+    // pair and so on over every block of the section; lines left over go, pairs left over follow
+    // the last of them. Comments, blank lines and every other line stay where they stand. A
+    // section that has no such other lines is erased and written anew at the end of the file,
+    // as EraseSection and WriteString would. Names and values are checked as WriteString
+    // checks them, all before anything changes.
+    void ReplaceSectionLines(std::string_view section, const std::vector<std::pair<std::string, std::string>>& lines);
 
     // Writes the changes made through this object: takes the data file's advisory lock (on
     // "<file>.lock" beside it), re-reads the file (so another process's changes to other
@@ -74,7 +87,7 @@ public:
     bool UpdateFileIfUnchanged();
 
 private:
-    enum class ChangeKind { Write, Erase, DeleteLine };
+    enum class ChangeKind { Write, Erase, DeleteLine, ReplaceLines };
     struct Change;
     IniDocument& Document() const;
     bool Commit(bool onlyIfUnchanged);
@@ -91,4 +104,5 @@ private:
     // changes a second time.
     mutable bool readMissing_ = false; // whether the file was missing then
     mutable std::string readBytes_;
+    mutable std::string readStamp_; // FileStampOf the file as it was read or written
 };

@@ -38,7 +38,7 @@ public:
             return true;
         }
         IniScanLine scanned{current_, first_, {}, {}};
-        if (current_ == None || !IniDocument::KeyLine(line, scanned.key, scanned.value))
+        if (current_ == None || !IniDocument::EntryLine(line, scanned.key, scanned.value))
             return true;
         return visit_(scanned);
     }

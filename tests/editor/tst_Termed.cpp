@@ -352,6 +352,13 @@ private slots:
         QTest::addRow("a list changed, keep") << "Once|Row2|02.07.2026,neu" << int(QMessageBox::No) << false;
         QTest::addRow("a setting changed, keep") << "Information|BeforeDate|9" << int(QMessageBox::No) << false;
         QTest::addRow("another section changed") << "Other|Key|x" << 0 << true;
+        // Lines typed into the file by hand, at the end of the one-time list.
+        QTest::addRow("a comment added by hand, keep") << "hand|; Notiz" << int(QMessageBox::No) << false;
+        QTest::addRow("a blank line added by hand, keep") << "hand|" << int(QMessageBox::No) << false;
+        QTest::addRow("an appointment without a key added by hand, keep")
+            << "hand|02.07.2026,neu" << int(QMessageBox::No) << false;
+        QTest::addRow("an appointment without a key added by hand, replace")
+            << "hand|02.07.2026,neu" << int(QMessageBox::Yes) << true;
     }
     void saveOverAnotherCopysSave() {
         QFETCH(QString, otherWrites);
@@ -360,8 +367,11 @@ private slots:
         writeData({"[Once]", "Row1=01.07.2026,alt"});
         RecordingWindows windows;
         TDiziraDditForm form(windows);
-        {
-            const QStringList w = otherWrites.split('|');
+        if (const QStringList w = otherWrites.split('|'); w[0] == "hand") {
+            QFile file(dataFile());
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(w[1].toUtf8() + "\r\n");
+        } else {
             TZAVDataIniFile other(DataFileName);
             other.WriteString(w[0].toStdString(), w[1].toStdString(), w[2].toStdString());
             other.UpdateFile();
@@ -396,6 +406,73 @@ private slots:
                  (QStringList{"[Information]", "BeforeDate=9", "AutoCheck=0", "[information]", "BeforeDate=2",
                               "[Regular]", "Row1=,", "[Once]", "Row1=01.07.2026,erster", "Row2=02.07.2026,kopiert",
                               "Row3=03.07.2026,zweiter Block"}));
+    }
+
+    // Comments, switched-off appointments and blank lines in the lists were erased by every
+    // save; an appointment written without a key was neither shown nor kept.
+    void saveKeepsCommentsAndBlankLines_andShowsLinesWithoutKey() {
+        writeData({"[Regular]", "; Geburtstage der Familie", "Row1=01.01.,Neujahr", ";Row3=01.04.,Tante", "15.08.,Oma",
+                   "", "[Once]", "# nichts", "Row1=01.07.2026,Zahnarzt", "[Information]", "BeforeDate=4"});
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        QCOMPARE(form.Grid1->RowCount(), 3);
+        QCOMPARE(form.Grid1->Cells(0, 2), QStringLiteral("15.08."));
+        QCOMPARE(form.Grid1->Cells(1, 2), QStringLiteral("Oma"));
+        form.Grid1->SetCells(1, 2, QStringLiteral("Oma Erna"));
+        form.AddBtnClick();
+        form.Grid1->SetCells(0, 3, QStringLiteral("24.12."));
+        form.Grid1->SetCells(1, 3, QStringLiteral("Heiligabend"));
+        form.CloseBtnClick();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(readFile(dataFile()),
+                 crlf({"[Regular]", "; Geburtstage der Familie", "Row1=01.01.,Neujahr", ";Row3=01.04.,Tante",
+                       "Row2=15.08.,Oma Erna", "Row3=24.12.,Heiligabend", "", "[Once]", "# nichts",
+                       "Row1=01.07.2026,Zahnarzt", "[Information]", "BeforeDate=4", "AutoCheck=0"}));
+    }
+
+    // A list of more rows than the grid holds showed empty, and the save replaced it by nothing.
+    void listTooLargeForTheGrid_notSavedOver() {
+        QByteArray bytes = "[Regular]\r\n; viele\r\n";
+        const QByteArray row = "=01.01.,x\r\nRow";
+        bytes.reserve(40'000'000);
+        bytes += "Row";
+        for (int i = 1; i <= TZAVStringGrid::MaxRowCount; ++i)
+            bytes += QByteArray::number(i) + row;
+        bytes.chop(3);
+        bytes += "[Once]\r\nRow1=01.07.2026,alt\r\n";
+        QDir().mkpath(QFileInfo(dataFile()).path());
+        {
+            QFile f(dataFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        }
+        const QString title = QStringLiteral("ZAV Ruduroz - Warnung");
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        RecordingWindows windows;
+        TDiziraDditForm form(windows);
+        QCOMPARE(shownTexts(), QStringList{"Die Liste „Regelmäßige Ruduroz“ konnte nicht geladen werden und wird beim "
+                                           "Beenden nicht gespeichert.\n\nGrid too large for operation"});
+        QCOMPARE(MessageBox::shownBoxes().value(0).title, title);
+        QCOMPARE(form.Grid1->RowCount(), 2);
+        QCOMPARE(form.Grid1->Cells(0, 1), QString());
+        QCOMPARE(form.Grid2->Cells(1, 1), QStringLiteral("alt"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("ZAV Ruduroz 1.4"));
+
+        form.Grid1->SetCells(0, 1, QStringLiteral("2.2."));
+        form.Grid1->SetCells(1, 1, QStringLiteral("nicht gespeichert"));
+        form.Grid2->SetCells(1, 1, QStringLiteral("neu"));
+        MessageBox::reset();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        form.CloseBtnClick();
+        QCOMPARE(shownTexts(), QStringList{"Die Liste „Regelmäßige Ruduroz“ wird nicht gespeichert, weil sie nicht "
+                                           "vollständig geladen werden konnte."});
+        QCOMPARE(MessageBox::shownBoxes().value(0).title, title);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        const QByteArray saved = readFile(dataFile());
+        const qsizetype once = bytes.indexOf("[Once]");
+        QVERIFY(saved.startsWith(bytes.left(once)));
+        QCOMPARE(saved.mid(once),
+                 QByteArray("[Once]\r\nRow1=01.07.2026,neu\r\n[Information]\r\nBeforeDate=4\r\nAutoCheck=0\r\n"));
     }
 
     // The save drops rows without a date, and with them a text the user typed.

@@ -83,6 +83,13 @@ private slots:
         QTest::addRow("UTF-8 with a stray Windows-1252 byte")
             << QByteArray("[Regular]\r\nRow1=10.06.,Frau M\xC3\xBCller und J\xF6rg\r\n")
             << QStringList{"Termin 10.06.2026: Frau Müller und Jörg"};
+        QTest::addRow("an appointment written without a key")
+            << QByteArray("[Regular]\r\n; Geburtstage\r\n10.06.,Oma\r\n") << QStringList{"Termin 10.06.2026: Oma"};
+        QTest::addRow("a passed appointment written without a key")
+            << QByteArray("[Once]\r\n09.06.2026,vorbei\r\n")
+            << QStringList{"Termin am 09.06.2026 verstrichen: 09.06.2026,vorbei"};
+        QTest::addRow("comments and switched-off appointments show nothing")
+            << QByteArray("[Regular]\r\n;10.06.,aus\r\n;Row1=10.06.,aus\r\n\r\n#10.06.,aus\r\n") << QStringList{};
     }
     void showsWhatTheFullCheckShows() {
         QFETCH(QByteArray, bytes);

@@ -208,6 +208,25 @@ private slots:
         QVERIFY(!home.readDataFile().contains("[Once]"));
     }
 
+    // Lines without a key were never reminded nor cleaned, and the cleaning of the last row
+    // of a block took the block's comments with it.
+    void appointmentsWithoutKeyRemindedAndCleaned_commentsStay() {
+        DataHome home;
+        home.writeLines({"[Regular]", "; Geburtstage der Familie", "24.12.,Oma", ";Row3=24.12.,Tante", "", "[Once]",
+                         "; Einmalige", " 01.12.2026 , Friseur ", "Row1=25.12.2026,Gans", "[ONCE]", "; zweiter Block",
+                         "Row1=10.12.2026,Zahnarzt", "[Information]", "BeforeDate=1"});
+        setToday(2026, 12, 24);
+        RecordingWindows windows;
+        CheckDates(windows, CheckCaller::Login);
+        QCOMPARE(windows.shown, QStringList({"Termin 24.12.2026: Oma", "Termin 25.12.2026: Gans",
+                                             "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt",
+                                             "Termin am 01.12.2026  verstrichen: 01.12.2026 , Friseur"}));
+        QCOMPARE(home.readDataFile(), QByteArray("[Regular]\r\n; Geburtstage der Familie\r\n24.12.,Oma\r\n"
+                                                 ";Row3=24.12.,Tante\r\n\r\n[Once]\r\n; Einmalige\r\n"
+                                                 "Row1=25.12.2026,Gans\r\n[ONCE]\r\n; zweiter Block\r\n"
+                                                 "[Information]\r\nBeforeDate=1\r\n"));
+    }
+
     void unchangedOnceSectionIsNotRewritten_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addRow("empty list") << QByteArray("[Once]\r\nRow1=,\r\n[Information]\r\nBeforeDate=4\r\n");

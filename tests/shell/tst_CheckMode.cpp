@@ -202,6 +202,34 @@ private slots:
         QVERIFY2(!file.contains("Zahnarzt"), file.constData());
     }
 
+    // A file kept by hand: comments, a switched-off appointment, blank lines and appointments
+    // written without a key, through a login check and a save from the editor.
+    void handWrittenLinesSurviveTheCheckAndTheEditor() {
+        DataHome home;
+        home.writeLines({"[Regular]", "; Geburtstage der Familie", date(0, "dd.MM.") + ",Oma", ";Row3=01.04.,Tante",
+                         "Row1=" + date(20, "dd.MM.") + ",Später", "", "[Once]", "; Einmalige", date(-3) + ",Zahnarzt",
+                         "Row1=" + date(30) + ",Urlaub", "", "[Information]", "BeforeDate=0"});
+        Run check;
+        QVERIFY2(check.confirm(QStringLiteral("Wichtiger Termin:")), "no reminder of the line without a key");
+        QVERIFY2(check.confirm(QStringLiteral("Information")), "no message about the passed line without a key");
+        QCOMPARE(check.finish(), 0);
+        QCOMPARE(home.readDataFile(), "[Regular]\r\n; Geburtstage der Familie\r\n" + date(0, "dd.MM.") +
+                                          ",Oma\r\n;Row3=01.04.,Tante\r\nRow1=" + date(20, "dd.MM.") +
+                                          ",Später\r\n\r\n[Once]\r\n; Einmalige\r\nRow1=" + date(30) +
+                                          ",Urlaub\r\n\r\n[Information]\r\nBeforeDate=0\r\n");
+
+        Run editor(QStringList{});
+        const QString window = XDriver::waitForWindow(QStringLiteral("ZAV Ruduroz 1.4"));
+        QVERIFY2(!window.isEmpty(), "the editor did not open");
+        XDriver::pressKeys(window, {"alt+b"});
+        QVERIFY2(editor.confirm(QStringLiteral("Wichtiger Termin:")), "no reminder after the save");
+        QCOMPARE(editor.finish(), 0);
+        QCOMPARE(home.readDataFile(), "[Regular]\r\n; Geburtstage der Familie\r\nRow1=" + date(0, "dd.MM.") +
+                                          ",Oma\r\n;Row3=01.04.,Tante\r\nRow2=" + date(20, "dd.MM.") +
+                                          ",Später\r\n\r\n[Once]\r\n; Einmalige\r\nRow1=" + date(30) +
+                                          ",Urlaub\r\n\r\n[Information]\r\nBeforeDate=0\r\nAutoCheck=0\r\n");
+    }
+
     // Passed-appointment boxes stay above other windows, as the reminders do.
     void passedBoxStaysOnTop() {
         DataHome home;

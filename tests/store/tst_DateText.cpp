@@ -192,6 +192,24 @@ private slots:
         }
     }
 
+    // Which hand-written lines without a key are appointments: their text up to the first comma.
+    void isDateText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expected");
+        for (const char* text : {"15.08.", "5.8.", "24.12", "24.12.2003", "24.12.2003.", "5.3.04", " 5 . 3 . 2030 ",
+                                 "31.02.", "99.99.", "1.2.3"})
+            QTest::addRow("%s", text) << QString::fromUtf8(text) << true;
+        for (const char* text :
+             {"", " ", "15", "15.", "15..", "15.08..", "123.4.", "1.123.", "1.1.12345", "15.08.x", "x15.08.",
+              "; 15.08.", "#15.08.", "Row1=15.08.", "15,08.", "\t15.08.", "15.08.\t", "Geburtstag 15.08.", "1.2.3.4"})
+            QTest::addRow("%s", text) << QString::fromUtf8(text) << false;
+    }
+    void isDateText() {
+        QFETCH(QString, text);
+        QFETCH(bool, expected);
+        QCOMPARE(IsDateText(text.toStdString()), expected);
+    }
+
     void formatDate_data() {
         QTest::addColumn<int>("y");
         QTest::addColumn<int>("m");

@@ -1,4 +1,5 @@
 #include "Utf16Text.h"
+#include "store/DataFileIO.h"
 #include "store/IniDocument.h"
 #include "store/IniFile.h"
 #include "store/TextCodec.h"
@@ -8,12 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <memory>
@@ -22,6 +26,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,11 +51,17 @@ QString q(const std::string& text) {
 }
 
 // Applies "W|section|key|value", "I|section|key|number", "B|section|key|0 or 1",
-// "D|section|key|value" (DeleteLine) and "E|section".
+// "D|section|key|value" (DeleteLine), "R|section|key=value|key=value..." (ReplaceSectionLines)
+// and "E|section".
 void apply(TIniFile& file, const QStringList& operations) {
     for (const QString& op : operations) {
         QStringList p = op.split('|');
-        if (p[0] == "W")
+        if (p[0] == "R") {
+            std::vector<std::pair<std::string, std::string>> lines;
+            for (const QString& line : p.mid(2))
+                lines.emplace_back(s(line.section('=', 0, 0)), s(line.section('=', 1)));
+            file.ReplaceSectionLines(s(p[1]), lines);
+        } else if (p[0] == "W")
             file.WriteString(s(p[1]), s(p[2]), s(p[3]));
         else if (p[0] == "D")
             file.DeleteLine(s(p[1]), s(p[2]), s(p[3]));
@@ -354,6 +365,14 @@ private slots:
         QTest::addRow("quoted and padded values")
             << QByteArray("[A]\r\nk = \"v 1\" \r\nj='x'\r\ni=\"y'\r\n") << "a" << QStringList{"k", "j", "i"}
             << QStringList{"k=v 1", "j=x", "i=\"y'"};
+        // Key names carry no meaning in the lists: a line written without one is an appointment.
+        QTest::addRow("lines without a key that begin with a date")
+            << QByteArray(
+                   "[Regular]\r\n; Geburtstage der Familie\r\n\t15.08.,Oma \r\nRow1=01.01.,a\r\n"
+                   ";Row3=01.04.,Tante\r\n#02.02.,b\r\n\r\n 5 . 3 . 2030 , Zahnarzt\r\n24.12\r\n31.02.,falsch\r\n"
+                   "1.2.3.4,x\r\nGeburtstag 15.08.,x\r\n,15.08.,x\r\n123.4.,x\r\n[Information]\r\n")
+            << "Regular" << QStringList{"Row1"}
+            << QStringList{"=15.08.,Oma", "Row1=01.01.,a", "=5 . 3 . 2030 , Zahnarzt", "=24.12", "=31.02.,falsch"};
     }
     void readSection() {
         QFETCH(QByteArray, file);
@@ -423,9 +442,61 @@ private slots:
             << QByteArray("[Once]\r\nRow1=01.01.2000,a\r\nRow2=01.01.2030,b\r\nRow3=02.01.2000,c\r\n[X]\r\nk=1\r\n")
             << QStringList{"D|Once|Row1|01.01.2000,a", "D|once|ROW3|02.01.2000,c"}
             << QByteArray("[Once]\r\nRow2=01.01.2030,b\r\n[X]\r\nk=1\r\n");
-        QTest::addRow("last line deleted takes its section")
-            << QByteArray("[Once]\r\nRow1=\"a\"\r\n;c\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"D|Once|Row1|a"}
+        QTest::addRow("last line deleted takes a block of nothing but rows")
+            << QByteArray("[Once]\r\nRow1=\"a\"\r\n[B]\r\ny=2\r\n") << QStringList{"D|Once|Row1|a"}
             << QByteArray("[B]\r\ny=2\r\n");
+        QTest::addRow("last line deleted leaves the block with its comment and blank line")
+            << QByteArray("[Once]\r\nRow1=\"a\"\r\n;c\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"D|Once|Row1|a"}
+            << QByteArray("[Once]\r\n;c\r\n\r\n[B]\r\ny=2\r\n");
+        QTest::addRow("last line of a second block deleted, its comment stays")
+            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\n; zweiter Block\r\nRow1=b\r\n")
+            << QStringList{"D|Once|Row1|b"} << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\n; zweiter Block\r\n");
+        QTest::addRow("a line without a key deleted, the lines around it stay")
+            << QByteArray("[Once]\r\n; Termine\r\n 01.01.2000,alt \r\nRow1=01.01.2030,b\r\n;Row2=01.01.2000,alt\r\n")
+            << QStringList{"D|Once||01.01.2000,alt"}
+            << QByteArray("[Once]\r\n; Termine\r\nRow1=01.01.2030,b\r\n;Row2=01.01.2000,alt\r\n");
+        QTest::addRow("a comment and a line with another value are no match for a line without a key")
+            << QByteArray("[Once]\r\n;01.01.2000,alt\r\n01.01.2000,alte\r\n") << QStringList{"D|Once||01.01.2000,alt"}
+            << QByteArray("[Once]\r\n;01.01.2000,alt\r\n01.01.2000,alte\r\n");
+        QTest::addRow("rows replaced in place, comments, switched-off and blank lines stay")
+            << QByteArray("[Regular]\r\n; Geburtstage der Familie\r\nRow1=01.01.,a\r\n;Row3=01.04.,Tante\r\n\r\n"
+                          "Row2=02.02.,b\r\n[Information]\r\nBeforeDate=4\r\n")
+            << QStringList{"R|Regular|Row1=03.03.,c|Row2=04.04.,d"}
+            << QByteArray("[Regular]\r\n; Geburtstage der Familie\r\nRow1=03.03.,c\r\n;Row3=01.04.,Tante\r\n\r\n"
+                          "Row2=04.04.,d\r\n[Information]\r\nBeforeDate=4\r\n");
+        QTest::addRow("rows left over go, the comment stays")
+            << QByteArray("[Once]\r\nRow1=a\r\n; Notiz\r\nRow2=b\r\nRow3=c\r\n") << QStringList{"R|Once|Row1=x"}
+            << QByteArray("[Once]\r\nRow1=x\r\n; Notiz\r\n");
+        QTest::addRow("more rows follow the last row, before the blank line")
+            << QByteArray("[Regular]\r\n; Kopf\r\nRow1=a\r\n\r\n[B]\r\n")
+            << QStringList{"R|Regular|Row1=x|Row2=y|Row3=z"}
+            << QByteArray("[Regular]\r\n; Kopf\r\nRow1=x\r\nRow2=y\r\nRow3=z\r\n\r\n[B]\r\n");
+        QTest::addRow("rows into a section of comments only follow them")
+            << QByteArray("[Regular]\r\n; leer\r\n\r\n[B]\r\nk=1\r\n") << QStringList{"R|Regular|Row1=x"}
+            << QByteArray("[Regular]\r\n; leer\r\nRow1=x\r\n\r\n[B]\r\nk=1\r\n");
+        QTest::addRow("rows over several blocks keep their places")
+            << QByteArray("[Once]\r\nRow1=a\r\n;c\r\n[B]\r\n[ONCE]\r\nRow1=b\r\nRow5=c\r\n")
+            << QStringList{"R|Once|Row1=x|Row2=y|Row3=z|Row4=w"}
+            << QByteArray("[Once]\r\nRow1=x\r\n;c\r\n[B]\r\n[ONCE]\r\nRow2=y\r\nRow3=z\r\nRow4=w\r\n");
+        QTest::addRow("a block whose rows all went goes, one with a comment stays")
+            << QByteArray("[Once]\r\n;eins\r\nRow1=a\r\n[B]\r\nk=1\r\n[once]\r\nRow1=b\r\n[C]\r\n[ONCE]\r\n;drei\r\n"
+                          "Row1=c\r\n")
+            << QStringList{"R|Once|Row1=x"}
+            << QByteArray("[Once]\r\n;eins\r\nRow1=x\r\n[B]\r\nk=1\r\n[C]\r\n[ONCE]\r\n;drei\r\n");
+        QTest::addRow("an appointment without a key is a row, written back with one in its place")
+            << QByteArray("[Regular]\r\n;c\r\n  15.08.,Oma\r\nRow1=01.01.,a\r\n")
+            << QStringList{"R|Regular|Row1=15.08.,Oma|Row2=01.01.,a"}
+            << QByteArray("[Regular]\r\n;c\r\nRow1=15.08.,Oma\r\nRow2=01.01.,a\r\n");
+        QTest::addRow("no rows: the rows go, the comment stays")
+            << QByteArray("[Once]\r\n;c\r\nRow1=a\r\n") << QStringList{"R|Once"} << QByteArray("[Once]\r\n;c\r\n");
+        QTest::addRow("a section of nothing but rows is written anew at the end, as erased and written")
+            << QByteArray(
+                   "[Regular]\r\nRow1=a\r\n15.08.,Oma\r\n[Information]\r\nBeforeDate=4\r\n[regular]\r\nRow1=b\r\n")
+            << QStringList{"R|Regular|Row1=x|Row2=y"}
+            << QByteArray("[Information]\r\nBeforeDate=4\r\n[Regular]\r\nRow1=x\r\nRow2=y\r\n");
+        QTest::addRow("rows into a missing section at the end of the file")
+            << QByteArray("[A]\r\nk=1\r\n") << QStringList{"R| Regular |Row1=x|Row2=y=z"}
+            << QByteArray("[A]\r\nk=1\r\n[Regular]\r\nRow1=x\r\nRow2=y=z\r\n");
         QTest::addRow("one of two equal lines deleted, in a second block")
             << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=b\r\nRow1=b\r\n") << QStringList{"D|Once|row1|b"}
             << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=b\r\n");
@@ -901,6 +972,101 @@ private slots:
         editor.UpdateFile();
         check.UpdateFile();
         QCOMPARE(readBytes(path_), after);
+    }
+
+    // What a writer did not touch survives its commit onto a file that changed since it was
+    // read: the check's removal and the editor's rows are applied to the file as it is then.
+    void commitKeepsLinesAddedMeanwhile_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QStringList>("operations");
+        QTest::addColumn<QByteArray>("meanwhile"); // the file as a hand edit left it before the commit
+        QTest::addColumn<QByteArray>("after");
+        QTest::addRow("a removal, a comment added")
+            << QByteArray("[Once]\r\n; Termine\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n")
+            << QStringList{"D|Once||01.01.2000,alt"}
+            << QByteArray("[Once]\r\n; Termine\r\n; neu\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n")
+            << QByteArray("[Once]\r\n; Termine\r\n; neu\r\nRow1=05.05.2030,b\r\n");
+        QTest::addRow("a removal, an appointment without a key added")
+            << QByteArray("[Once]\r\n; Termine\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n")
+            << QStringList{"D|Once||01.01.2000,alt"}
+            << QByteArray("[Once]\r\n; Termine\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n06.06.2031,neu\r\n")
+            << QByteArray("[Once]\r\n; Termine\r\nRow1=05.05.2030,b\r\n06.06.2031,neu\r\n");
+        QTest::addRow("the last row removed, the block keeps the comment added")
+            << QByteArray("[Once]\r\nRow1=01.01.2000,alt\r\n[Information]\r\nBeforeDate=4\r\n")
+            << QStringList{"D|Once|Row1|01.01.2000,alt"}
+            << QByteArray("[Once]\r\n; behalten\r\nRow1=01.01.2000,alt\r\n[Information]\r\nBeforeDate=4\r\n")
+            << QByteArray("[Once]\r\n; behalten\r\n[Information]\r\nBeforeDate=4\r\n");
+        QTest::addRow("rows replaced, a comment added and a setting changed")
+            << QByteArray("[Regular]\r\n;c\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n")
+            << QStringList{"R|Regular|Row1=x|Row2=y"}
+            << QByteArray("[Regular]\r\n;c\r\n; neu\r\nRow1=a\r\n[Information]\r\nBeforeDate=5\r\n")
+            << QByteArray("[Regular]\r\n;c\r\n; neu\r\nRow1=x\r\nRow2=y\r\n[Information]\r\nBeforeDate=5\r\n");
+        QTest::addRow("rows replaced in a section that had no comment when read")
+            << QByteArray("[Regular]\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n") << QStringList{"R|Regular|Row1=x"}
+            << QByteArray("[Regular]\r\n; neu\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n")
+            << QByteArray("[Regular]\r\n; neu\r\nRow1=x\r\n[Information]\r\nBeforeDate=4\r\n");
+    }
+    void commitKeepsLinesAddedMeanwhile() {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, operations);
+        QFETCH(QByteArray, meanwhile);
+        QFETCH(QByteArray, after);
+        writeBytes(path_, before);
+        TIniFile writer(name_);
+        apply(writer, operations);
+        writeBytes(path_, meanwhile);
+        writer.UpdateFile();
+        QCOMPARE(readBytes(path_), after);
+    }
+
+    // A text editor that writes the file in place leaves a half file for a moment. A commit
+    // made then would keep only that half, and the rest would go to the replaced file.
+    void commitWaitsForAFileStillBeingWritten_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<bool>("waits");
+        QTest::addRow("still writing in place") << "in place" << true;
+        QTest::addRow("written by hand a while ago") << "long ago" << false;
+        QTest::addRow("written by another commit just now") << "commit" << false;
+    }
+    void commitWaitsForAFileStillBeingWritten() {
+        QFETCH(QString, writer);
+        QFETCH(bool, waits);
+        // The text editor adds a line; it has written the part up to that line.
+        const QByteArray half = "[Once]\r\nRow1=01.01.2000,alt\r\nRow2=05.05.2030,b\r\n";
+        const QByteArray rest = "Row3=06.06.2031,neu\r\n[Information]\r\nBeforeDate=4\r\n";
+        writeBytes(path_, half + "[Information]\r\nBeforeDate=4\r\n");
+        TIniFile check(name_);
+        check.DeleteLine("Once", "Row1", "01.01.2000,alt");
+        static int inPlace = -1, waited = 0;
+        static QByteArray rest_;
+        rest_ = rest;
+        waited = 0;
+        if (writer == "in place") {
+            inPlace = open(name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            QVERIFY(inPlace >= 0);
+            QCOMPARE(write(inPlace, half.constData(), std::size_t(half.size())), ssize_t(half.size()));
+        } else if (writer == "long ago") {
+            writeBytes(path_, half + rest);
+            const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+            QCOMPARE(utimensat(AT_FDCWD, name_.c_str(), hourAgo, 0), 0);
+        } else {
+            TIniFile other(name_);
+            other.WriteString("Once", "Row3", "06.06.2031,neu");
+            other.WriteInteger("Information", "BeforeDate", 4);
+            other.UpdateFile();
+        }
+        SetSettleWaitHookForTesting([] {
+            if (waited++ == 0 && inPlace >= 0 && write(inPlace, rest_.constData(), std::size_t(rest_.size())) > 0)
+                close(std::exchange(inPlace, -1));
+        });
+        auto restore = qScopeGuard([] {
+            SetSettleWaitHookForTesting(nullptr);
+            if (inPlace >= 0)
+                close(std::exchange(inPlace, -1));
+        });
+        check.UpdateFile();
+        QCOMPARE(waited > 0, waits);
+        QCOMPARE(readBytes(path_), "[Once]\r\nRow2=05.05.2030,b\r\n" + rest);
     }
 
     void commitOnlyIfUnchanged() {

@@ -45,7 +45,7 @@ IniScanResult Scan(const std::string& fileName, QStringList& entries) {
     auto visit = [&](const IniScanLine& line) {
         const std::string key = DecodeFileTextAs(line.key, encoding);
         QString keyText = QString::fromStdString(key).toLower();
-        bool single = line.firstSectionOfName && !seen[line.section].contains(keyText);
+        bool single = !line.key.empty() && line.firstSectionOfName && !seen[line.section].contains(keyText);
         if (line.firstSectionOfName)
             seen[line.section] << keyText;
         bySection[line.section] << Entry(Sections[line.section], key, DecodeFileTextAs(line.value, encoding)) +
@@ -99,6 +99,9 @@ private slots:
         QTest::addRow("garbage lines") << QByteArray(
             "[Regular]\r\n;Row1=kommentar\r\n=ohne Namen\r\n[kaputt\r\nnur Text\r\n \t \r\n"
             "Row2 = 02.02.,gut\r\n");
+        QTest::addRow("lines without a key")
+            << QByteArray("[Regular]\r\n; Kommentar\r\n 15.08.,Oma \r\n;Row3=01.04.,Tante\r\n24.12\r\n\r\n"
+                          "[Information]\r\n1.1.,x\r\nBeforeDate=3\r\n[Once]\r\n01.01.2030, M\xFCller\r\n");
         QTest::addRow("header with text after it")
             << QByteArray("[Regular] ; Kommentar\r\nRow1=01.01.,a\r\n[Reg]ular]\r\nRow2=x\r\n");
         QTest::addRow("Windows-1252 text") << QByteArray("[Regular]\r\nRow1=01.01.,M\xFCller \xC4rger\r\n");
