@@ -270,7 +270,7 @@ struct Session {
         std::vector<std::pair<std::string, std::string>> rows;
         for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n)
             rows.emplace_back(in.ConsumeBool() ? "Row" + std::to_string(rows.size() + 1) : PickName(in, keys),
-                              DecodeFileText(in.ConsumeRandomLengthString(40)));
+                              TextFrom(in.ConsumeRandomLengthString(40)));
         const Sectioned before = NonEntryLines(file, section);
         try {
             file.ReplaceSectionLines(section, rows);

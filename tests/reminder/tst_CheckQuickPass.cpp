@@ -11,6 +11,18 @@
 
 using namespace std::chrono;
 
+namespace {
+// The message of the error a login check ends with, empty when it ends without one.
+template <class Error> QString ErrorOfCheck(RecordingWindows& windows) {
+    try {
+        CheckDates(windows, CheckCaller::Login);
+    } catch (const Error& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
+}
+} // namespace
+
 class TestCheckQuickPass : public QObject {
     Q_OBJECT
 private slots:
@@ -127,13 +139,7 @@ private slots:
         DataHome home;
         home.writeDataFile(bytes);
         RecordingWindows windows;
-        QString caught;
-        try {
-            CheckDates(windows, CheckCaller::Login);
-        } catch (const EConvertError& e) {
-            caught = QString::fromStdString(e.what());
-        }
-        QCOMPARE(caught, message);
+        QCOMPARE(ErrorOfCheck<EConvertError>(windows), message);
         QCOMPARE(home.readDataFile(), bytes);
     }
 
@@ -174,13 +180,7 @@ private slots:
         DataHome home;
         home.writeDataFile(bytes);
         RecordingWindows windows;
-        QString caught;
-        try {
-            CheckDates(windows, CheckCaller::Login);
-        } catch (const EIniFileException& e) {
-            caught = QString::fromStdString(e.what());
-        }
-        QCOMPARE(caught, "Unable to read " + home.dataFile() + ": " + reason);
+        QCOMPARE(ErrorOfCheck<EIniFileException>(windows), "Unable to read " + home.dataFile() + ": " + reason);
         QCOMPARE(windows.shown, QStringList());
         QCOMPARE(home.readDataFile(), bytes);
     }
