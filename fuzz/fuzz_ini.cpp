@@ -177,14 +177,23 @@ std::string HandFile(FuzzedDataProvider& in) {
 
 // A hand edit: a few such lines inserted anywhere, saved a while ago (a file changed in the last
 // moment makes a commit wait for it to rest).
+// A text editor keeps the file's encoding: UTF-16 text is edited as text, 8-bit text as bytes.
 void HandEdit(FuzzedDataProvider& in) {
     std::string bytes = ReadBytes(g_file);
-    for (int steps = in.ConsumeIntegralInRange(1, 4); steps > 0; --steps) {
-        std::size_t at = in.ConsumeIntegralInRange<std::size_t>(0, bytes.size());
-        at = bytes.rfind('\n', at) == std::string::npos ? 0 : bytes.rfind('\n', at) + 1;
-        bytes.insert(at, HandLine(in) + "\r\n");
+    FileEncoding encoding = FileEncoding::Windows1252;
+    try {
+        DecodeFileText(bytes, encoding);
+    } catch (const UnreadableEncoding&) {
+        return; // no editor opens it
     }
-    WriteBytes(g_file, bytes);
+    const bool wide = encoding == FileEncoding::Utf16Le || encoding == FileEncoding::Utf16Be;
+    std::string text = wide ? DecodeFileText(bytes) : bytes;
+    for (int steps = in.ConsumeIntegralInRange(1, 4); steps > 0; --steps) {
+        std::size_t at = in.ConsumeIntegralInRange<std::size_t>(0, text.size());
+        at = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        text.insert(at, HandLine(in) + "\r\n");
+    }
+    WriteBytes(g_file, wide ? EncodeFileText(text, encoding) : text);
     const timespec past[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
     ::utimensat(AT_FDCWD, g_file.c_str(), past, 0);
 }
