@@ -1030,6 +1030,11 @@ private slots:
         QTest::addRow("group and mode") << "" << user << shared << 0640 << "member"
                                         << ""
                                         << "";
+        // Another member's earlier save left the lock file, with that member's umask.
+        QTest::addRow("group and mode, the lock file another member created")
+            << "others' lock" << user << shared << 0660 << "member"
+            << ""
+            << "";
         QTest::addRow("group the writer is not in: no more rights than others had")
             << "" << user << shared << 0664 << "owner"
             << "uid 65534 gid 65534 mode 0644 links 1"
@@ -1085,6 +1090,12 @@ private slots:
             QSKIP(qPrintable("the file system does not keep user attributes: " + QString(std::strerror(errno))));
         if (setup == "hard link")
             QCOMPARE(link(file.constData(), otherName.toLocal8Bit().constData()), 0);
+        if (setup == "others' lock") {
+            const QByteArray lock = file + ".lock";
+            writeBytes(QString::fromLocal8Bit(lock), {});
+            QCOMPARE(chown(lock.constData(), OtherUser, SharedGroup), 0);
+            QCOMPARE(chmod(lock.constData(), 0644), 0);
+        }
         const QString metadata = metadataOf(path_);
         if (setup == "acl")
             QVERIFY2(metadata.contains("user:1234:rw-,group::r--,group:100:r--,mask::rw-"), qPrintable(metadata));
