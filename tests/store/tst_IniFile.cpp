@@ -619,6 +619,18 @@ private slots:
         QCOMPARE(readBytes(path_), written);
     }
 
+    // Bytes that begin as UTF-16 without a mark would be refused by the next read.
+    void textThatLooksLikeUtf16WithoutMarkReadsBack() {
+        const std::string section("\0A\0B", 4);
+        {
+            TIniFile ini(name_);
+            ini.WriteString(section, "k", "x");
+            ini.UpdateFile();
+        }
+        TIniFile again(name_);
+        QCOMPARE(again.ReadString(section, "k", ""), std::string("x"));
+    }
+
     // An ASCII file might be either: it stays what the program has always written.
     void asciiFileTakesAnUmlautAsWindows1252() {
         writeBytes(path_, "[A]\r\nk=x\r\n");
@@ -1134,6 +1146,10 @@ private slots:
         const QString utf32 = "UTF-32 text is not supported";
         QTest::addRow("UTF-32 LE") << "bytes" << QByteArray("\xFF\xFE\0\0[\0\0\0A\0\0\0]\0\0\0", 16) << utf32;
         QTest::addRow("UTF-32 BE") << "bytes" << QByteArray("\0\0\xFE\xFF\0\0\0[\0\0\0A\0\0\0]", 16) << utf32;
+        // Read as 8-bit text it held no section, and a save broke its lines apart.
+        const QString withoutMark = "UTF-16 text without a byte-order mark is not supported";
+        QTest::addRow("UTF-16 LE without a byte-order mark") << "bytes" << utf16(text).mid(2) << withoutMark;
+        QTest::addRow("UTF-16 BE without a byte-order mark") << "bytes" << utf16(text, true).mid(2) << withoutMark;
         QTest::addRow("UTF-16 cut after an odd byte")
             << "bytes" << utf16(text).chopped(1) << "UTF-16 text with an odd number of bytes";
         const QString unpaired = "UTF-16 text with an unpaired surrogate at byte 16";
