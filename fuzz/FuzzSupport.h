@@ -86,10 +86,17 @@ inline std::string AsDataFileOfKind(std::string_view raw, int kind) {
     return out;
 }
 
-// Whether the bytes begin with the byte-order mark of UTF-16 or UTF-32.
-inline bool HasWideByteOrderMark(std::string_view bytes) {
+// Whether the bytes begin with the byte-order mark of UTF-16 or UTF-32, or as UTF-16 of two
+// ASCII characters without a mark.
+inline bool IsWideText(std::string_view bytes) {
+    auto unit = [&](std::size_t at, bool bigEndian) {
+        const char high = bytes[at + (bigEndian ? 0 : 1)], low = bytes[at + (bigEndian ? 1 : 0)];
+        return high == '\0' && low != '\0' && static_cast<unsigned char>(low) < 0x80;
+    };
+    const bool utf16WithoutMark =
+        bytes.size() >= 4 && ((unit(0, false) && unit(2, false)) || (unit(0, true) && unit(2, true)));
     return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
-           bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4));
+           bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)) || utf16WithoutMark;
 }
 
 // Well-formed UTF-8, by the standard's table of byte ranges.

@@ -50,7 +50,7 @@ public:
 };
 
 void CheckPassSeesWhatReadsSee(const std::string& bytes) {
-    if (fuzz::HasWideByteOrderMark(bytes)) {
+    if (fuzz::IsWideText(bytes)) {
         auto visit = [](const IniScanLine&) -> bool { Fail("the pass read lines of UTF-16 or UTF-32 text"); };
         if (ScanIniSections(g_file, Sections, visit) != IniScanResult::Unsure)
             Fail("the pass took UTF-16 or UTF-32 text for text it can read");

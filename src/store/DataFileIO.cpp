@@ -295,7 +295,15 @@ CommitLock::~CommitLock() {
 }
 
 bool CommitLock::Acquire(const std::string& fileName) {
-    return fd_ >= 0 || Lock(::open((fileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (fd_ >= 0)
+        return true;
+    const std::string lockName = fileName + ".lock";
+    int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // In a folder shared with a group, the member who saved first created the lock file with
+    // their umask; a lock needs no write permission.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(lockName.c_str(), O_RDONLY | O_CLOEXEC);
+    return Lock(fd);
 }
 
 bool CommitLock::AcquireFolder(const std::string& folder) {

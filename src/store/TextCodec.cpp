@@ -28,6 +28,17 @@ Mark ByteOrderMark(std::string_view bytes) {
     return Mark::None;
 }
 
+// UTF-16 without a byte-order mark, as some tools write it: a data file begins with ASCII text
+// ("[Regular]"), which UTF-16 stores with a NUL byte beside each character. Read as 8-bit text
+// it would hold no section, and a save would break its lines apart.
+bool StartsAsUtf16WithoutMark(std::string_view bytes) {
+    if (bytes.size() < 4)
+        return false;
+    auto ascii = [&](std::size_t i) { return bytes[i] > '\0' && static_cast<unsigned char>(bytes[i]) < 0x80; };
+    auto nul = [&](std::size_t i) { return bytes[i] == '\0'; };
+    return (ascii(0) && nul(1) && ascii(2) && nul(3)) || (nul(0) && ascii(1) && nul(2) && ascii(3));
+}
+
 // Windows-1252's bytes 0x80..0x9F. The five bytes the code page leaves undefined map to the
 // C1 controls of the same number, so that every byte survives a round trip.
 constexpr std::array<char32_t, 32> HighControls = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -273,7 +284,7 @@ std::optional<std::string> AsWindows1252(std::string_view text) {
             out += static_cast<char>(byte);
             return true;
         });
-    if (!fits || ByteOrderMark(out) != Mark::None || ReadsAsUtf8(CountUtf8(out)))
+    if (!fits || ByteOrderMark(out) != Mark::None || StartsAsUtf16WithoutMark(out) || ReadsAsUtf8(CountUtf8(out)))
         return std::nullopt;
     return out;
 }
@@ -295,6 +306,8 @@ std::string DecodeFileText(std::string_view bytes, FileEncoding& encoding) {
         encoding = FileEncoding::Utf16Be;
         return Utf16ToUtf8(bytes.substr(Utf16BeBom.size()), true, Utf16BeBom.size());
     case Mark::None:
+        if (StartsAsUtf16WithoutMark(bytes))
+            throw UnreadableEncoding("UTF-16 text without a byte-order mark is not supported");
         break;
     }
     Utf8Census census = CountUtf8(bytes);
@@ -327,7 +340,7 @@ std::string DecodeFileTextAs(std::string_view bytes, FileEncoding encoding) {
 
 bool StartsAsWideText(std::string_view head) {
     Mark mark = ByteOrderMark(head);
-    return mark == Mark::Utf16Le || mark == Mark::Utf16Be || mark == Mark::Utf32;
+    return mark == Mark::Utf16Le || mark == Mark::Utf16Be || mark == Mark::Utf32 || StartsAsUtf16WithoutMark(head);
 }
 
 std::string EncodeFileText(std::string_view text, FileEncoding encoding) {
@@ -337,7 +350,7 @@ std::string EncodeFileText(std::string_view text, FileEncoding encoding) {
             return std::move(*out);
         break;
     case FileEncoding::Utf8:
-        if (std::string out = NormalisedUtf8(text); !out.starts_with(Utf8Bom))
+        if (std::string out = NormalisedUtf8(text); !out.starts_with(Utf8Bom) && !StartsAsUtf16WithoutMark(out))
             return out;
         break;
     case FileEncoding::Utf8WithBom:

@@ -3,6 +3,7 @@
 // cannot be read at all, reports that on standard error and ends with exit code 1; either way
 // it leaves the file as it was. Peak memory of the whole program is measured with wait4.
 #include "DataHome.h"
+#include "Utf16Text.h"
 
 #include <QDir>
 #include <QTest>
@@ -104,6 +105,8 @@ private slots:
         QTest::addRow("UTF-32 text") << "utf32" << 1 << "UTF-32 text is not supported";
         QTest::addRow("UTF-16 text cut after an odd byte")
             << "utf16 odd" << 1 << "UTF-16 text with an odd number of bytes";
+        QTest::addRow("UTF-16 text without a byte-order mark")
+            << "utf16 without mark" << 1 << "UTF-16 text without a byte-order mark is not supported";
     }
     void readsTheFileOrReportsItAndLeavesIt() {
         QFETCH(QString, kind);
@@ -125,6 +128,8 @@ private slots:
             bytes = QByteArray("\xFF\xFE\0\0[\0\0\0O\0\0\0n\0\0\0c\0\0\0e\0\0\0]\0\0\0", 28);
         else if (kind == "utf16 odd")
             bytes = QByteArray("\xFF\xFE[\0O\0n\0c\0e\0]\0\r\0\n\0R", 19);
+        else if (kind == "utf16 without mark") // a passed appointment the check would clean
+            bytes = utf16(QStringLiteral("[Once]\r\nRow1=01.01.2000,vergangen\r\n")).mid(2);
         if (kind == "folder") {
             QVERIFY(QDir().mkpath(home.dataFile()));
         } else if (kind == "fifo") {

@@ -690,6 +690,18 @@ private slots:
         QCOMPARE(readBytes(path_), written);
     }
 
+    // Bytes that begin as UTF-16 without a mark would be refused by the next read.
+    void textThatLooksLikeUtf16WithoutMarkReadsBack() {
+        const std::string section("\0A\0B", 4);
+        {
+            TIniFile ini(name_);
+            ini.WriteString(section, "k", "x");
+            ini.UpdateFile();
+        }
+        TIniFile again(name_);
+        QCOMPARE(again.ReadString(section, "k", ""), std::string("x"));
+    }
+
     // An ASCII file might be either: it stays what the program has always written.
     void asciiFileTakesAnUmlautAsWindows1252() {
         writeBytes(path_, "[A]\r\nk=x\r\n");
@@ -1196,6 +1208,11 @@ private slots:
         QTest::addRow("group and mode") << "" << user << shared << 0640 << "member"
                                         << ""
                                         << "";
+        // Another member's earlier save left the lock file, with that member's umask.
+        QTest::addRow("group and mode, the lock file another member created")
+            << "others' lock" << user << shared << 0660 << "member"
+            << ""
+            << "";
         QTest::addRow("group the writer is not in: no more rights than others had")
             << "" << user << shared << 0664 << "owner"
             << "uid 65534 gid 65534 mode 0644 links 1"
@@ -1251,6 +1268,12 @@ private slots:
             QSKIP(qPrintable("the file system does not keep user attributes: " + QString(std::strerror(errno))));
         if (setup == "hard link")
             QCOMPARE(link(file.constData(), otherName.toLocal8Bit().constData()), 0);
+        if (setup == "others' lock") {
+            const QByteArray lock = file + ".lock";
+            writeBytes(QString::fromLocal8Bit(lock), {});
+            QCOMPARE(chown(lock.constData(), OtherUser, SharedGroup), 0);
+            QCOMPARE(chmod(lock.constData(), 0644), 0);
+        }
         const QString metadata = metadataOf(path_);
         if (setup == "acl")
             QVERIFY2(metadata.contains("user:1234:rw-,group::r--,group:100:r--,mask::rw-"), qPrintable(metadata));
@@ -1289,6 +1312,10 @@ private slots:
         const QString utf32 = "UTF-32 text is not supported";
         QTest::addRow("UTF-32 LE") << "bytes" << QByteArray("\xFF\xFE\0\0[\0\0\0A\0\0\0]\0\0\0", 16) << utf32;
         QTest::addRow("UTF-32 BE") << "bytes" << QByteArray("\0\0\xFE\xFF\0\0\0[\0\0\0A\0\0\0]", 16) << utf32;
+        // Read as 8-bit text it held no section, and a save broke its lines apart.
+        const QString withoutMark = "UTF-16 text without a byte-order mark is not supported";
+        QTest::addRow("UTF-16 LE without a byte-order mark") << "bytes" << utf16(text).mid(2) << withoutMark;
+        QTest::addRow("UTF-16 BE without a byte-order mark") << "bytes" << utf16(text, true).mid(2) << withoutMark;
         QTest::addRow("UTF-16 cut after an odd byte")
             << "bytes" << utf16(text).chopped(1) << "UTF-16 text with an odd number of bytes";
         const QString unpaired = "UTF-16 text with an unpaired surrogate at byte 16";

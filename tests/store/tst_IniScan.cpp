@@ -140,6 +140,8 @@ private slots:
         QTest::addRow("UTF-16 LE") << QByteArray("\xFF\xFE[\0R\0e\0g\0u\0l\0a\0r\0]\0", 20);
         QTest::addRow("UTF-16 BE") << QByteArray("\xFE\xFF\0[\0R\0e\0g\0u\0l\0a\0r\0]", 20);
         QTest::addRow("UTF-16 LE, the mark alone") << QByteArray("\xFF\xFE");
+        QTest::addRow("UTF-16 LE without a mark") << QByteArray("[\0R\0e\0g\0u\0l\0a\0r\0]\0", 18);
+        QTest::addRow("UTF-16 BE without a mark") << QByteArray("\0[\0R\0e\0g\0u\0l\0a\0r\0]", 18);
         QTest::addRow("UTF-32 LE") << QByteArray("\xFF\xFE\0\0[\0\0\0", 8);
         QTest::addRow("UTF-32 BE") << QByteArray("\0\0\xFE\xFF\0\0\0[", 8);
     }
