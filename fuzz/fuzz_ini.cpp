@@ -461,6 +461,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+bool ReadableText(const std::string& bytes) {
+    try {
+        DecodeFileText(bytes);
+        return true;
+    } catch (const UnreadableEncoding&) {
+        return false;
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     std::string raw = in.ConsumeBool() ? HandFile(in) : in.ConsumeRandomLengthString(1 << 16);
@@ -482,6 +491,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (secondWriter)
         SecondWriter(in, session.sections);
     const std::string othersBytes = ReadBytes(g_file);
+    if (!ReadableText(othersBytes)) {
+        // A hand edit left text the store cannot read: a commit must refuse it, not write over it.
+        try {
+            session.file.UpdateFile();
+        } catch (const EIniFileException&) {
+        }
+        if (ReadBytes(g_file) != othersBytes)
+            Fail("a commit wrote over a file it cannot read");
+        return 0;
+    }
     session.file.UpdateFile(); // a commit on a healthy disk must not fail
     std::string written = ReadBytes(g_file);
     if (session.touched.empty() && written != othersBytes)
