@@ -2,7 +2,8 @@
 // from the day, month and year the input chose, not from the text the check reads: a date
 // without year falls on its next occurrence (a 29 February on the 28th in a common year), a
 // recurring date with a year does so from that year on and counts its years, a two-digit year
-// lies within 50 years before and 49 after the current one, an appointment is due from 0 to
+// lies within 50 years before and 49 after the current one (in the recurring list it is the
+// latest year up to the current one with those digits), an appointment is due from 0 to
 // BeforeDate days ahead, and a one-time appointment with a year before today is announced and
 // removed. A date that does not exist ends the check with the conversion error, having shown
 // and changed nothing.
@@ -90,11 +91,14 @@ year_month_day NextOccurrence(unsigned d, unsigned m, year_month_day today) {
 // The written date: the first day of a recurring date with a year.
 std::optional<year_month_day> Written(const Appointment& a, year_month_day today) {
     int y = a.y;
-    if (a.form == Form::TwoDigitYear) {
+    if (a.form == Form::TwoDigitYear && a.once) {
         int base = int(today.year()) - 50;
         y = base - base % 100 + a.y;
         if (y < base)
             y += 100;
+    } else if (a.form == Form::TwoDigitYear) {
+        for (y = int(today.year()); y % 100 != a.y;)
+            --y;
     }
     year_month_day date = year(y) / month(a.m) / day(a.d);
     return y >= 1 && y <= 9999 && date.ok() ? std::optional(date) : std::nullopt;

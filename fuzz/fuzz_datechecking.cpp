@@ -26,8 +26,11 @@ bool Stored(const std::string& text, DateList list) {
     return std::regex_match(text, full) || (list == DateList::Recurring && std::regex_match(text, recurring));
 }
 
-std::optional<year_month_day> Read(const std::string& text) {
+// The date as the check reads it: in the recurring list a short year lies in the past.
+std::optional<year_month_day> Read(const std::string& text, DateList list, year_month_day today) {
     try {
+        if (list == DateList::Recurring && DateTextHasYear(text))
+            return ReadRecurringDateWithYear(text, today);
         return StrToDate(text);
     } catch (const EConvertError&) {
         return std::nullopt;
@@ -37,7 +40,7 @@ std::optional<year_month_day> Read(const std::string& text) {
 // The save and the date reader agree: a date the reader takes is not refused, and the stored
 // form is the same day and month, and the same year where the cell had one.
 void CheckCell(const std::string& cell, DateList list, year_month_day today) {
-    const std::optional<year_month_day> read = Read(cell);
+    const std::optional<year_month_day> read = Read(cell, list, today);
     std::optional<std::string> normalized;
     try {
         normalized = NormalizeDateCell(cell, list, today);
@@ -52,7 +55,8 @@ void CheckCell(const std::string& cell, DateList list, year_month_day today) {
         Fail("not a stored form", cell + "' -> '" + *normalized);
     if (NormalizeDateCell(*normalized, list, today) != normalized)
         Fail("a stored form does not normalise to itself", *normalized);
-    const std::optional<year_month_day> stored = Read(normalized->size() == 6 ? *normalized + "2000" : *normalized);
+    const std::optional<year_month_day> stored =
+        Read(normalized->size() == 6 ? *normalized + "2000" : *normalized, list, today);
     if (!stored)
         Fail("the stored form does not read", cell + "' -> '" + *normalized);
     if (read && (stored->day() != read->day() || stored->month() != read->month()))

@@ -83,7 +83,9 @@ std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList lis
         return FormatDate(nextOccurrence(md, today) / md);
     }
     // The year the reader took, also one below 100 written with three or four digits: the check
-    // reads the stored text back the same way.
+    // reads the stored text back the same way. A recurring date's short year lies in the past.
+    if (list == DateList::Recurring)
+        return FormatDate(ReadRecurringDateWithYear(text, today));
     return FormatDate(StrToDate(text));
 }
 

@@ -142,7 +142,7 @@ struct DueEntry {
 // Raises the conversion error for a date that cannot be read.
 DueEntry NextDue(DateAndText data, bool recurringList, year_month_day today) {
     if (recurringList && DateTextHasYear(data.date)) {
-        const year_month_day first = StrToDate(data.date);
+        const year_month_day first = ReadRecurringDateWithYear(data.date, today);
         const year_month_day date = NextAnniversary(first, today);
         return {(sys_days(date) - sys_days(today)).count(), FormatDate(date), data.text + YearsNote(first, date)};
     }
@@ -226,10 +226,10 @@ struct DatedText {
 };
 
 // The day the entry's date fell on within the missed days, with its date text as in a reminder.
-std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDays& missed) {
+std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDays& missed, year_month_day today) {
     try {
         if (DateTextHasYear(dateText)) {
-            const year_month_day first = StrToDate(dateText);
+            const year_month_day first = ReadRecurringDateWithYear(dateText, today);
             MissedDays sinceFirst = missed;
             sinceFirst.first = std::max(missed.first, first);
             std::optional<year_month_day> date = OccurrenceWithin(first.month() / first.day(), sinceFirst);
@@ -260,7 +260,7 @@ void ShowMissedAppointments(CheckContext& check, const std::vector<Entry>& recur
         DateAndText data = ExtractData(entry.value);
         if (data.date.empty())
             continue;
-        if (std::optional<DatedText> day = MissedDate(data.date, missed))
+        if (std::optional<DatedText> day = MissedDate(data.date, missed, check.today))
             found.push_back({day->date, {std::move(day->text), std::move(data.text) + day->note}});
     }
     if (found.empty())

@@ -53,16 +53,22 @@ int WindowedYear(int y, int currentYear) {
     return year < base ? year + 100 : year;
 }
 
+// The latest year up to the current one that ends in `y`'s last two digits.
+int PastYear(int y, int currentYear) {
+    int year = currentYear - currentYear % 100 + y % 100;
+    return year > currentYear ? year - 100 : year;
+}
+
 [[noreturn]] void NotADate(std::string_view text) {
     throw EConvertError("'" + ExcerptForMessage(text) + "' is not a valid date");
 }
-} // namespace
 
-year_month_day StrToDate(std::string_view text) {
+// The reading rules; `shortYear` gives the year that a one- or two-digit year stands for.
+// `currentYear` is asked only where the text needs it: a full date is read without the clock.
+template <typename CurrentYear>
+year_month_day ReadDate(std::string_view text, CurrentYear currentYear, int (*shortYear)(int, int)) {
     DateScanner scan(text);
     int d = 0, m = 0, y = 0, digits = 0;
-    // The clock only where the text needs it: a full date is read without it.
-    auto currentYear = [] { return static_cast<int>(Today().year()); };
     if (!scan.Number(d, digits) || !scan.Take('.') || !scan.Number(m, digits))
         NotADate(text);
     scan.SkipBlanks();
@@ -72,7 +78,7 @@ year_month_day StrToDate(std::string_view text) {
         if (!scan.Take('.') || !scan.Number(y, digits))
             NotADate(text);
         if (digits <= 2)
-            y = WindowedYear(y, currentYear());
+            y = shortYear(y, currentYear());
         scan.Take('.');
         scan.SkipBlanks();
         if (!scan.AtEnd())
@@ -84,6 +90,17 @@ year_month_day StrToDate(std::string_view text) {
     if (!date.ok())
         NotADate(text);
     return date;
+}
+} // namespace
+
+year_month_day StrToDate(std::string_view text) {
+    const auto currentYear = [] { return static_cast<int>(Today().year()); };
+    return ReadDate(text, currentYear, WindowedYear);
+}
+
+year_month_day ReadRecurringDateWithYear(std::string_view text, year_month_day today) {
+    const auto currentYear = [today] { return static_cast<int>(today.year()); };
+    return ReadDate(text, currentYear, PastYear);
 }
 
 void StrKuerzenBlanks(std::string& s) {

@@ -11,6 +11,12 @@
 // Throws EConvertError "'<text>' is not a valid date".
 std::chrono::year_month_day StrToDate(std::string_view text);
 
+// A date of the recurring list that carries its year: the day it first fell on. A year of one
+// or two digits is the latest year up to `today`'s that ends in those digits, since such a date
+// is a birthday or an anniversary ("15.12.56" in 2026 is 1956); a longer year stays as written.
+// Throws EConvertError as StrToDate does.
+std::chrono::year_month_day ReadRecurringDateWithYear(std::string_view text, std::chrono::year_month_day today);
+
 // Trims characters of code 32 or below from both ends, in place.
 void StrKuerzenBlanks(std::string& s);
 

@@ -66,6 +66,21 @@ private slots:
                                                        << "24.12.2003";
         QTest::addRow("recurring with four-digit year") << "1.2.1999" << R << "10.01.2026"
                                                         << "01.02.1999";
+        // A short year in the recurring list is a birthday's or an anniversary's: it lies in the past.
+        QTest::addRow("recurring_two_digit_year_came_first_in_a_year_to_come") << "15.12.56" << R << "10.01.2026"
+                                                                               << "15.12.1956";
+        QTest::addRow("recurring two-digit year of the current year") << "1.1.26" << R << "10.01.2026"
+                                                                      << "01.01.2026";
+        QTest::addRow("recurring two-digit year, day later this year") << "15.12.26" << R << "10.01.2026"
+                                                                       << "15.12.2026";
+        QTest::addRow("recurring two-digit year of next year is a century back") << "15.12.27" << R << "10.01.2026"
+                                                                                 << "15.12.1927";
+        QTest::addRow("recurring one-digit year") << "3.4.9" << R << "10.01.2026"
+                                                  << "03.04.2009";
+        QTest::addRow("recurring four-digit year to come stays") << "15.12.2056" << R << "10.01.2026"
+                                                                 << "15.12.2056";
+        QTest::addRow("one-time two-digit year of a birthday stays ahead") << "15.12.56" << O << "10.01.2026"
+                                                                           << "15.12.2056";
         QTest::addRow("one-time 5.3 later this year") << "5.3" << O << "10.01.2026"
                                                       << "05.03.2026";
         QTest::addRow("one-time 5.3. later this year") << "5.3." << O << "10.01.2026"

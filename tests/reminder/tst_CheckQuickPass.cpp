@@ -68,6 +68,11 @@ private slots:
             << QByteArray("[Regular]\r\nRow1=11.06.2027,Ab 2027\r\n") << QStringList{};
         QTest::addRow("a hand-edited date with a year in the recurring list")
             << QByteArray("[Regular]\r\nRow1=11.6.80,Abi\r\n") << QStringList{"Termin 11.06.2026: Abi (46 Jahre)"};
+        QTest::addRow("a two-digit year in the recurring list lies in the past")
+            << QByteArray("[Regular]\r\nRow1=11.6.56,Mama\r\nRow2=11.6.27,Uroma\r\n")
+            << QStringList{"Termin 11.06.2026: Uroma (99 Jahre)", "Termin 11.06.2026: Mama (70 Jahre)"};
+        QTest::addRow("a two-digit year in the one-time list may lie ahead")
+            << QByteArray("[Once]\r\nRow1=11.6.56,Zeitkapsel\r\n") << QStringList{};
         QTest::addRow("a full 29 February in the recurring list, in a common year")
             << QByteArray("[Regular]\r\nRow1=29.02.2024,Schalttag\r\n[Information]\r\nBeforeDate=300\r\n")
             << QStringList{"Termin 28.02.2027: Schalttag (3 Jahre)"};

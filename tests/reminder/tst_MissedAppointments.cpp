@@ -116,6 +116,12 @@ private slots:
             << "2026-06-02"
             << "2026-06-05" << login << QStringList{"03.06.1956,Anna", "04.06.2025,Bert"}
             << QStringList{"Verpasst:", "  03.06.2026: Anna (70 Jahre)", "  04.06.2026: Bert (1 Jahr)"} << "2026-06-06";
+        QTest::addRow("a recurring date with a two-digit year lies in the past")
+            << "2026-06-01"
+            << "2026-06-02"
+            << "2026-06-05" << login << QStringList{"3.6.56,Anna", "4.6.27,Bert"}
+            << QStringList{"Verpasst:", "  03.06.2026: Anna (70 Jahre)", "  04.06.2026: Bert (99 Jahre)"}
+            << "2026-06-06";
         QTest::addRow("a recurring date with a year still to come was not missed")
             << "2026-06-01"
             << "2026-06-02"

@@ -171,6 +171,14 @@ private slots:
         QTest::addRow("two-digit year, blanks and a closing dot")
             << QDate(2026, 6, 10) << QByteArray(" 11.6.80. ,Abi") << login
             << QStringList{"Termin 11.06.2026: Abi (46 Jahre)"};
+        QTest::addRow("two_digit_year_of_a_birthday_was_read_as_a_year_to_come")
+            << QDate(2026, 12, 15) << QByteArray("15.12.56,Mama") << login
+            << QStringList{"Termin 15.12.2026: Mama (70 Jahre)"};
+        QTest::addRow("two-digit year of the current year") << QDate(2026, 12, 15) << QByteArray("15.12.26,Einweihung")
+                                                            << login << QStringList{"Termin 15.12.2026: Einweihung"};
+        QTest::addRow("two-digit year of next year lies a century back")
+            << QDate(2026, 12, 15) << QByteArray("15.12.27,Uroma") << login
+            << QStringList{"Termin 15.12.2026: Uroma (99 Jahre)"};
         QTest::addRow("the one-time list keeps its single day")
             << QDate(2026, 12, 15) << QByteArray("ONCE") << login
             << QStringList{"Termin am 15.12.1956 verstrichen: 15.12.1956,Mama Geburtstag"};

@@ -121,6 +121,54 @@ private slots:
         }
     }
 
+    // A recurring date's short year is a birthday's or an anniversary's: never one still to come.
+    void readRecurringDateWithYear_data() {
+        QTest::addColumn<int>("currentYear");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // empty: a conversion error
+        QTest::addRow("two digits of a year gone by") << 2026 << "15.12.56"
+                                                      << "15.12.1956";
+        QTest::addRow("two digits of the current year") << 2026 << "15.12.26"
+                                                        << "15.12.2026";
+        QTest::addRow("two digits of next year: a century back") << 2026 << "15.12.27"
+                                                                 << "15.12.1927";
+        QTest::addRow("one digit") << 2026 << "1.1.9"
+                                   << "01.01.2009";
+        QTest::addRow("00 in the year 2000") << 2000 << "1.1.00"
+                                             << "01.01.2000";
+        QTest::addRow("99 in the year 2000") << 2000 << "1.1.99"
+                                             << "01.01.1999";
+        QTest::addRow("blanks and a closing dot") << 2026 << " 11.6.80. "
+                                                  << "11.06.1980";
+        QTest::addRow("three digits as written") << 2026 << "1.1.099"
+                                                 << "01.01.0099";
+        QTest::addRow("four digits still to come as written") << 2026 << "15.12.2056"
+                                                              << "15.12.2056";
+        QTest::addRow("29 February of a leap year") << 2026 << "29.2.96"
+                                                    << "29.02.1996";
+        QTest::addRow("29 February of a common year") << 2026 << "29.2.25"
+                                                      << "";
+        QTest::addRow("no year before year 1") << 50 << "1.1.51"
+                                               << "";
+    }
+    void readRecurringDateWithYear() {
+        QFETCH(int, currentYear);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        setToday(3000, 6, 15); // the year comes from the caller's today, not from the clock
+        const year_month_day today = year(currentYear) / June / 15d;
+        if (expected.isEmpty()) {
+            try {
+                ReadRecurringDateWithYear(text.toStdString(), today);
+                QFAIL("no conversion error");
+            } catch (const EConvertError& e) {
+                QCOMPARE(QString::fromStdString(e.what()), "'" + text + "' is not a valid date");
+            }
+        } else {
+            QCOMPARE(formatted(ReadRecurringDateWithYear(text.toStdString(), today)), expected);
+        }
+    }
+
     void strKuerzenBlanks_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
