@@ -6,8 +6,8 @@
 //   bench_accessible DATA-HOME
 #include "BenchTiming.h"
 #include "SilentWindows.h"
-#include "editor/Termed.h"
-#include "grid/ZAVgrid.h"
+#include "gui/editor/EditorWindow.h"
+#include "gui/grid/ListGrid.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -32,7 +32,7 @@ void Settle() {
 
 // What a screen reader asks when the list gets the focus: the table's size, its headers and
 // the cells of one screen.
-int ReadScreen(TZAVStringGrid* grid) {
+int ReadScreen(ListGrid* grid) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(grid);
     QAccessibleTableInterface* table = iface->tableInterface();
     int chars = table->rowCount() + table->columnCount();
@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
     Samples open, read, move;
     int rows = 0;
     for (int round = 0; round <= 7; ++round) {
-        std::unique_ptr<TDiziraDditForm> form;
+        std::unique_ptr<EditorWindow> form;
         open.Time([&] {
-            form = std::make_unique<TDiziraDditForm>(windows);
+            form = std::make_unique<EditorWindow>(windows);
             form->show();
             form->grab();
             Settle();

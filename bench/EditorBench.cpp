@@ -5,8 +5,8 @@
 //   bench_editor EMPTY-DATA-HOME SMALL-DATA-HOME LARGE-DATA-HOME
 #include "BenchTiming.h"
 #include "SilentWindows.h"
-#include "editor/Termed.h"
-#include "store/ZAVDataIniFile.h"
+#include "core/store/DataFile.h"
+#include "gui/editor/EditorWindow.h"
 
 #include <QApplication>
 #include <QSpinBox>
@@ -30,8 +30,8 @@ struct DataSet {
 };
 
 // Opening: constructed (which loads the data file), shown and every widget painted once.
-std::unique_ptr<TDiziraDditForm> OpenEditor(SilentWindows& windows) {
-    auto form = std::make_unique<TDiziraDditForm>(windows);
+std::unique_ptr<EditorWindow> OpenEditor(SilentWindows& windows) {
+    auto form = std::make_unique<EditorWindow>(windows);
     form->show();
     form->grab();
     return form;
@@ -41,7 +41,7 @@ std::unique_ptr<TDiziraDditForm> OpenEditor(SilentWindows& windows) {
 void MeasureRound(DataSet& data, SilentWindows& windows, int round) {
     setenv("XDG_DATA_HOME", data.home, 1);
     data.read.Time([&] {
-        TZAVDataIniFile file(DataFileName);
+        DataFile file(DataFileName);
         data.rows = 0;
         for (const char* section : {"Regular", "Once"})
             data.rows += int(file.ReadSectionLines(section).size());
@@ -57,7 +57,7 @@ void MeasureRound(DataSet& data, SilentWindows& windows, int round) {
 void Print(const char* label, const DataSet& d) {
     std::printf("%s: %d appointments\n", label, d.rows);
     bench::PrintHeader();
-    bench::PrintRow("read the data file once (TZAVDataIniFile)", d.read.Median());
+    bench::PrintRow("read the data file once (DataFile)", d.read.Median());
     bench::PrintRow("open the editor (load, show, first paint)", d.open.Median());
     bench::PrintRow("save (\"&Beenden\": check, write, reminder check)", d.save.Median());
 }

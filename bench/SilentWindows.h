@@ -1,8 +1,8 @@
 // The program's windows for a benchmark: nothing is shown, every window only counted.
 #pragma once
 
-#include "tools/AppWindows.h"
-#include "tools/ZavExceptions.h"
+#include "core/AppWindows.h"
+#include "core/errors/Exceptions.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 //   bench_store SMALL-DATA-HOME LARGE-DATA-HOME
 #include "BenchTiming.h"
 #include "SilentWindows.h"
-#include "reminder/TermInfo.h"
-#include "store/ZAVDataIniFile.h"
+#include "core/reminder/DueCheck.h"
+#include "core/store/DataFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +19,7 @@ using bench::SilentWindows;
 
 using Section = std::vector<std::pair<std::string, std::string>>;
 
-Section ReadList(const TIniFile& file, const char* section) {
+Section ReadList(const IniFile& file, const char* section) {
     return file.ReadSectionLines(section);
 }
 
@@ -31,7 +31,7 @@ struct Figures {
 Figures Measure(const char* dataHome, int runs) {
     setenv("XDG_DATA_HOME", dataHome, 1);
     Figures f;
-    std::string fileName = TZAVDataIniFile::FullName(DataFileName);
+    std::string fileName = DataFile::FullName(DataFileName);
     f.readBytes = bench::Measure(runs, [&] {
         std::ifstream in(fileName, std::ios::binary | std::ios::ate);
         std::string bytes(std::size_t(in.tellg()), '\0');
@@ -41,18 +41,18 @@ Figures Measure(const char* dataHome, int runs) {
     });
     Section regular, once;
     f.read = bench::Measure(runs, [&] {
-        TZAVDataIniFile file(DataFileName);
+        DataFile file(DataFileName);
         regular = ReadList(file, "Regular");
         once = ReadList(file, "Once");
     });
     f.entries = regular.size() + once.size();
     SilentWindows windows;
-    f.check = bench::Measure(runs, [&] { CheckDates(windows, CheckCaller::Login); });
+    f.check = bench::Measure(runs, [&] { RunDueCheck(windows, CheckCaller::Login); });
     if (windows.shown != 0)
         std::fprintf(stderr, "warning: the check showed %ld windows\n", windows.shown);
     // What the editor's save asks of the store: both lists erased and written anew, one commit.
     f.save = bench::Measure(runs, [&] {
-        TZAVDataIniFile file(DataFileName);
+        DataFile file(DataFileName);
         file.EraseSection("Regular");
         for (const auto& [key, value] : regular)
             file.WriteString("Regular", key, value);
@@ -68,8 +68,8 @@ void Print(const char* label, const Figures& f) {
     std::printf("%s: %zu appointments\n", label, f.entries);
     bench::PrintHeader();
     bench::PrintRow("read the file's bytes", f.readBytes);
-    bench::PrintRow("read both lists (TZAVDataIniFile)", f.read);
-    bench::PrintRow("CheckDates, nothing to show", f.check);
+    bench::PrintRow("read both lists (DataFile)", f.read);
+    bench::PrintRow("RunDueCheck, nothing to show", f.check);
     bench::PrintRow("save both lists (erase, write, UpdateFile)", f.save);
 }
 } // namespace

@@ -3,8 +3,8 @@
 // a paint must cost the same for any count.
 #include "BenchTiming.h"
 
-#include "grid/ZAVgrid.h"
-#include "store/IniFile.h"
+#include "core/store/IniFile.h"
+#include "gui/grid/ListGrid.h"
 
 #include <QApplication>
 #include <QImage>
@@ -18,8 +18,8 @@
 namespace {
 
 // The editor window's grid: two columns, one fixed header row.
-std::unique_ptr<TZAVStringGrid> EditorGrid() {
-    auto grid = std::make_unique<TZAVStringGrid>();
+std::unique_ptr<ListGrid> EditorGrid() {
+    auto grid = std::make_unique<ListGrid>();
     grid->SetColCount(2);
     grid->SetFixedCols(0);
     grid->SetRowCount(2);
@@ -36,7 +36,7 @@ std::unique_ptr<TZAVStringGrid> EditorGrid() {
 // A data file whose "Regular" section holds `rows` appointments, dates spread over the year.
 std::string MakeDataFile(const QTemporaryDir& dir, int rows) {
     const std::string name = dir.filePath(QStringLiteral("grid%1.ini").arg(rows)).toStdString();
-    TIniFile ini(name);
+    IniFile ini(name);
     for (int r = 1; r <= rows; ++r) {
         const int day = r % 28 + 1;
         const int month = r % 12 + 1;
@@ -57,20 +57,20 @@ Result Run(const QTemporaryDir& dir, int rows, int runs) {
     const std::string file = MakeDataFile(dir, rows);
     auto grid = EditorGrid();
     {
-        TIniFile ini(file);
+        IniFile ini(file);
         ini.ReadSection("Regular"); // the file is read once, outside the timing
         result.load = bench::Measure(runs, [&] { grid->LoadFromIni(&ini, QStringLiteral("Regular"), false); });
     }
     result.readAndLoad = bench::Measure(runs, [&] {
-        TIniFile ini(file);
+        IniFile ini(file);
         grid->LoadFromIni(&ini, QStringLiteral("Regular"), false);
     });
     {
         // Each save gets its own ini object, its file already read: one save's changes must not
         // weigh on the next.
-        std::vector<std::unique_ptr<TIniFile>> inis;
+        std::vector<std::unique_ptr<IniFile>> inis;
         for (int i = 0; i <= runs; ++i) {
-            inis.push_back(std::make_unique<TIniFile>(file));
+            inis.push_back(std::make_unique<IniFile>(file));
             inis.back()->ReadSection("Regular");
         }
         size_t next = 0;
@@ -79,7 +79,7 @@ Result Run(const QTemporaryDir& dir, int rows, int runs) {
     }
     const std::string copy = dir.filePath(QStringLiteral("save%1.ini").arg(rows)).toStdString();
     result.saveAndWrite = bench::Measure(runs, [&] {
-        TIniFile ini(copy);
+        IniFile ini(copy);
         grid->SaveToIni(&ini, QStringLiteral("Regular"), false, true);
         ini.UpdateFile();
     });

@@ -12,7 +12,7 @@ set(ZAV_PROGRAM_DIR lib/ruduroz)
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 
 # F1 must find the help page from the build tree too (./run starts bin/Ruduroz).
-set(ZAV_HELP_SOURCE ${CMAKE_SOURCE_DIR}/src/editor/hilfe.html)
+set(ZAV_HELP_SOURCE ${CMAKE_SOURCE_DIR}/src/gui/editor/hilfe.html)
 set(ZAV_HELP_BUILD ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/hilfe.html)
 add_custom_command(
     OUTPUT ${ZAV_HELP_BUILD}

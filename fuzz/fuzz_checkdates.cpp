@@ -8,11 +8,11 @@
 // removed. A date that does not exist ends the check with the conversion error, having shown
 // and changed nothing.
 #include "FuzzSupport.h"
-#include "reminder/TermInfo.h"
-#include "store/DateText.h"
-#include "store/ZAVDataIniFile.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/reminder/DueCheck.h"
+#include "core/store/DataFile.h"
+#include "core/store/DateText.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -140,7 +140,7 @@ std::string YearsNote(const Appointment& a, year_month_day today, year_month_day
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string& home = fuzz::MakeTempDir("checkdates");
     ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-    TZAVDataIniFile folders(DataFileName);
+    DataFile folders(DataFileName);
     g_file = folders.FileName();
     return 0;
 }
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Recording windows;
     bool stopped = false;
     try {
-        CheckDatesFully(windows, CheckCaller::Login);
+        RunFullDueCheck(windows, CheckCaller::Login);
     } catch (const EConvertError&) {
         stopped = true;
     }

@@ -5,12 +5,12 @@
 // Files come in every encoding the store meets; the pass leaves UTF-16 and UTF-32 to the full
 // read, and reads UTF-8 with stray bytes as the full read does.
 #include "FuzzSupport.h"
-#include "reminder/TermInfo.h"
-#include "store/IniFile.h"
-#include "store/IniScan.h"
-#include "store/TextCodec.h"
-#include "store/ZAVDataIniFile.h"
-#include "tools/Clock.h"
+#include "core/platform/Clock.h"
+#include "core/reminder/DueCheck.h"
+#include "core/store/DataFile.h"
+#include "core/store/IniFile.h"
+#include "core/store/IniScan.h"
+#include "core/store/TextCodec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -69,7 +69,7 @@ void CheckPassSeesWhatReadsSee(const std::string& bytes) {
     });
     if (result != IniScanResult::Done)
         Fail("the pass did not read the whole of a readable file");
-    TIniFile full(g_file);
+    IniFile full(g_file);
     for (std::size_t s = 0; s < Sections.size(); ++s)
         if (scanned[s] != full.ReadSectionLines(Sections[s]))
             Fail("the pass saw other lines than the full read in", std::string(Sections[s]));
@@ -81,7 +81,7 @@ void CheckPassSeesWhatReadsSee(const std::string& bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string& home = fuzz::MakeTempDir("checkscan");
     ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-    TZAVDataIniFile folders(DataFileName); // creates the folder chain
+    DataFile folders(DataFileName); // creates the folder chain
     g_file = folders.FileName();
     return 0;
 }
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CountingWindows windows;
     bool stopped = false;
     try {
-        CheckDatesFully(windows, caller);
+        RunFullDueCheck(windows, caller);
     } catch (const std::exception&) {
         stopped = true;
     }

@@ -1,10 +1,10 @@
 // The editor's normalisation of typed date cells on arbitrary text and an arbitrary "today":
 // a cell becomes one of the two stored forms, or is refused with EConvertError, and a stored
 // form normalises to itself, so that saving twice never changes a date.
-#include "editor/DateChecking.h"
-#include "store/DateText.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
+#include "core/editor/DateChecking.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/store/DateText.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

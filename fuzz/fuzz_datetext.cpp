@@ -1,10 +1,11 @@
 // The date-text reader on arbitrary text and an arbitrary "today": every text reads as a date
 // or raises EConvertError with the text quoted, a date that was read survives its stored form,
 // and the trim only ever cuts characters of code 32 or below off the ends.
-#include "store/DateText.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
-#include "tools/uZavTools.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/platform/ProgramFile.h"
+#include "core/store/DateText.h"
+#include "core/text/Words.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,8 +4,8 @@
 // same bytes, or its save is refused (a text or number the format cannot hold) before anything
 // is written.
 #include "FuzzSupport.h"
-#include "grid/ZAVgrid.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "gui/grid/ListGrid.h"
 
 #include <QApplication>
 #include <QFile>
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString in = g_dir + QStringLiteral("/in.txt"), out = g_dir + QStringLiteral("/out.txt");
     WriteBytes(in, data, size);
-    TZAVStringGrid grid;
+    ListGrid grid;
     fuzz::HeapPeak::Reset();
     try {
         grid.LoadFromFile(in);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0; // a text or number the format cannot hold: refused before anything is written
     }
     const QByteArray saved = ReadBytes(out);
-    TZAVStringGrid again;
+    ListGrid again;
     try {
         again.LoadFromFile(out);
     } catch (const Exception&) {

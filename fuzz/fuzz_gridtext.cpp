@@ -1,7 +1,7 @@
 // The grid text file's pure pieces on arbitrary bytes: decoding, line splitting, the integer
 // rule. A text the grid writes must read back as the same text.
-#include "grid/GridTextFile.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "gui/grid/GridTextFile.h"
 
 #include <cstdio>
 #include <cstdlib>

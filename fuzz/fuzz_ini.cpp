@@ -18,10 +18,10 @@
 // without a key, blank lines inside the lists); the second writer is another copy of the
 // program or a hand edit that inserts such lines.
 #include "FuzzSupport.h"
-#include "store/IniDocument.h"
-#include "store/IniFile.h"
-#include "store/TextCodec.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "core/store/IniDocument.h"
+#include "core/store/IniFile.h"
+#include "core/store/TextCodec.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -203,7 +203,7 @@ void HandEdit(FuzzedDataProvider& in) {
 void SecondWriter(FuzzedDataProvider& in, const std::vector<std::string>& names) {
     if (in.ConsumeBool())
         return HandEdit(in);
-    TIniFile other(g_file);
+    IniFile other(g_file);
     for (int steps = in.ConsumeIntegralInRange(1, 4); steps > 0; --steps) {
         std::string section = PickName(in, names), key = PickName(in, names);
         try {
@@ -218,7 +218,7 @@ void SecondWriter(FuzzedDataProvider& in, const std::vector<std::string>& names)
 }
 
 struct Session {
-    TIniFile file{g_file};
+    IniFile file{g_file};
     std::vector<std::string> sections, keys;
     std::set<std::pair<std::string, std::string>> touched; // (section, key); key "" for a whole section
     std::set<std::string> changed;                         // folded names of sections written or erased
@@ -300,7 +300,7 @@ struct Session {
     }
 
     // The section's lines that are no entries, as ReadSectionText gives them.
-    static Sectioned NonEntryLines(const TIniFile& file, const std::string& section) {
+    static Sectioned NonEntryLines(const IniFile& file, const std::string& section) {
         Sectioned result;
         for (const std::string& line : file.ReadSectionText(section)) {
             std::string_view name, key, value;
@@ -367,9 +367,9 @@ struct Session {
 
     // After a second writer's commit: what this object did not change is the other's.
     void CheckOtherWritersLinesKept(const std::string& othersBytes) const {
-        TIniFile others(g_file + ".other");
+        IniFile others(g_file + ".other");
         WriteBytes(g_file + ".other", othersBytes);
-        TIniFile reread(g_file);
+        IniFile reread(g_file);
         for (const std::string& section : SectionNames(othersBytes)) {
             std::string folded = Folded(section);
             if (folded.empty() || changed.count(folded))
@@ -396,7 +396,7 @@ struct Session {
 
     // The committed file, read by a new object, shows what this object showed.
     void CheckCommitted() const {
-        TIniFile reread(g_file);
+        IniFile reread(g_file);
         for (const auto& [section, key] : touched) {
             if (reread.SectionExists(section) != file.SectionExists(section))
                 Fail("section lost or gained by the commit", section);
@@ -435,7 +435,7 @@ bool EncodingKept(FileEncoding before, FileEncoding after, const std::string& wr
 // Every use reports the file as unreadable, with the codec's reason; nothing changes it.
 void CheckUnreadableRefused(const std::string& original, const std::string& reason) {
     const std::string expected = "Unable to read " + g_file + ": " + reason;
-    TIniFile file(g_file);
+    IniFile file(g_file);
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
             if (attempt == 0)

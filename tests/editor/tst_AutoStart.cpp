@@ -1,7 +1,7 @@
 #include "SystemctlStandIn.h"
-#include "tools/AutoStart.h"
-#include "tools/ZavExceptions.h"
-#include "tools/uZAVShell.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/AutoStart.h"
+#include "core/platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

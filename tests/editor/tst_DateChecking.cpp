@@ -1,6 +1,6 @@
-#include "editor/DateChecking.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
+#include "core/editor/DateChecking.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
 
 #include <QTest>
 

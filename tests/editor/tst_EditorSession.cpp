@@ -4,7 +4,7 @@
 #include "DataHome.h"
 #include "SystemctlStandIn.h"
 #include "XDriver.h"
-#include "tools/AutoStart.h"
+#include "core/platform/AutoStart.h"
 
 #include <QDate>
 #include <QDeadlineTimer>

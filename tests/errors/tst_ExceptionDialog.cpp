@@ -1,11 +1,12 @@
-#include "errors/ExceptionHandlers.h"
-#include "errors/SimpleExceptionLog.h"
-#include "errors/ZAVApplication.h"
-#include "errors/ZAVExceptDlg.h"
-#include "tools/Clock.h"
-#include "tools/MessageBox.h"
-#include "tools/ZavExceptions.h"
-#include "tools/uZavTools.h"
+#include "core/errors/ErrorLog.h"
+#include "core/errors/ExceptionHandlers.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/platform/ProgramFile.h"
+#include "core/text/Words.h"
+#include "gui/errors/ExceptionDialog.h"
+#include "gui/errors/GuardedApplication.h"
+#include "gui/widgets/MessageBox.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -86,15 +87,15 @@ private:
 
     // Runs `check` on the real dialog once its report is built; the dialog is closed afterwards
     // whatever happened, so that a failing check never leaves a modal loop behind.
-    void whileDialogShown(std::function<void(TExceptionDialog*)> check) {
+    void whileDialogShown(std::function<void(ExceptionDialog*)> check) {
         QTimer::singleShot(0, this, [check] {
-            TExceptionDialog* dialog = nullptr;
+            ExceptionDialog* dialog = nullptr;
             auto close = qScopeGuard([&] {
                 if (dialog && dialog->isVisible())
                     dialog->done(QDialog::Rejected);
             });
-            QTRY_VERIFY(TExceptionDialog::ActiveDialog() && TExceptionDialog::ActiveDialog()->isVisible());
-            dialog = TExceptionDialog::ActiveDialog();
+            QTRY_VERIFY(ExceptionDialog::ActiveDialog() && ExceptionDialog::ActiveDialog()->isVisible());
+            dialog = ExceptionDialog::ActiveDialog();
             // The details button is enabled once the report is built.
             QTRY_VERIFY(child<QPushButton>(dialog, "DetailsBtn")->isEnabled());
             check(dialog);
@@ -121,8 +122,7 @@ private slots:
     // Where the compositor places windows, it places the dialog over the window of the error.
     void dialogIsTransientForTheFormOfTheError() {
         QWindow* transientParent = nullptr;
-        whileDialogShown(
-            [&](TExceptionDialog* dialog) { transientParent = dialog->windowHandle()->transientParent(); });
+        whileDialogShown([&](ExceptionDialog* dialog) { transientParent = dialog->windowHandle()->transientParent(); });
         throwFromEdit();
         QCOMPARE(transientParent, form->windowHandle());
         form->activateWindow(); // the next tests' reports name the focused control
@@ -134,16 +134,16 @@ private slots:
         ErrorFileName = logPath.toStdString();
     }
     void cleanup() {
-        TExceptionDialog::reset();
+        ExceptionDialog::reset();
         MessageBox::reset();
         Clock::setLocalNowForTesting(std::nullopt);
     }
 
     void reportOfARealThrow() {
-        TExceptionDialog::setNextAnswer();
+        ExceptionDialog::setNextAnswer();
         throwFromEdit();
-        QCOMPARE(TExceptionDialog::shownDialogs().size(), 1);
-        const QString report = TExceptionDialog::shownDialogs()[0].report;
+        QCOMPARE(ExceptionDialog::shownDialogs().size(), 1);
+        const QString report = ExceptionDialog::shownDialogs()[0].report;
         const QStringList lines = report.split("\r\n");
         const QString delimiter(100, '-');
 
@@ -180,18 +180,18 @@ private slots:
     }
 
     void silentAbortIsDropped() {
-        TExceptionDialog::setNextAnswer();
+        ExceptionDialog::setNextAnswer();
         form->edit->setFocus();
         QTest::keyClick(form->edit, Qt::Key_F3);
-        QCOMPARE(TExceptionDialog::shownDialogs().size(), 0);
+        QCOMPARE(ExceptionDialog::shownDialogs().size(), 0);
         QVERIFY(!QFile::exists(logPath));
     }
 
     void exceptionFromTheLibraryHasNoStack() {
-        TExceptionDialog::setNextAnswer();
+        ExceptionDialog::setNextAnswer();
         QTimer::singleShot(0, this, [] { (void)std::string("abc").at(7); });
-        QTRY_COMPARE(TExceptionDialog::shownDialogs().size(), 1);
-        const QStringList lines = TExceptionDialog::shownDialogs()[0].report.split("\r\n");
+        QTRY_COMPARE(ExceptionDialog::shownDialogs().size(), 1);
+        const QStringList lines = ExceptionDialog::shownDialogs()[0].report.split("\r\n");
         QCOMPARE(lines[2], QString("Exception class: std::out_of_range"));
         QCOMPARE(lines[3], QString("Exception address: 00000000"));
         QCOMPARE(lines[5], QStringLiteral("Program  : ZAV Ruduroz 1.4"));
@@ -222,7 +222,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, scrollBar);
         QString report;
-        whileDialogShown([&](TExceptionDialog* dialog) {
+        whileDialogShown([&](ExceptionDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("ZAV Ruduroz - Anwendungsfehler"));
             auto* label = child<QPlainTextEdit>(dialog, "TextLabel");
             QCOMPARE(label->toPlainText(), QString(shown).replace("\r\n", "\n"));
@@ -234,7 +234,7 @@ private slots:
     }
 
     void detailsToggling() {
-        whileDialogShown([](TExceptionDialog* dialog) {
+        whileDialogShown([](ExceptionDialog* dialog) {
             auto* details = child<QPushButton>(dialog, "DetailsBtn");
             const int collapsed = dialog->height();
             QCOMPARE(collapsed, child<QWidget>(dialog, "Bevel1")->y());
@@ -276,7 +276,7 @@ private slots:
     void copyKeys() {
         QFETCH(int, modifiers);
         QFETCH(bool, copied);
-        whileDialogShown([&](TExceptionDialog* dialog) {
+        whileDialogShown([&](ExceptionDialog* dialog) {
             for (const char* control : {"OkBtn", "DetailsMemo", "TextLabel"}) {
                 QGuiApplication::clipboard()->setText("before");
                 QTest::keyClick(child<QWidget>(dialog, control), Qt::Key_C, Qt::KeyboardModifiers(modifiers));
@@ -289,7 +289,7 @@ private slots:
     void enterClosesEscDoesNot() {
         bool stayedOpen = false;
         int result = -1;
-        whileDialogShown([&](TExceptionDialog* dialog) {
+        whileDialogShown([&](ExceptionDialog* dialog) {
             connect(dialog, &QDialog::finished, dialog, [&](int r) { result = r; });
             QTest::keyClick(child<QWidget>(dialog, "DetailsMemo"), Qt::Key_Escape);
             QTest::keyClick(child<QWidget>(dialog, "OkBtn"), Qt::Key_Escape);
@@ -318,7 +318,7 @@ private slots:
         } watcher;
         qApp->installEventFilter(&watcher);
         int linesAfter = 0;
-        whileDialogShown([&](TExceptionDialog* dialog) {
+        whileDialogShown([&](ExceptionDialog* dialog) {
             linesAfter = child<QPlainTextEdit>(dialog, "DetailsMemo")->document()->blockCount();
         });
         throwFromEdit();
@@ -331,13 +331,13 @@ private slots:
 
     void secondExceptionWhileOpenGetsThePlainBox() {
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        whileDialogShown([this](TExceptionDialog*) {
-            QVERIFY(TExceptionDialog::HandlerBusy());
+        whileDialogShown([this](ExceptionDialog*) {
+            QVERIFY(ExceptionDialog::HandlerBusy());
             QTimer::singleShot(0, this, [] { throw EConvertError("second"); });
             QTRY_COMPARE(MessageBox::shownBoxes().size(), 1);
         });
         throwFromEdit("first");
-        QVERIFY(!TExceptionDialog::HandlerBusy());
+        QVERIFY(!ExceptionDialog::HandlerBusy());
         QCOMPARE(MessageBox::shownBoxes().size(), 1);
         QCOMPARE(MessageBox::shownBoxes()[0].title, QString("ZAV Ruduroz"));
         QCOMPARE(MessageBox::shownBoxes()[0].text, QString("second."));
@@ -350,32 +350,32 @@ private slots:
     }
 
     void laterEntriesAreSeparated() {
-        TExceptionDialog::setNextAnswer();
-        TExceptionDialog::setNextAnswer();
+        ExceptionDialog::setNextAnswer();
+        ExceptionDialog::setNextAnswer();
         throwFromEdit("one");
         throwFromEdit("two");
-        QCOMPARE(TExceptionDialog::shownDialogs().size(), 2);
-        QCOMPARE(readAll(logPath), expectedEntry(TExceptionDialog::shownDialogs()[0].report) + "\r\n" +
-                                       expectedEntry(TExceptionDialog::shownDialogs()[1].report));
+        QCOMPARE(ExceptionDialog::shownDialogs().size(), 2);
+        QCOMPARE(readAll(logPath), expectedEntry(ExceptionDialog::shownDialogs()[0].report) + "\r\n" +
+                                       expectedEntry(ExceptionDialog::shownDialogs()[1].report));
     }
 
     void unwritableLogStillShowsTheReport() {
         ErrorFileName = dir.filePath("missing/folder/Ruduroz_Err.log").toStdString();
-        TExceptionDialog::setNextAnswer();
+        ExceptionDialog::setNextAnswer();
         throwFromEdit();
-        QCOMPARE(TExceptionDialog::shownDialogs().size(), 1);
-        QVERIFY(TExceptionDialog::shownDialogs()[0].report.contains("Exception class: EConvertError"));
+        QCOMPARE(ExceptionDialog::shownDialogs().size(), 1);
+        QVERIFY(ExceptionDialog::shownDialogs()[0].report.contains("Exception class: EConvertError"));
         QVERIFY(!QFile::exists(dir.filePath("missing")));
     }
 
     void noFocusNoActiveControlsSection() {
-        TExceptionDialog::setNextAnswer();
+        ExceptionDialog::setNextAnswer();
         form->edit->clearFocus();
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(!focus);
         QTimer::singleShot(0, this, [] { throw EConvertError("timer"); });
-        QTRY_COMPARE(TExceptionDialog::shownDialogs().size(), 1);
-        const QString report = TExceptionDialog::shownDialogs()[0].report;
+        QTRY_COMPARE(ExceptionDialog::shownDialogs().size(), 1);
+        const QString report = ExceptionDialog::shownDialogs()[0].report;
         QVERIFY(!report.contains("Active Controls hiearchy:"));
         QVERIFY(report.endsWith(QString(100, '-')));
         QVERIFY(report.contains("Display  : "));
@@ -384,7 +384,7 @@ private slots:
 
 int main(int argc, char** argv) {
     ExceptionHandlersGuard handlers;
-    ZAVApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     TestExceptionDialog test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,12 +1,13 @@
 // The exception dialog in a real X server: the window is exposed asynchronously there, after
 // it is shown, so only here does it show whether the user sees the dialog before the report
 // (which can take a while to build) is ready.
-#include "errors/ExceptionHandlers.h"
-#include "errors/SimpleExceptionLog.h"
-#include "errors/ZAVApplication.h"
-#include "errors/ZAVExceptDlg.h"
-#include "tools/ZavExceptions.h"
-#include "tools/uZavTools.h"
+#include "core/errors/ErrorLog.h"
+#include "core/errors/ExceptionHandlers.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/ProgramFile.h"
+#include "core/text/Words.h"
+#include "gui/errors/ExceptionDialog.h"
+#include "gui/errors/GuardedApplication.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -144,13 +145,13 @@ private slots:
         qApp->installEventFilter(&watcher);
         int linesAfter = 0;
         QTimer::singleShot(0, this, [&linesAfter] {
-            TExceptionDialog* dialog = nullptr;
+            ExceptionDialog* dialog = nullptr;
             auto close = qScopeGuard([&] {
                 if (dialog && dialog->isVisible())
                     dialog->done(QDialog::Accepted);
             });
-            QTRY_VERIFY(TExceptionDialog::ActiveDialog() && TExceptionDialog::ActiveDialog()->isVisible());
-            dialog = TExceptionDialog::ActiveDialog();
+            QTRY_VERIFY(ExceptionDialog::ActiveDialog() && ExceptionDialog::ActiveDialog()->isVisible());
+            dialog = ExceptionDialog::ActiveDialog();
             QTRY_VERIFY(dialog->findChild<QPushButton*>("DetailsBtn")->isEnabled());
             linesAfter = dialog->findChild<QPlainTextEdit*>("DetailsMemo")->document()->blockCount();
         });
@@ -165,7 +166,7 @@ private slots:
 
 int main(int argc, char** argv) {
     ExceptionHandlersGuard handlers;
-    ZAVApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     TestExceptionDialogXvfb test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,8 +1,8 @@
-#include "errors/ExceptionHandlers.h"
-#include "errors/ExceptionTracking.h"
-#include "errors/SimpleExceptionLog.h"
-#include "errors/SystemInfo.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/ErrorLog.h"
+#include "core/errors/ExceptionHandlers.h"
+#include "core/errors/ExceptionTracking.h"
+#include "core/errors/Exceptions.h"
+#include "core/errors/SystemInfo.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -178,7 +178,7 @@ private slots:
     void processorLineBlankDroppedInTheLog() {
         QTemporaryDir dir;
         QString path = dir.filePath("log");
-        TSimpleExceptionLog log(path.toStdString());
+        ErrorLog log(path.toStdString());
         log.OpenLog();
         log.Write(ProcessorLine("vendor_id : V\nmodel name : M\ncpu MHz : 1\n", false));
         log.CloseLog();

@@ -2,8 +2,8 @@
 // pick list, and the rows as plain lists for QCOMPARE.
 #pragma once
 
-#include "grid/ZAVGridInplaceEdit.h"
-#include "grid/ZAVgrid.h"
+#include "gui/grid/ListGrid.h"
+#include "gui/grid/ListGridInplaceEdit.h"
 
 #include <QList>
 #include <QStringList>
@@ -12,7 +12,7 @@
 using Rows = QList<QStringList>;
 
 // Two columns, one fixed header row, no fixed column, as the editor window has them.
-inline void SetUpEditorGrid(TZAVStringGrid& grid) {
+inline void SetUpEditorGrid(ListGrid& grid) {
     grid.SetColCount(2);
     grid.SetFixedCols(0);
     grid.SetRowCount(2);
@@ -26,9 +26,9 @@ inline void SetUpEditorGrid(TZAVStringGrid& grid) {
 
 // A grid in `window` whose cell (1, 1) holds "Apfel" and picks from three fruits, its editor
 // always shown, 340 x 60 pixels at the window's top left.
-inline TZAVStringGrid* AddFruitPickGrid(QWidget& window) {
+inline ListGrid* AddFruitPickGrid(QWidget& window) {
     window.setObjectName(QStringLiteral("DiziraDditForm"));
-    auto* grid = new TZAVStringGrid(&window);
+    auto* grid = new ListGrid(&window);
     grid->setObjectName(QStringLiteral("Grid2"));
     grid->SetColCount(2);
     grid->SetRowCount(2);
@@ -37,11 +37,11 @@ inline TZAVStringGrid* AddFruitPickGrid(QWidget& window) {
     grid->SetColWidths(0, 120);
     grid->SetColWidths(1, 200);
     grid->SetCells(1, 1, QStringLiteral("Apfel"));
-    grid->GetInplaceStyle = [](TZAVStringGrid*, int col, int, TInplaceStyle& style) {
+    grid->GetInplaceStyle = [](ListGrid*, int col, int, InplaceStyle& style) {
         if (col == 1)
             style = isPickList;
     };
-    grid->GetPickList = [](TZAVStringGrid*, int, int, std::optional<QStringList>& list, int&) {
+    grid->GetPickList = [](ListGrid*, int, int, std::optional<QStringList>& list, int&) {
         list = QStringList{QStringLiteral("Apfel"), QStringLiteral("Birne"), QStringLiteral("Kirsche")};
     };
     grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
@@ -51,11 +51,11 @@ inline TZAVStringGrid* AddFruitPickGrid(QWidget& window) {
 
 // The editor on the fruit cell, shown and holding the keyboard focus; null when the focus
 // never arrives.
-inline TZAVGridInplaceEdit* FocusFruitEditor(TZAVStringGrid& grid) {
+inline ListGridInplaceEdit* FocusFruitEditor(ListGrid& grid) {
     grid.setFocus();
     grid.FocusCell(1, 1);
     grid.ShowEditor();
-    auto* editor = qobject_cast<TZAVGridInplaceEdit*>(grid.InplaceEditor());
+    auto* editor = qobject_cast<ListGridInplaceEdit*>(grid.InplaceEditor());
     if (!editor)
         return nullptr;
     editor->setFocus();
@@ -63,7 +63,7 @@ inline TZAVGridInplaceEdit* FocusFruitEditor(TZAVStringGrid& grid) {
 }
 
 // Data rows from row `first` on: RowCount becomes first + rows.
-inline void FillRows(TStringGrid& grid, const Rows& rows, int first = 1) {
+inline void FillRows(StringGrid& grid, const Rows& rows, int first = 1) {
     grid.SetRowCount(first + static_cast<int>(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows.at(r).size(); ++c)
@@ -71,13 +71,13 @@ inline void FillRows(TStringGrid& grid, const Rows& rows, int first = 1) {
 }
 
 // The texts of rows first .. last (inclusive), ColCount columns each.
-inline Rows RowsOf(const TStringGrid& grid, int first, int last) {
+inline Rows RowsOf(const StringGrid& grid, int first, int last) {
     Rows result;
     for (int r = first; r <= last; ++r)
         result.append(grid.Rows(r));
     return result;
 }
 
-inline Rows DataRows(const TStringGrid& grid) {
+inline Rows DataRows(const StringGrid& grid) {
     return RowsOf(grid, grid.FixedRows(), grid.RowCount() - 1);
 }

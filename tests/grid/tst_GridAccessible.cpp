@@ -2,10 +2,10 @@
 // events that tell a screen reader what moved and changed.
 #include "GridTestUtil.h"
 
-#include "grid/GridAccessible.h"
-#include "grid/InplaceEdit.h"
-#include "grid/ZAVGridInplaceEdit.h"
-#include "grid/ZAVPopupListbox.h"
+#include "gui/grid/GridAccessible.h"
+#include "gui/grid/InplaceEdit.h"
+#include "gui/grid/ListGridInplaceEdit.h"
+#include "gui/grid/PickListBox.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -47,25 +47,25 @@ const Rows threeRows = {{QStringLiteral("01.02."), QStringLiteral("Geburtstag An
                         {QStringLiteral("03.10."), QString()}};
 
 // The editor window's grid, its editor always shown.
-void SetUpEditingGrid(TZAVStringGrid& grid) {
+void SetUpEditingGrid(ListGrid& grid) {
     SetUpEditorGrid(grid);
     grid.SetOptions(grid.Options() | goAlwaysShowEditor);
 }
 
-void LoadThreeRows(TZAVStringGrid& grid) {
+void LoadThreeRows(ListGrid& grid) {
     grid.Loaded();
     FillRows(grid, threeRows);
 }
 
 // Loads the three rows into the grid and shows its window; false when it never shows.
-bool LoadAndShow(QWidget& window, TZAVStringGrid& grid) {
+bool LoadAndShow(QWidget& window, ListGrid& grid) {
     LoadThreeRows(grid);
     window.show();
     return QTest::qWaitForWindowExposed(&window);
 }
 
 // The editor on the first date, with the keyboard focus; false when the focus never arrives.
-bool EditFirstDate(TZAVStringGrid& grid) {
+bool EditFirstDate(ListGrid& grid) {
     grid.FocusCell(0, 1);
     grid.setFocus();
     return QTest::qWaitFor([&grid] { return grid.InplaceEditor()->hasFocus(); });
@@ -111,7 +111,7 @@ void TestGridAccessible::tableShape() {
     QFETCH(int, fixedCols);
     QFETCH(int, tableRows);
     QFETCH(int, tableColumns);
-    TZAVStringGrid grid;
+    ListGrid grid;
     SetUpEditorGrid(grid);
     grid.SetRowCount(rowCount);
     grid.SetFixedCols(fixedCols);
@@ -141,7 +141,7 @@ void TestGridAccessible::tableShape() {
 }
 
 void TestGridAccessible::cellTexts() {
-    TZAVStringGrid grid;
+    ListGrid grid;
     SetUpEditorGrid(grid);
     LoadThreeRows(grid);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
@@ -174,7 +174,7 @@ void TestGridAccessible::outOfRangeIndicesGiveNothing_data() {
 void TestGridAccessible::outOfRangeIndicesGiveNothing() {
     QFETCH(int, row);
     QFETCH(int, column);
-    TZAVStringGrid grid;
+    ListGrid grid;
     SetUpEditorGrid(grid);
     LoadThreeRows(grid);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
@@ -208,7 +208,7 @@ void TestGridAccessible::rowsInsertedAndDeleted() {
     QFETCH(int, modelChange);
     QFETCH(int, changedRow);
     QFETCH(QStringList, dates);
-    TZAVStringGrid grid;
+    ListGrid grid;
     SetUpEditorGrid(grid);
     LoadThreeRows(grid);
     QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
@@ -235,7 +235,7 @@ void TestGridAccessible::rowsInsertedAndDeleted() {
 
 void TestGridAccessible::currentCellFocusedAndSelected() {
     QWidget window;
-    TZAVStringGrid grid(&window);
+    ListGrid grid(&window);
     SetUpEditingGrid(grid);
     QVERIFY(LoadAndShow(window, grid));
     QVERIFY(EditFirstDate(grid));
@@ -266,7 +266,7 @@ void TestGridAccessible::movingTheCurrentCellSendsFocusForTheNewCell() {
     QFETCH(int, col);
     QFETCH(int, row);
     QWidget window;
-    TZAVStringGrid grid(&window);
+    ListGrid grid(&window);
     SetUpEditingGrid(grid);
     QVERIFY(LoadAndShow(window, grid));
     QVERIFY(EditFirstDate(grid));
@@ -286,7 +286,7 @@ void TestGridAccessible::movingTheCurrentCellSendsFocusForTheNewCell() {
 
 void TestGridAccessible::changedCellTextSendsNameChange() {
     QWidget window;
-    TZAVStringGrid grid(&window);
+    ListGrid grid(&window);
     SetUpEditingGrid(grid);
     QVERIFY(LoadAndShow(window, grid));
     QVERIFY(EditFirstDate(grid));
@@ -318,7 +318,7 @@ void TestGridAccessible::editorNamedByColumnAndRow() {
     QFETCH(int, row);
     QFETCH(QString, name);
     QWidget window;
-    TZAVStringGrid grid(&window);
+    ListGrid grid(&window);
     SetUpEditingGrid(grid);
     QVERIFY(LoadAndShow(window, grid));
     grid.FocusCell(col, row);
@@ -328,15 +328,15 @@ void TestGridAccessible::editorNamedByColumnAndRow() {
 
 void TestGridAccessible::editButtonIsAButtonNamedByWhatItDoes() {
     QWidget window;
-    TZAVStringGrid grid(&window);
+    ListGrid grid(&window);
     SetUpEditingGrid(grid);
     grid.SetEditButtonName(QStringLiteral("Datum auswählen"));
-    grid.GetInplaceStyle = [](TZAVStringGrid*, int col, int, TInplaceStyle& style) {
+    grid.GetInplaceStyle = [](ListGrid*, int col, int, InplaceStyle& style) {
         if (col == 0)
             style = isButton;
     };
     int clicks = 0;
-    grid.OnEditButtonClick = [&clicks](TZAVStringGrid*, int, int) { ++clicks; };
+    grid.OnEditButtonClick = [&clicks](ListGrid*, int, int) { ++clicks; };
     QVERIFY(LoadAndShow(window, grid));
     grid.FocusCell(0, 1);
 
@@ -358,19 +358,19 @@ void TestGridAccessible::editButtonIsAButtonNamedByWhatItDoes() {
 
 void TestGridAccessible::pickListReadableAsList() {
     QWidget window;
-    TZAVStringGrid grid(&window);
+    ListGrid grid(&window);
     SetUpEditingGrid(grid);
-    grid.GetInplaceStyle = [](TZAVStringGrid*, int, int, TInplaceStyle& style) { style = isPickList; };
-    grid.GetPickList = [](TZAVStringGrid*, int, int, std::optional<QStringList>& list, int&) {
+    grid.GetInplaceStyle = [](ListGrid*, int, int, InplaceStyle& style) { style = isPickList; };
+    grid.GetPickList = [](ListGrid*, int, int, std::optional<QStringList>& list, int&) {
         list = QStringList{QStringLiteral("Arzt"), QStringLiteral("Zahnarzt")};
     };
     QVERIFY(LoadAndShow(window, grid));
     grid.FocusCell(1, 2);
-    auto* editor = qobject_cast<TZAVGridInplaceEdit*>(grid.InplaceEditor());
-    QVERIFY(editor && editor->PickListBox());
+    auto* editor = qobject_cast<ListGridInplaceEdit*>(grid.InplaceEditor());
+    QVERIFY(editor && editor->PickList());
     editor->DropDown();
 
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(editor->PickListBox());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(editor->PickList());
     QCOMPARE(list->role(), QAccessible::List);
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Auswahl für Termin, Zeile 2"));
     QCOMPARE(list->childCount(), 2);

@@ -1,6 +1,6 @@
 // The grid's cell storage on its own: what reads as empty, moves of texts in rows of any
 // length, and the one-pass delete against deleting row by row.
-#include "grid/GridCells.h"
+#include "gui/grid/GridCells.h"
 
 #include <QRandomGenerator>
 #include <QTest>

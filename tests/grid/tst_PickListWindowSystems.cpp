@@ -3,9 +3,9 @@
 // its cell, a typed key stays in the editor, and a click on an entry takes it.
 #include "GridTestUtil.h"
 
-#include "grid/ZAVGridInplaceEdit.h"
-#include "grid/ZAVPopupListbox.h"
-#include "grid/ZAVgrid.h"
+#include "gui/grid/ListGrid.h"
+#include "gui/grid/ListGridInplaceEdit.h"
+#include "gui/grid/PickListBox.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -32,7 +32,7 @@ private slots:
 
     void opensBelowItsCellKeepsTheKeysAndTakesAClick() {
         QWidget window;
-        TZAVStringGrid* grid = AddFruitPickGrid(window);
+        ListGrid* grid = AddFruitPickGrid(window);
         // A Wayland client never learns where the compositor put an ordinary window; one filling
         // the screen lies where the test can point at it. X11 puts it where asked.
         QPoint origin;
@@ -48,14 +48,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.isActiveWindow());
 
-        TZAVGridInplaceEdit* editor = FocusFruitEditor(*grid);
+        ListGridInplaceEdit* editor = FocusFruitEditor(*grid);
         QVERIFY(editor);
-        QCOMPARE(editor->InplaceStyle(), isPickList);
+        QCOMPARE(editor->Style(), isPickList);
         const QPoint editorOnScreen = origin + editor->mapTo(&window, QPoint(0, 0));
 
         QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("alt+Down")}));
         QTRY_VERIFY(editor->ListVisible());
-        TZAVPopupListbox* list = editor->PickListBox();
+        PickListBox* list = editor->PickList();
         QVERIFY(QTest::qWaitForWindowExposed(list));
         QCOMPARE(list->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)),
                  editorOnScreen - origin + QPoint(0, editor->height()));

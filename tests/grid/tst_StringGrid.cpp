@@ -2,8 +2,8 @@
 // the in-place editor's life cycle.
 #include "GridTestUtil.h"
 
-#include "grid/InplaceEdit.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "gui/grid/InplaceEdit.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -17,14 +17,14 @@ Q_DECLARE_METATYPE(Rows)
 namespace {
 
 // A grid that notes the keys reaching its KeyDown and whose CanEditModify a test can choose.
-class KeyGrid : public TStringGrid {
+class KeyGrid : public StringGrid {
 public:
     bool modify = true;
     QList<int> keysSeen;
     bool CanEditModify() override { return modify; }
     void KeyDown(int& key, Qt::KeyboardModifiers shift) override {
         keysSeen.append(key);
-        TStringGrid::KeyDown(key, shift);
+        StringGrid::KeyDown(key, shift);
     }
 };
 
@@ -34,7 +34,7 @@ struct Window {
     KeyGrid* grid = new KeyGrid;
     QLineEdit* other = new QLineEdit;
 
-    explicit Window(TGridOptions extra = {}) {
+    explicit Window(GridOptions extra = {}) {
         auto* layout = new QVBoxLayout(&widget);
         layout->addWidget(grid);
         layout->addWidget(other);
@@ -86,7 +86,7 @@ private slots:
 };
 
 void TestStringGrid::defaultsAndObjectNames() {
-    TStringGrid grid;
+    StringGrid grid;
     QCOMPARE(grid.RowCount(), 5);
     QCOMPARE(grid.ColCount(), 5);
     QCOMPARE(grid.FixedRows(), 1);
@@ -98,12 +98,12 @@ void TestStringGrid::defaultsAndObjectNames() {
     QCOMPARE(grid.Cells(3, 3), QString());
     QCOMPARE(grid.Cells(-1, 70000), QString());
     QCOMPARE(grid.viewport()->objectName(), QStringLiteral("GridViewport"));
-    TZAVStringGrid zav;
+    ListGrid zav;
     QCOMPARE(zav.objectName(), QStringLiteral("ZAVStringGrid"));
 }
 
 void TestStringGrid::cutRowsAndColumnsKeepTheirTexts() {
-    TStringGrid grid;
+    StringGrid grid;
     grid.SetCells(4, 4, QStringLiteral("Ecke"));
     grid.SetRowCount(2);
     grid.SetColCount(2);
@@ -132,12 +132,12 @@ void TestStringGrid::rowMovedAndColumnMoved() {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QStringList, expected);
-    TStringGrid grid;
+    StringGrid grid;
     for (int i = 0; i < 5; ++i)
         grid.SetCells(columns ? i : 0, columns ? 0 : i, QString::number(i));
     QList<int> event;
-    grid.OnRowMoved = [&](TStringGrid*, int f, int t) { event << 0 << f << t; };
-    grid.OnColumnMoved = [&](TStringGrid*, int f, int t) { event << 1 << f << t; };
+    grid.OnRowMoved = [&](StringGrid*, int f, int t) { event << 0 << f << t; };
+    grid.OnColumnMoved = [&](StringGrid*, int f, int t) { event << 1 << f << t; };
     if (columns)
         grid.ColumnMoved(from, to);
     else
@@ -150,7 +150,7 @@ void TestStringGrid::rowMovedAndColumnMoved() {
 }
 
 void TestStringGrid::heights() {
-    TStringGrid grid;
+    StringGrid grid;
     grid.SetRowHeights(2, 40);
     grid.SetColWidths(3, 10);
     QCOMPARE(grid.RowHeights(2), 40);
@@ -203,7 +203,7 @@ void TestStringGrid::navigationKeys() {
     QFETCH(bool, tabs);
     QFETCH(int, col);
     QFETCH(int, row);
-    TStringGrid grid;
+    StringGrid grid;
     grid.resize(300, 200);
     grid.SetRowCount(100);
     if (tabs)
@@ -219,7 +219,7 @@ void TestStringGrid::navigationKeys() {
 }
 
 void TestStringGrid::mouseSelectsCell() {
-    TStringGrid grid;
+    StringGrid grid;
     grid.resize(400, 300);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -245,17 +245,17 @@ void TestStringGrid::dragging_data() {
 void TestStringGrid::dragging() {
     QFETCH(int, option);
     QFETCH(bool, allowed);
-    TStringGrid grid;
+    StringGrid grid;
     grid.resize(400, 300);
     if (allowed)
-        grid.SetOptions(grid.Options() | TGridOption(option));
+        grid.SetOptions(grid.Options() | GridOption(option));
     for (int i = 0; i < 5; ++i) {
         grid.SetCells(4, i, QStringLiteral("r%1").arg(i)); // rows marked in column 4
         grid.SetCells(i, 4, QStringLiteral("c%1").arg(i)); // columns marked in row 4
     }
     QList<int> moved;
-    grid.OnRowMoved = [&](TStringGrid*, int from, int to) { moved << 0 << from << to; };
-    grid.OnColumnMoved = [&](TStringGrid*, int from, int to) { moved << 1 << from << to; };
+    grid.OnRowMoved = [&](StringGrid*, int from, int to) { moved << 0 << from << to; };
+    grid.OnColumnMoved = [&](StringGrid*, int from, int to) { moved << 1 << from << to; };
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QPoint from;
@@ -295,7 +295,7 @@ void TestStringGrid::dragging() {
 }
 
 void TestStringGrid::cellRectAndMouseToCellAgree() {
-    TStringGrid grid;
+    StringGrid grid;
     grid.resize(400, 300);
     grid.SetRowCount(50);
     grid.SetRowHeights(3, 50);
@@ -323,7 +323,7 @@ void TestStringGrid::typingStartsEditingAndTabCommits() {
     window.grid->SetCells(1, 1, QStringLiteral("alt"));
     QVERIFY(window.Show());
     QTest::keyClicks(window.grid, QStringLiteral("neu"));
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     QVERIFY(editor && editor->isVisible());
     QVERIFY(editor->hasFocus());
     QCOMPARE(editor->text(), QStringLiteral("neu")); // the first character replaced the text
@@ -342,7 +342,7 @@ void TestStringGrid::refusedKeyDoesNotBounceBetweenGridAndEditor() {
     window.grid->SetCells(1, 1, QStringLiteral("alt"));
     QVERIFY(window.Show());
     QTest::keyClick(window.grid, Qt::Key_F2);
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     QVERIFY(editor && editor->isVisible());
     editor->setReadOnly(true);
     window.grid->setFocus();
@@ -356,7 +356,7 @@ void TestStringGrid::escapeReverts() {
     window.grid->SetCells(1, 1, QStringLiteral("alt"));
     QVERIFY(window.Show());
     QTest::keyClick(window.grid, Qt::Key_F2);
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     QVERIFY(editor && editor->isVisible());
     QTest::keyClicks(editor, QStringLiteral("xyz"));
     QCOMPARE(editor->text(), QStringLiteral("altxyz"));
@@ -370,7 +370,7 @@ void TestStringGrid::enterTogglesEditor() {
     Window window;
     QVERIFY(window.Show());
     QTest::keyClick(window.grid, Qt::Key_Return);
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     QVERIFY(editor && editor->isVisible());
     QTest::keyClicks(editor, QStringLiteral("Text"));
     QTest::keyClick(editor, Qt::Key_Return);
@@ -392,7 +392,7 @@ void TestStringGrid::focusMovingWithinEditorIsNoFocusOut() {
     Window window;
     QVERIFY(window.Show());
     QTest::keyClicks(window.grid, QStringLiteral("halb"));
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     auto* inner = new QLineEdit(editor); // stands for a part of the editor, as its button
     inner->show();
     inner->setFocus(Qt::MouseFocusReason);
@@ -406,7 +406,7 @@ void TestStringGrid::focusMovingWithinEditorIsNoFocusOut() {
 void TestStringGrid::modalWindowFinishesTheEdit() {
     Window window(goAlwaysShowEditor);
     QVERIFY(window.Show());
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     QVERIFY(editor && editor->isVisible());
     QTRY_VERIFY(editor->hasFocus());
     QTest::keyClicks(editor, QStringLiteral("vor dem Dialog"));
@@ -431,7 +431,7 @@ void TestStringGrid::commitIsNeverReentrant() {
     QVERIFY(window.Show());
     QTest::keyClicks(window.grid, QStringLiteral("einmal"));
     int commits = 0;
-    window.grid->OnSetEditText = [&](TStringGrid*, int, int, const QString&) {
+    window.grid->OnSetEditText = [&](StringGrid*, int, int, const QString&) {
         ++commits;
         window.other->setFocus(Qt::OtherFocusReason); // a handler that moves the focus away
     };
@@ -443,7 +443,7 @@ void TestStringGrid::commitIsNeverReentrant() {
 void TestStringGrid::cellChangedFromOutsideRefillsEditor() {
     Window window(goAlwaysShowEditor);
     QVERIFY(window.Show());
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     QVERIFY(editor && editor->isVisible());
     window.grid->SetCells(1, 1, QStringLiteral("von außen"));
     QCOMPARE(editor->text(), QStringLiteral("von außen"));
@@ -456,7 +456,7 @@ void TestStringGrid::alwaysShownEditorFollowsCurrentCell() {
     window.grid->SetCells(2, 3, QStringLiteral("Ziel"));
     QVERIFY(window.Show());
     window.grid->FocusCell(2, 3);
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     QCOMPARE(editor->text(), QStringLiteral("Ziel"));
     QCOMPARE(editor->geometry(), window.grid->CellRect(2, 3));
     window.other->setFocus();
@@ -466,7 +466,7 @@ void TestStringGrid::alwaysShownEditorFollowsCurrentCell() {
 void TestStringGrid::tabLeavesGridWithoutGoTabs() {
     Window window(goAlwaysShowEditor);
     QVERIFY(window.Show());
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     QTRY_VERIFY(editor->hasFocus());
     QTest::keyClicks(editor, QStringLiteral("weg"));
     QTest::keyClick(editor, Qt::Key_Tab);
@@ -524,12 +524,12 @@ void TestStringGrid::editorKeys() {
     QFETCH(bool, toGrid);
     QFETCH(QString, text);
     QGuiApplication::clipboard()->setText(QStringLiteral("P"));
-    Window window(alwaysShown ? goAlwaysShowEditor : TGridOptions());
+    Window window(alwaysShown ? goAlwaysShowEditor : GridOptions());
     window.grid->SetCells(2, 2, QStringLiteral("abc"));
     QVERIFY(window.Show());
     window.grid->FocusCell(2, 2);
     window.grid->ShowEditor();
-    TInplaceEdit* editor = window.grid->InplaceEditor();
+    InplaceEdit* editor = window.grid->InplaceEditor();
     QVERIFY(editor && editor->isVisible());
     QTRY_VERIFY(editor->hasFocus());
     if (caret < 0)

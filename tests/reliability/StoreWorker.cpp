@@ -10,11 +10,11 @@
 //                                     check, which announces it and removes it from "Once"
 // "editor" and "check" wait for one byte on stdin before they start, and after each of their
 // commits verify that the other's last commit is whole. Exit 1 with a message on a broken file.
-#include "reminder/TermInfo.h"
-#include "store/DateText.h"
-#include "store/ZAVDataIniFile.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/reminder/DueCheck.h"
+#include "core/store/DataFile.h"
+#include "core/store/DateText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +35,7 @@ void Report(char c) {
 }
 
 void Save(char variant, long rows, bool report = false) {
-    TZAVDataIniFile file(DataFileName);
+    DataFile file(DataFileName);
     file.EraseSection("Information");
     file.WriteInteger("Information", "BeforeDate", variant == 'A' ? 4 : 7);
     file.WriteBool("Information", "AutoCheck", variant == 'A');
@@ -56,7 +56,7 @@ void Save(char variant, long rows, bool report = false) {
 
 // "Regular" holds all its rows from one save of the editor, and "Information" the same save's values.
 void VerifyEditorSections(long rows) {
-    TZAVDataIniFile file(DataFileName);
+    DataFile file(DataFileName);
     std::vector<std::string> keys = file.ReadSection("Regular");
     if (keys.empty())
         return; // the editor has not saved yet
@@ -77,7 +77,7 @@ std::string EditorOnceValue(long round) {
 // "Once" holds the future appointment, and the line that the editor's last save, the one
 // that wrote "Round", added; nothing else but passed appointments not yet cleaned.
 void VerifyOnceSection() {
-    TZAVDataIniFile file(DataFileName);
+    DataFile file(DataFileName);
     long round = file.ReadInteger("Information", "Round", -1);
     bool future = false, editors = round < 0;
     for (const auto& [key, value] : file.ReadSectionLines("Once")) {
@@ -101,7 +101,7 @@ void WaitForStart() {
 int Editor(long rounds, long rows) {
     WaitForStart();
     for (long round = 0; round < rounds; ++round) {
-        TZAVDataIniFile file(DataFileName);
+        DataFile file(DataFileName);
         // Only this process writes "Round": another commit that carried an older one lost ours.
         if (file.ReadInteger("Information", "Round", -1) != round - 1)
             Broken("the editor's save of round " + std::to_string(round - 1) + " was lost");
@@ -143,17 +143,17 @@ int Check(long rounds, long editorRows) {
     WaitForStart();
     for (long round = 0; round < rounds; ++round) {
         {
-            TZAVDataIniFile file(DataFileName);
+            DataFile file(DataFileName);
             file.WriteString("Once", "Check" + std::to_string(round), "01.01.2000,vergangen " + std::to_string(round));
             file.UpdateFile();
         }
         Confirming windows;
-        CheckDates(windows, CheckCaller::Login);
+        RunDueCheck(windows, CheckCaller::Login);
         if (windows.announced > 1)
             Broken("the check announced " + std::to_string(windows.announced) + " passed appointments");
         VerifyEditorSections(editorRows);
         VerifyOnceSection();
-        TZAVDataIniFile file(DataFileName);
+        DataFile file(DataFileName);
         for (const auto& [key, value] : file.ReadSectionLines("Once"))
             if (value.find(",vergangen ") != std::string::npos)
                 Broken("the passed appointment " + value + " is still there after the check");

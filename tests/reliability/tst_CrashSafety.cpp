@@ -6,10 +6,10 @@
 #include "KillAtRename.h"
 #include "SystemctlStandIn.h"
 #include "WorkerProcess.h"
-#include "reminder/LastCheck.h"
-#include "store/ZAVDataIniFile.h"
-#include "tools/AutoStart.h"
-#include "tools/uZAVShell.h"
+#include "core/platform/AutoStart.h"
+#include "core/platform/UserFolders.h"
+#include "core/reminder/LastCheck.h"
+#include "core/store/DataFile.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -86,7 +86,7 @@ void replace(const QString& kind, int round) {
     using namespace std::chrono;
     const std::string program = "/opt/Ruduroz" + std::to_string(round);
     if (kind == "data file") {
-        TZAVDataIniFile file(DataFileName);
+        DataFile file(DataFileName);
         file.WriteInteger("Information", "Round", round);
         file.UpdateFile();
     } else if (kind == "state file") {

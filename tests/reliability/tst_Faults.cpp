@@ -4,10 +4,10 @@
 // limit or a crash stays there and its peak memory can be measured.
 #include "DataHome.h"
 
-#include "reminder/TermInfo.h"
-#include "store/ZAVDataIniFile.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/reminder/DueCheck.h"
+#include "core/store/DataFile.h"
 
 #include <QDir>
 #include <QTest>
@@ -48,14 +48,14 @@ public:
 
 std::string Check() {
     Recording windows;
-    CheckDates(windows, CheckCaller::Login);
+    RunDueCheck(windows, CheckCaller::Login);
     return "clean: " + std::to_string(windows.reminders) + " reminders, " + std::to_string(windows.announced) +
            " announced";
 }
 
 // What the editor's "Beenden" writes, through the same calls.
 std::string Save() {
-    TZAVDataIniFile file(DataFileName);
+    DataFile file(DataFileName);
     file.EraseSection("Regular");
     file.WriteString("Regular", "Row1", "24.12.,Heiligabend");
     file.EraseSection("Once");

@@ -1,11 +1,11 @@
 // Faults the fuzz targets found, each kept as a case here and as an input in fuzz/corpus.
-#include "grid/GridTextFile.h"
-#include "store/DateText.h"
-#include "store/IniDocument.h"
-#include "store/IniFile.h"
-#include "store/TextCodec.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/store/DateText.h"
+#include "core/store/IniDocument.h"
+#include "core/store/IniFile.h"
+#include "core/store/TextCodec.h"
+#include "gui/grid/GridTextFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,11 +34,11 @@ private slots:
         QTemporaryDir dir;
         std::string name = dir.filePath("ZAVTerm.ini").toStdString();
         {
-            TIniFile file(name);
+            IniFile file(name);
             file.WriteString("Regular", "Row1", "24.12.," + value.toStdString());
             file.UpdateFile();
         }
-        TIniFile reread(name);
+        IniFile reread(name);
         QCOMPARE(QString::fromStdString(reread.ReadString("Regular", "Row1", "")), "24.12.," + value);
         QFile raw(dir.filePath("ZAVTerm.ini"));
         QVERIFY(raw.open(QIODevice::ReadOnly));

@@ -4,11 +4,11 @@
 // such dates, and the ini engine refuses what would break a line with a clear error.
 #include "grid/GridTestUtil.h"
 
-#include "editor/DateChecking.h"
-#include "grid/InplaceEdit.h"
-#include "store/IniFile.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
+#include "core/editor/DateChecking.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/store/IniFile.h"
+#include "gui/grid/InplaceEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,7 +38,7 @@ private slots:
 
     // Text copied from a mail or a document, line breaks and all, pasted into the editor.
     void pastedLineBreaksNeverReachTheDataFile() {
-        TZAVStringGrid grid;
+        ListGrid grid;
         SetUpEditorGrid(grid);
         grid.SetOptions(grid.Options() | goEditing);
         grid.resize(400, 200);
@@ -57,11 +57,11 @@ private slots:
         QCOMPARE(cell, QStringLiteral("Zahnarzt 10 Uhr Wartezimmer [Once]"));
 
         {
-            TIniFile file(path_.toStdString());
+            IniFile file(path_.toStdString());
             grid.SaveToIni(&file, QStringLiteral("Regular"), false, true);
             file.UpdateFile();
         }
-        TIniFile reread(path_.toStdString());
+        IniFile reread(path_.toStdString());
         QCOMPARE(reread.ReadSection("Regular"), std::vector<std::string>{"Row1"});
         QVERIFY(!reread.SectionExists("Once"));
         QCOMPARE(QString::fromStdString(reread.ReadString("Regular", "Row1", "")), "24.12.," + cell);
@@ -74,10 +74,10 @@ private slots:
         QVERIFY(seed.open(QIODevice::WriteOnly));
         seed.write("[Regular]\r\nRow1=01.05.,Maifeier\r\n");
         seed.close();
-        TZAVStringGrid grid;
+        ListGrid grid;
         SetUpEditorGrid(grid);
         FillRows(grid, {{QStringLiteral("24.12."), QStringLiteral("Heiligabend\nBescherung")}});
-        TIniFile file(path_.toStdString());
+        IniFile file(path_.toStdString());
         try {
             grid.SaveToIni(&file, QStringLiteral("Regular"), false, true);
             file.UpdateFile();
@@ -123,19 +123,19 @@ private slots:
         const Rows rows = {{QStringLiteral("24.12."), QStringLiteral("a=b [Once] ;kein Kommentar")},
                            {QStringLiteral("01.05."), QStringLiteral("[Information]")},
                            {QStringLiteral("02.05."), QStringLiteral("=")}};
-        TZAVStringGrid grid;
+        ListGrid grid;
         SetUpEditorGrid(grid);
         FillRows(grid, rows);
         {
-            TIniFile file(path_.toStdString());
+            IniFile file(path_.toStdString());
             grid.SaveToIni(&file, QStringLiteral("Regular"), false, true);
             file.UpdateFile();
         }
-        TIniFile reread(path_.toStdString());
+        IniFile reread(path_.toStdString());
         QCOMPARE(reread.ReadSection("Regular"), (std::vector<std::string>{"Row1", "Row2", "Row3"}));
         QVERIFY(!reread.SectionExists("Once"));
         QVERIFY(!reread.SectionExists("Information"));
-        TZAVStringGrid loaded;
+        ListGrid loaded;
         SetUpEditorGrid(loaded);
         loaded.LoadFromIni(&reread, QStringLiteral("Regular"), false);
         QCOMPARE(DataRows(loaded), rows);
@@ -177,7 +177,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         {
-            TIniFile file(path_.toStdString());
+            IniFile file(path_.toStdString());
             file.WriteString("Information", "BeforeDate", "4");
             QVERIFY_THROWS_EXCEPTION(Exception,
                                      file.WriteString(section.toStdString(), key.toStdString(), value.toStdString()));

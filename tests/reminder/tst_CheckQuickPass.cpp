@@ -3,9 +3,9 @@
 #include "DataHome.h"
 #include "RecordingWindows.h"
 #include "Utf16Text.h"
-#include "reminder/TermInfo.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/reminder/DueCheck.h"
 
 #include <QTest>
 
@@ -15,7 +15,7 @@ namespace {
 // The message of the error a login check ends with, empty when it ends without one.
 template <class Error> QString ErrorOfCheck(RecordingWindows& windows) {
     try {
-        CheckDates(windows, CheckCaller::Login);
+        RunDueCheck(windows, CheckCaller::Login);
     } catch (const Error& e) {
         return QString::fromStdString(e.what());
     }
@@ -114,7 +114,7 @@ private slots:
         DataHome home;
         home.writeDataFile(bytes);
         RecordingWindows windows;
-        CheckDates(windows, CheckCaller::Login);
+        RunDueCheck(windows, CheckCaller::Login);
         QCOMPARE(windows.shown, shown);
         if (shown.isEmpty())
             QCOMPARE(home.readDataFile(), bytes);
@@ -160,7 +160,7 @@ private slots:
                                  "[Information]\r\nBeforeDate=2\r\n",
                                  bigEndian));
         RecordingWindows windows;
-        CheckDates(windows, CheckCaller::Login);
+        RunDueCheck(windows, CheckCaller::Login);
         QCOMPARE(windows.shown, QStringList{"Termin am 01.06.2026 verstrichen: 01.06.2026,Friseur"});
         QCOMPARE(home.readDataFile(), utf16("; Müllers Termine\r\n[Once]\r\nRow2=01.07.2026,Urlaub\r\n"
                                             "[Information]\r\nBeforeDate=2\r\n",

@@ -2,9 +2,9 @@
 // between two checks: a table with a set clock and a set state.
 #include "DataHome.h"
 #include "RecordingWindows.h"
-#include "reminder/LastCheck.h"
-#include "reminder/TermInfo.h"
-#include "tools/Clock.h"
+#include "core/platform/Clock.h"
+#include "core/reminder/DueCheck.h"
+#include "core/reminder/LastCheck.h"
 
 #include <QDate>
 #include <QDir>
@@ -179,7 +179,7 @@ private slots:
         setToday(today);
 
         RecordingWindows windows;
-        CheckDates(windows, caller);
+        RunDueCheck(windows, caller);
 
         QCOMPARE(windows.shown, shown);
         QCOMPARE(readState(home), coveredAfter.isEmpty() ? stateBefore : stateText(today, coveredAfter));
@@ -191,8 +191,8 @@ private slots:
         writeState(home, stateText("2026-06-01", "2026-06-02"));
         setToday("2026-06-05");
         RecordingWindows first, second;
-        CheckDates(first, CheckCaller::Login);
-        CheckDates(second, CheckCaller::Login);
+        RunDueCheck(first, CheckCaller::Login);
+        RunDueCheck(second, CheckCaller::Login);
         QCOMPARE(first.shown, QStringList({"Verpasst:", "  03.06.2026: Anna"}));
         QCOMPARE(second.shown, QStringList());
     }
@@ -204,7 +204,7 @@ private slots:
         writeState(home, stateText("2026-06-01", "2026-06-02"));
         setToday("2026-06-05");
         RecordingWindows windows;
-        CheckDates(windows, CheckCaller::Login);
+        RunDueCheck(windows, CheckCaller::Login);
         QCOMPARE(windows.shown, QStringList({"Termin am 03.06.2026 verstrichen: 03.06.2026,Zahnarzt"}));
     }
 
@@ -216,7 +216,7 @@ private slots:
         writeState(home, stateText("2026-06-01", "2026-06-02"));
         setToday("2026-06-05");
         RecordingWindows windows;
-        CheckDates(windows, CheckCaller::AfterSave);
+        RunDueCheck(windows, CheckCaller::AfterSave);
         QCOMPARE(windows.shown, QStringList({"Verpasst:", "  03.06.2026: Anna"}));
         QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-09"));
     }
@@ -228,7 +228,7 @@ private slots:
         home.writeLines({"[Regular]", "Row1=20.07.,Anna", "[Information]", "BeforeDate=60"});
         setToday("2026-06-05");
         RecordingWindows windows;
-        CheckDates(windows, CheckCaller::Login);
+        RunDueCheck(windows, CheckCaller::Login);
         QCOMPARE(windows.shown, QStringList({"Termin 20.07.2026: Anna"}));
         QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-19"));
     }
@@ -241,7 +241,7 @@ private slots:
         writeState(home, stateText("2026-06-01", "2026-06-02"));
         setToday("2026-06-05");
         RecordingWindows windows;
-        QVERIFY_THROWS_EXCEPTION(std::exception, CheckDates(windows, CheckCaller::Login));
+        QVERIFY_THROWS_EXCEPTION(std::exception, RunDueCheck(windows, CheckCaller::Login));
         QCOMPARE(windows.shown, QStringList({"Verpasst:", "  03.06.2026: Anna"}));
         QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-06"));
     }
@@ -256,7 +256,7 @@ private slots:
         blocker.close();
         setToday("2026-06-05");
         RecordingWindows windows;
-        CheckDates(windows, CheckCaller::Daily);
+        RunDueCheck(windows, CheckCaller::Daily);
         QCOMPARE(windows.shown, QStringList({"Termin 05.06.2026: Anna"}));
     }
 
@@ -265,7 +265,7 @@ private slots:
         home.writeLines({"[Regular]", "Row1=05.06.,Anna"});
         setToday("2026-06-05");
         RecordingWindows windows;
-        CheckDates(windows, CheckCaller::Login);
+        RunDueCheck(windows, CheckCaller::Login);
         QCOMPARE(QDir(QFileInfo(home.lastCheckFile()).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"LastCheck", "LastCheck.check.lock", "LastCheck.lock"}));
         QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-06"));

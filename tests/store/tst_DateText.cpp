@@ -1,6 +1,6 @@
-#include "store/DateText.h"
-#include "tools/Clock.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "core/platform/Clock.h"
+#include "core/store/DateText.h"
 
 #include <QTest>
 

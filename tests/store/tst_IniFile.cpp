@@ -1,9 +1,9 @@
 #include "Utf16Text.h"
-#include "store/DataFileIO.h"
-#include "store/IniDocument.h"
-#include "store/IniFile.h"
-#include "store/TextCodec.h"
-#include "tools/ZavExceptions.h"
+#include "core/errors/Exceptions.h"
+#include "core/store/DataFileIO.h"
+#include "core/store/IniDocument.h"
+#include "core/store/IniFile.h"
+#include "core/store/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,7 +53,7 @@ QString q(const std::string& text) {
 // Applies "W|section|key|value", "I|section|key|number", "B|section|key|0 or 1",
 // "D|section|key|value" (DeleteLine), "R|section|key=value|key=value..." (ReplaceSectionLines)
 // and "E|section".
-void apply(TIniFile& file, const QStringList& operations) {
+void apply(IniFile& file, const QStringList& operations) {
     for (const QString& op : operations) {
         QStringList p = op.split('|');
         if (p[0] == "R") {
@@ -278,7 +278,7 @@ private slots:
         QFETCH(QString, expected);
         if (file != "<missing>")
             writeBytes(path_, file);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QCOMPARE(q(ini.ReadString(s(section), s(key), "<default>")), expected);
     }
 
@@ -317,7 +317,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, expected);
         writeBytes(path_, "[Information]\r\nBeforeDate=" + value.toUtf8() + "\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QCOMPARE(ini.ReadInteger("Information", "BeforeDate", 7), expected);
         QCOMPARE(ini.ReadInteger("Information", "Missing", 7), 7);
     }
@@ -340,7 +340,7 @@ private slots:
         QFETCH(bool, defaultValue);
         QFETCH(bool, expected);
         writeBytes(path_, "[Information]\r\nAutoCheck=" + value.toUtf8() + "\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QCOMPARE(ini.ReadBool("Information", "AutoCheck", defaultValue), expected);
     }
 
@@ -380,7 +380,7 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(QStringList, lines);
         writeBytes(path_, file);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QStringList got;
         for (const std::string& key : ini.ReadSection(s(section)))
             got << q(key);
@@ -393,7 +393,7 @@ private slots:
 
     void sectionExists() {
         writeBytes(path_, "[Regular]\r\n[ Once ]\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QVERIFY(ini.SectionExists("regular"));
         QVERIFY(ini.SectionExists("ONCE"));
         QVERIFY(!ini.SectionExists("Information"));
@@ -520,7 +520,7 @@ private slots:
         if (before != "<missing>")
             writeBytes(path_, before);
         {
-            TIniFile ini(name_);
+            IniFile ini(name_);
             apply(ini, operations);
             ini.UpdateFile();
         }
@@ -532,7 +532,7 @@ private slots:
         writeBytes(path_, "[Once]\r\nRow1=15.03.2030,Zahnarzt\r\n");
         struct stat before {};
         QCOMPARE(stat(name_.c_str(), &before), 0);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.EraseSection("Once");
         ini.WriteString("Once", "Row1", "15.03.2030,Zahnarzt");
         ini.UpdateFile();
@@ -543,7 +543,7 @@ private slots:
 
     void readsSeeOwnChangesBeforeCommit() {
         writeBytes(path_, "[A]\r\nk=1\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.WriteString("A", "k", "2");
         ini.WriteString("A", "j", "3");
         QCOMPARE(ini.ReadString("A", "k", ""), std::string("2"));
@@ -556,17 +556,17 @@ private slots:
     void noCommitLeavesFileUntouched() {
         writeBytes(path_, "[A]\nk=1\n");
         {
-            TIniFile ini(name_);
+            IniFile ini(name_);
             ini.WriteString("A", "k", "2");
             ini.EraseSection("A");
         }
         QCOMPARE(readBytes(path_), QByteArray("[A]\nk=1\n"));
-        TIniFile unchanged(name_);
+        IniFile unchanged(name_);
         unchanged.ReadSection("A");
         unchanged.UpdateFile();
         QCOMPARE(readBytes(path_), QByteArray("[A]\nk=1\n"));
         QFile::remove(path_);
-        TIniFile nothing(name_);
+        IniFile nothing(name_);
         nothing.UpdateFile();
         QVERIFY(!QFile::exists(path_));
     }
@@ -574,11 +574,11 @@ private slots:
     void longValueKeptWhole() {
         QByteArray value = "01.01.2030," + QByteArray(5000, 'x') + "Ende";
         writeBytes(path_, "[Once]\r\nRow1=" + value + "\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QCOMPARE(ini.ReadString("Once", "Row1", " ").size(), std::size_t(value.size()));
         ini.WriteString("Once", "Row2", value.toStdString());
         ini.UpdateFile();
-        TIniFile again(name_);
+        IniFile again(name_);
         QCOMPARE(q(again.ReadString("Once", "Row2", " ")), QString::fromLatin1(value));
     }
 
@@ -588,7 +588,7 @@ private slots:
         for (int i = 1; i <= count; ++i)
             file += "Row" + QByteArray::number(i) + "=01.01.,Eintrag " + QByteArray::number(i) + "\r\n";
         writeBytes(path_, file);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         std::vector<std::string> keys = ini.ReadSection("Regular");
         QCOMPARE(keys.size(), std::size_t(count));
         for (int i = 1; i <= count; ++i) {
@@ -616,13 +616,13 @@ private slots:
     void largeAndRandomInput() {
         QFETCH(QByteArray, file);
         writeBytes(path_, file);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         for (const char* section : {"A", "Regular", "Once"})
             for (const std::string& key : ini.ReadSection(section))
                 ini.ReadString(section, key, " ");
         ini.WriteString("Once", "Row1", "01.01.2030,neu");
         ini.UpdateFile();
-        TIniFile again(name_);
+        IniFile again(name_);
         QCOMPARE(again.ReadString("Once", "Row1", ""), std::string("01.01.2030,neu"));
         if (file.startsWith("[A]"))
             QCOMPARE(again.ReadString("A", "k", "").size(), std::size_t(file.size() - 7));
@@ -683,7 +683,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QByteArray, written);
         writeBytes(path_, file);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QCOMPARE(q(ini.ReadString("A", "k", "")), value);
         ini.WriteString("A", "z", "1");
         ini.UpdateFile();
@@ -694,18 +694,18 @@ private slots:
     void textThatLooksLikeUtf16WithoutMarkReadsBack() {
         const std::string section("\0A\0B", 4);
         {
-            TIniFile ini(name_);
+            IniFile ini(name_);
             ini.WriteString(section, "k", "x");
             ini.UpdateFile();
         }
-        TIniFile again(name_);
+        IniFile again(name_);
         QCOMPARE(again.ReadString(section, "k", ""), std::string("x"));
     }
 
     // An ASCII file might be either: it stays what the program has always written.
     void asciiFileTakesAnUmlautAsWindows1252() {
         writeBytes(path_, "[A]\r\nk=x\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.WriteString("A", "j", "Müller");
         ini.UpdateFile();
         QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=x\r\nj=M\xFCller\r\n"));
@@ -713,11 +713,11 @@ private slots:
 
     void characterOutsideWindows1252WrittenAsUtf8() {
         writeBytes(path_, "[A]\r\nk=J\xFCrgen\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.WriteString("A", "j", "Pfeil → hier");
         ini.UpdateFile();
         QCOMPARE(readBytes(path_), QByteArray("\xEF\xBB\xBF[A]\r\nk=J\xC3\xBCrgen\r\nj=Pfeil \xE2\x86\x92 hier\r\n"));
-        TIniFile again(name_);
+        IniFile again(name_);
         QCOMPARE(again.ReadString("A", "j", ""), std::string("Pfeil → hier"));
     }
 
@@ -729,11 +729,11 @@ private slots:
     }
     void textLookingLikeUtf8InWindows1252KeptAsWritten() {
         QFETCH(QString, value);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.WriteString("A", "k", s(value));
         ini.UpdateFile();
         QVERIFY(readBytes(path_).startsWith("\xEF\xBB\xBF[A]"));
-        TIniFile again(name_);
+        IniFile again(name_);
         QCOMPARE(q(again.ReadString("A", "k", "")), value);
     }
 
@@ -744,7 +744,7 @@ private slots:
                 line += char(b);
         QByteArray file = "[A]\r\n" + line + "\r\n";
         writeBytes(path_, file);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.WriteString("A", "z", "1");
         ini.UpdateFile();
         QCOMPARE(readBytes(path_), file + "z=1\r\n");
@@ -797,7 +797,7 @@ private slots:
         QFETCH(QString, value);
         QByteArray before = "[A]\r\nk=old\r\n";
         writeBytes(path_, before);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         try {
             ini.WriteString(s(section), s(key), s(value));
             QFAIL("no exception");
@@ -815,7 +815,7 @@ private slots:
 
     void refusedSectionErase() {
         writeBytes(path_, "[A]\r\nk=1\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QVERIFY_THROWS_EXCEPTION(Exception, ini.EraseSection("A]\r\n[B"));
         QVERIFY(ini.SectionExists("A"));
     }
@@ -845,7 +845,7 @@ private slots:
             if (fault == "limit" && setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 return 9;
             try {
-                TIniFile ini(name);
+                IniFile ini(name);
                 ini.WriteString("Regular", "Row2", std::string(3000, 'x'));
                 ini.UpdateFile();
                 return 2;
@@ -884,7 +884,7 @@ private slots:
                 std::signal(SIGXFSZ, SIG_DFL);
                 rlimit limit{killAt, killAt};
                 setrlimit(RLIMIT_FSIZE, &limit);
-                TIniFile ini(name_);
+                IniFile ini(name_);
                 ini.WriteString("Regular", "Row1", value);
                 ini.UpdateFile();
                 return 0;
@@ -893,7 +893,7 @@ private slots:
             QCOMPARE(readBytes(path_), old);
         }
         QVERIFY(!tempFilesIn(dir_.path()).isEmpty());
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.WriteString("Regular", "Row1", "24.12.,Heiligabend");
         ini.UpdateFile();
         QCOMPARE(readBytes(path_), old + "[Regular]\r\nRow1=24.12.,Heiligabend\r\n");
@@ -901,7 +901,7 @@ private slots:
     }
 
     void failedWriteKeepsChangesForRetry() {
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.WriteString("A", "k", "1");
         QVERIFY(QDir(dir_.path()).mkpath("ZAVTerm.ini"));
         QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.UpdateFile());
@@ -920,7 +920,7 @@ private slots:
         QString stale = path_ + ".tmp-Ab12Cd";
         writeBytes(stale, "[half written");
         writeBytes(path_, "[A]\r\nk=1\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.WriteString("A", "k", value.toStdString());
         ini.UpdateFile();
         QCOMPARE(readBytes(path_), "[A]\r\nk=" + value.toLatin1() + "\r\n");
@@ -930,7 +930,7 @@ private slots:
     void fileModeKept() {
         writeBytes(path_, "[A]\r\nk=1\r\n");
         QVERIFY(chmod(name_.c_str(), 0640) == 0);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         ini.WriteString("A", "k", "2");
         ini.UpdateFile();
         struct stat st {};
@@ -940,8 +940,8 @@ private slots:
 
     void twoObjectsCommittingOtherSectionsBothSurvive() {
         writeBytes(path_, "[Information]\r\nBeforeDate=4\r\n");
-        TIniFile editor(name_);
-        TIniFile check(name_);
+        IniFile editor(name_);
+        IniFile check(name_);
         QCOMPARE(editor.ReadInteger("Information", "BeforeDate", 0), 4);
         QCOMPARE(check.ReadInteger("Information", "BeforeDate", 0), 4);
         editor.EraseSection("Regular");
@@ -975,9 +975,9 @@ private slots:
         QFETCH(QStringList, editorSaves);
         QFETCH(QByteArray, after);
         writeBytes(path_, "[Once]\r\nRow1=01.01.2000,alt\r\nRow2=05.05.2030,b\r\n");
-        TIniFile check(name_);
+        IniFile check(name_);
         check.DeleteLine("Once", "Row1", "01.01.2000,alt");
-        TIniFile editor(name_);
+        IniFile editor(name_);
         editor.EraseSection("Once");
         for (int row = 0; row < editorSaves.size(); ++row)
             editor.WriteString("Once", "Row" + std::to_string(row + 1), s(editorSaves[row]));
@@ -1024,7 +1024,7 @@ private slots:
         QFETCH(QByteArray, meanwhile);
         QFETCH(QByteArray, after);
         writeBytes(path_, before);
-        TIniFile writer(name_);
+        IniFile writer(name_);
         apply(writer, operations);
         writeBytes(path_, meanwhile);
         writer.UpdateFile();
@@ -1047,7 +1047,7 @@ private slots:
         const QByteArray half = "[Once]\r\nRow1=01.01.2000,alt\r\nRow2=05.05.2030,b\r\n";
         const QByteArray rest = "Row3=06.06.2031,neu\r\n[Information]\r\nBeforeDate=4\r\n";
         writeBytes(path_, half + "[Information]\r\nBeforeDate=4\r\n");
-        TIniFile check(name_);
+        IniFile check(name_);
         check.DeleteLine("Once", "Row1", "01.01.2000,alt");
         static int inPlace = -1, waited = 0;
         static QByteArray rest_;
@@ -1062,7 +1062,7 @@ private slots:
             const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
             QCOMPARE(utimensat(AT_FDCWD, name_.c_str(), hourAgo, 0), 0);
         } else {
-            TIniFile other(name_);
+            IniFile other(name_);
             other.WriteString("Once", "Row3", "06.06.2031,neu");
             other.WriteInteger("Information", "BeforeDate", 4);
             other.UpdateFile();
@@ -1083,14 +1083,14 @@ private slots:
 
     void commitOnlyIfUnchanged() {
         writeBytes(path_, "[A]\r\nk=1\r\n");
-        TIniFile mine(name_);
+        IniFile mine(name_);
         mine.WriteString("A", "k", "2");
         QVERIFY(mine.UpdateFileIfUnchanged());
         mine.WriteString("A", "j", "3"); // after its own commit the file is still as it knows it
         QVERIFY(mine.UpdateFileIfUnchanged());
         QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=2\r\nj=3\r\n"));
 
-        TIniFile other(name_);
+        IniFile other(name_);
         other.WriteString("B", "x", "1");
         other.UpdateFile();
         mine.WriteString("A", "k", "4");
@@ -1104,21 +1104,21 @@ private slots:
     // editor would otherwise try its save again and again).
     void commitOnlyIfUnchangedOnAnEmptyFile() {
         writeBytes(path_, "");
-        TIniFile mine(name_);
+        IniFile mine(name_);
         mine.WriteString("A", "k", "1");
         QVERIFY(mine.UpdateFileIfUnchanged());
         QCOMPARE(readBytes(path_), QByteArray("[A]\r\nk=1\r\n"));
     }
 
     void commitOnlyIfUnchangedSeesAFileCreatedMeanwhile() {
-        TIniFile mine(name_);
+        IniFile mine(name_);
         mine.WriteString("A", "k", "1");
         writeBytes(path_, "[B]\r\nx=1\r\n");
         QVERIFY(!mine.UpdateFileIfUnchanged());
         QCOMPARE(readBytes(path_), QByteArray("[B]\r\nx=1\r\n"));
 
         QVERIFY(QFile::remove(path_));
-        TIniFile again(name_);
+        IniFile again(name_);
         again.WriteString("A", "k", "1");
         writeBytes(path_, ""); // created empty: the same bytes as none, but not the same file
         QVERIFY(!again.UpdateFileIfUnchanged());
@@ -1157,7 +1157,7 @@ private slots:
             QVERIFY(QFile::link(further, dir_.filePath("sync/hop.ini")));
         writeBytes(real + ".tmp-Ab12Cd", "[half written");
 
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QCOMPARE(ini.ReadString("A", "k", "<none>"), std::string(exists ? "1" : "<none>"));
         ini.WriteString("A", "k", "2");
         ini.UpdateFile();
@@ -1181,7 +1181,7 @@ private slots:
             QCOMPARE(chown(name_.c_str(), 65534, 65534), 0);
         int result = asOrdinaryUser(dir_.path(), [&] {
             try {
-                TIniFile ini(name_);
+                IniFile ini(name_);
                 ini.WriteString("A", "k", "2");
                 ini.UpdateFile();
                 return 2;
@@ -1280,7 +1280,7 @@ private slots:
 
         auto save = [&] {
             try {
-                TIniFile ini(name_);
+                IniFile ini(name_);
                 ini.WriteString("A", "k", "2");
                 ini.UpdateFile();
                 return refusal.isEmpty() ? 0 : 2;
@@ -1342,7 +1342,7 @@ private slots:
         }
         const std::string expected = "Unable to read " + name_ + ": " + reason.toLocal8Bit().toStdString();
         int result = asOrdinaryUser(dir_.path(), [&] {
-            TIniFile ini(name_);
+            IniFile ini(name_);
             for (int attempt = 0; attempt < 3; ++attempt) {
                 try {
                     if (attempt == 0)
@@ -1372,7 +1372,7 @@ private slots:
     // read it: the commit must not write over it.
     void fileTurnedUnreadableBeforeCommitNotReplaced() {
         writeBytes(path_, "[A]\r\nk=1\r\n");
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QCOMPARE(ini.ReadString("A", "k", ""), std::string("1"));
         ini.WriteString("A", "k", "2");
         const QByteArray utf32("\xFF\xFE\0\0[\0\0\0A\0\0\0]\0\0\0", 16);
@@ -1393,7 +1393,7 @@ private slots:
         auto writer = [&](const char* section) {
             return [=, this] {
                 for (int i = 1; i <= rounds; ++i) {
-                    TIniFile ini(name_);
+                    IniFile ini(name_);
                     ini.WriteString(section, "Row" + std::to_string(i), "01.01.,x");
                     ini.UpdateFile();
                 }
@@ -1408,7 +1408,7 @@ private slots:
         waitpid(a, &status, 0);
         QCOMPARE(other, 0);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        TIniFile ini(name_);
+        IniFile ini(name_);
         QCOMPARE(ini.ReadSection("Regular").size(), std::size_t(rounds));
         QCOMPARE(ini.ReadSection("Once").size(), std::size_t(rounds));
         QCOMPARE(ini.ReadInteger("Information", "BeforeDate", 0), 4);

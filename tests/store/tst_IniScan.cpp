@@ -1,7 +1,7 @@
-// The one-pass scan must see exactly what TIniFile's reads see.
-#include "store/IniFile.h"
-#include "store/IniScan.h"
-#include "store/TextCodec.h"
+// The one-pass scan must see exactly what IniFile's reads see.
+#include "core/store/IniFile.h"
+#include "core/store/IniScan.h"
+#include "core/store/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@ QString Entry(std::string_view section, std::string_view key, std::string_view v
 // setting sees it (the first of its name in the first section of a name); the scan's raw
 // bytes decoded the same way, in the encoding of the whole file.
 QStringList ReadByIniFile(const std::string& fileName) {
-    TIniFile file(fileName);
+    IniFile file(fileName);
     QStringList entries;
     for (std::string_view section : Sections) {
         QStringList seen;

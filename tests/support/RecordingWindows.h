@@ -1,7 +1,7 @@
 // Stands in for the program's windows: records, in order, what the core asked them to show.
 #pragma once
 
-#include "tools/AppWindows.h"
+#include "core/AppWindows.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,13 +5,14 @@
 #include "ModalWindows.h"
 #include "RecordingWindows.h"
 #include "SuiteFonts.h"
-#include "editor/DatePicker.h"
-#include "editor/Termed.h"
-#include "errors/ExceptionHandlers.h"
-#include "errors/ZAVExceptDlg.h"
-#include "reminder/InfoForm.h"
-#include "tools/Clock.h"
-#include "tools/uZavTools.h"
+#include "core/errors/ExceptionHandlers.h"
+#include "core/platform/Clock.h"
+#include "core/platform/ProgramFile.h"
+#include "core/text/Words.h"
+#include "gui/editor/DatePicker.h"
+#include "gui/editor/EditorWindow.h"
+#include "gui/errors/ExceptionDialog.h"
+#include "gui/reminder/ReminderWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -116,7 +117,7 @@ private slots:
 
     void editor() {
         RecordingWindows windows;
-        TDiziraDditForm form(windows);
+        EditorWindow form(windows);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QStringList cut = textsCutIn(&form);
@@ -139,11 +140,11 @@ private slots:
         bool fitsScreen = false;
         whenShown([&](QWidget* window) {
             cut = textsCutIn(window);
-            auto* form = qobject_cast<TInfoForm*>(window);
+            auto* form = qobject_cast<ReminderWindow*>(window);
             shown = form->TerminName->text();
             fitsScreen = window->screen()->availableGeometry().height() >= window->frameGeometry().height();
         });
-        CallForm("24.12.2026", appointment.toStdString());
+        ShowReminderWindow("24.12.2026", appointment.toStdString());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         QVERIFY(fitsScreen);
         // Only break opportunities were added to what is stored.
@@ -151,7 +152,7 @@ private slots:
     }
 
     void exceptionDialog() {
-        TExceptionDialog::reset();
+        ExceptionDialog::reset();
         QStringList cut;
         int iconLeft = -1;
         int iconRight = -1;
@@ -176,7 +177,7 @@ private slots:
         CaughtException e;
         e.className = "EConvertError";
         e.message = "'31.02.' is not a valid date";
-        TExceptionDialog::ShowException(e);
+        ExceptionDialog::ShowException(e);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         QVERIFY2(iconLeft > 0 && iconRight < textLeft,
                  qPrintable(QStringLiteral("%1..%2").arg(iconLeft).arg(iconRight)));

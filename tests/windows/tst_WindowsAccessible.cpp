@@ -2,11 +2,11 @@
 // exception dialog as alerts that carry their whole message, and the date picker's buttons by
 // what they do.
 #include "ModalWindows.h"
-#include "editor/DatePicker.h"
-#include "errors/ExceptionHandlers.h"
-#include "errors/ZAVExceptDlg.h"
-#include "reminder/InfoForm.h"
-#include "tools/ZAVMessageDlg.h"
+#include "core/errors/ExceptionHandlers.h"
+#include "gui/editor/DatePicker.h"
+#include "gui/errors/ExceptionDialog.h"
+#include "gui/reminder/ReminderWindow.h"
+#include "gui/widgets/MessageDialog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -67,7 +67,7 @@ void TestWindowsAccessible::reminderReadAsOneAlert() {
     QFETCH(QString, appointment);
     Read read;
     whenShown([&](QWidget* window) { read = ReadWindow(window); });
-    CallForm("24.12.2026", appointment.toStdString());
+    ShowReminderWindow("24.12.2026", appointment.toStdString());
     QCOMPARE(read.role, QAccessible::AlertMessage);
     QCOMPARE(read.name, QStringLiteral("Am 24.12.2026 wichtiger Termin"));
     QCOMPARE(read.description, appointment);
@@ -77,13 +77,13 @@ void TestWindowsAccessible::passedAppointmentBoxReadAsAlert() {
     Read read;
     whenShown([&](QWidget* window) { read = ReadWindow(window); });
     const QString message = QStringLiteral("Der Termin \"Zahnarzt\" am 01.02.2026 ist abgelaufen und wird gelöscht.");
-    ZAVMessageDlg(message, mkInformation, mbOK, true);
+    ShowMessageDialog(message, mkInformation, mbOK, true);
     QCOMPARE(read.role, QAccessible::AlertMessage);
     QVERIFY2(read.description.contains(message), qPrintable(read.name + " / " + read.description));
 }
 
 void TestWindowsAccessible::exceptionDialogReadAsAlert() {
-    TExceptionDialog::reset();
+    ExceptionDialog::reset();
     Read read;
     QString details;
     whenShown([&](QWidget* window) {
@@ -97,7 +97,7 @@ void TestWindowsAccessible::exceptionDialogReadAsAlert() {
     CaughtException e;
     e.className = "EConvertError";
     e.message = "'31.02.' is not a valid date";
-    TExceptionDialog::ShowException(e);
+    ExceptionDialog::ShowException(e);
     QCOMPARE(read.role, QAccessible::AlertMessage);
     QVERIFY2(read.name.endsWith(QStringLiteral(" - Anwendungsfehler")), qPrintable(read.name));
     QVERIFY2(read.description.contains(QStringLiteral("'31.02.' is not a valid date")), qPrintable(read.description));
@@ -120,7 +120,7 @@ void TestWindowsAccessible::datePickerButtonsNamedByWhatTheyDo_data() {
 void TestWindowsAccessible::datePickerButtonsNamedByWhatTheyDo() {
     QFETCH(QString, button);
     QFETCH(QString, name);
-    TDatePickerDialog picker(nullptr, QDate(2026, 12, 14), QStringLiteral("Bitte Datum auswählen:"));
+    DatePickerDialog picker(nullptr, QDate(2026, 12, 14), QStringLiteral("Bitte Datum auswählen:"));
     auto* b = picker.findChild<QToolButton*>(button);
     QVERIFY(b);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b);
@@ -146,7 +146,7 @@ void TestWindowsAccessible::datePickerStepsByKeys() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QDate, selected);
-    TDatePickerDialog picker(nullptr, QDate(2026, 12, 14), QStringLiteral("Bitte Datum auswählen:"));
+    DatePickerDialog picker(nullptr, QDate(2026, 12, 14), QStringLiteral("Bitte Datum auswählen:"));
     picker.show();
     QVERIFY(QTest::qWaitForWindowActive(&picker));
     QWidget* focus = QApplication::focusWidget();

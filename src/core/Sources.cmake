@@ -1,0 +1,24 @@
+# The core's one source list: the library, the fuzz targets and anything else that compiles the
+# core takes it from here.
+set(ZAV_CORE_SOURCES
+    editor/DateChecking.cpp
+    errors/ErrorLog.cpp
+    errors/ExceptionHandlers.cpp
+    errors/ExceptionTracking.cpp
+    errors/Exceptions.cpp
+    errors/SystemInfo.cpp
+    platform/AutoStart.cpp
+    platform/Clock.cpp
+    platform/ProgramFile.cpp
+    platform/UserFolders.cpp
+    reminder/DueCheck.cpp
+    reminder/LastCheck.cpp
+    store/DataFile.cpp
+    store/DataFileIO.cpp
+    store/DateText.cpp
+    store/IniDocument.cpp
+    store/IniFile.cpp
+    store/IniScan.cpp
+    store/TextCodec.cpp
+    text/Words.cpp)
+list(TRANSFORM ZAV_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -1,0 +1,133 @@
+#include "gui/editor/DatePicker.h"
+
+#include "core/platform/Clock.h"
+
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QQueue>
+#include <QShortcut>
+#include <QTextCharFormat>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QQueue<std::optional<QDate>> nextAnswers;
+QList<QDate> shownStarts;
+
+QDate today() {
+    auto d = Today();
+    return QDate(int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())));
+}
+
+QToolButton* navButton(QWidget* parent, const char* name, const QString& text, const QString& tip) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip); // the symbol alone says nothing when read aloud
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+} // namespace
+
+DatePickerDialog::DatePickerDialog(QWidget* parent, QDate start, const QString& caption)
+    : QDialog(parent)
+    , calendar_(new QCalendarWidget(this))
+    , monthLabel_(new QLabel(this)) {
+    setObjectName(QStringLiteral("DatePicker"));
+    setWindowTitle(caption);
+    setModal(true);
+
+    calendar_->setObjectName(QStringLiteral("Calendar"));
+    calendar_->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setNavigationBarVisible(false);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setGridVisible(true);
+    calendar_->setMinimumSize(300, 190);
+    QTextCharFormat workday;
+    workday.setForeground(palette().color(QPalette::Text));
+    calendar_->setWeekdayTextFormat(Qt::Saturday, workday);
+    QTextCharFormat sunday;
+    sunday.setForeground(Qt::red);
+    calendar_->setWeekdayTextFormat(Qt::Sunday, sunday);
+    calendar_->setSelectedDate(start.isValid() ? start : today());
+
+    auto* prevYear = navButton(this, "PrevYearBtn", QStringLiteral("«"), QStringLiteral("Letztes Jahr"));
+    auto* prevMonth = navButton(this, "PrevMonthBtn", QStringLiteral("‹"), QStringLiteral("Vorheriger Monat"));
+    auto* nextMonth = navButton(this, "NextMonthBtn", QStringLiteral("›"), QStringLiteral("Nächster Monat"));
+    auto* nextYear = navButton(this, "NextYearBtn", QStringLiteral("»"), QStringLiteral("Nächstes Jahr"));
+    connect(prevYear, &QToolButton::clicked, calendar_, &QCalendarWidget::showPreviousYear);
+    connect(prevMonth, &QToolButton::clicked, calendar_, &QCalendarWidget::showPreviousMonth);
+    connect(nextMonth, &QToolButton::clicked, calendar_, &QCalendarWidget::showNextMonth);
+    connect(nextYear, &QToolButton::clicked, calendar_, &QCalendarWidget::showNextYear);
+    // The arrow buttons take no focus; from the keyboard, Page Up/Down step by a month (the
+    // calendar's own keys) and Ctrl+Page Up/Down by a year.
+    for (const auto& [key, years] : {std::pair{Qt::Key_PageUp, -1}, std::pair{Qt::Key_PageDown, 1}})
+        connect(new QShortcut(QKeySequence(Qt::CTRL | key), this), &QShortcut::activated, this,
+                [this, years] { calendar_->setSelectedDate(calendar_->selectedDate().addYears(years)); });
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, &DatePickerDialog::showMonth);
+    connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
+
+    monthLabel_->setObjectName(QStringLiteral("MonthLabel"));
+    monthLabel_->setAlignment(Qt::AlignCenter);
+    auto* nav = new QHBoxLayout;
+    nav->addWidget(prevYear);
+    nav->addWidget(prevMonth);
+    nav->addWidget(monthLabel_, 1);
+    nav->addWidget(nextMonth);
+    nav->addWidget(nextYear);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("Buttons"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(nav);
+    layout->addWidget(calendar_);
+    layout->addWidget(buttons);
+    showMonth();
+    calendar_->setFocus();
+}
+
+QDate DatePickerDialog::selectedDate() const {
+    return calendar_->selectedDate();
+}
+
+void DatePickerDialog::showMonth() {
+    QDate first(calendar_->yearShown(), calendar_->monthShown(), 1);
+    monthLabel_->setText(calendar_->locale().toString(first, QStringLiteral("MMMM yyyy")));
+}
+
+std::optional<QDate> DatePicker::SelectDate(QWidget* parent, QDate start, const QString& caption) {
+    if (!start.isValid())
+        start = today();
+    if (!nextAnswers.isEmpty()) {
+        shownStarts.append(start);
+        return nextAnswers.dequeue();
+    }
+    DatePickerDialog dialog(parent, start, caption);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedDate();
+}
+
+void DatePicker::setNextAnswer(std::optional<QDate> answer) {
+    nextAnswers.enqueue(answer);
+}
+
+const QList<QDate>& DatePicker::shownStartDates() {
+    return shownStarts;
+}
+
+void DatePicker::reset() {
+    nextAnswers.clear();
+    shownStarts.clear();
+}

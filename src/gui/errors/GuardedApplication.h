@@ -1,0 +1,16 @@
+// The program's application object: every exception that escapes the handling of an event
+// reaches the exception dialog instead of ending the program.
+#pragma once
+
+#include <QApplication>
+
+class GuardedApplication : public QApplication {
+    Q_OBJECT
+public:
+    GuardedApplication(int& argc, char** argv);
+    ~GuardedApplication() override;
+
+    // Silent aborts (EAbort) are dropped; everything else goes to ExceptionDialog's handler
+    // while the handlers are installed, and passes on unchanged otherwise.
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,232 @@
+#include "gui/grid/InplaceEdit.h"
+
+#include "gui/grid/GridAccessible.h"
+#include "gui/grid/StringGrid.h"
+#include "gui/platform/SystemBeep.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QValidator>
+
+namespace {
+// The editor is single-line, and a cell is stored as one line of a file: a line break that
+// arrives by paste, drop or code becomes a blank.
+class SingleLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        if (input.contains(QLatin1Char('\r')) || input.contains(QLatin1Char('\n'))) {
+            input.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            input.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            input.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            pos = std::min(pos, static_cast<int>(input.size()));
+        }
+        return Acceptable;
+    }
+};
+} // namespace
+
+InplaceEdit::InplaceEdit(StringGrid* grid)
+    : QLineEdit(grid->viewport())
+    , grid_(grid) {
+    setObjectName(QStringLiteral("InplaceEdit"));
+    setFrame(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setValidator(new SingleLineValidator(this));
+}
+
+InplaceEdit::~InplaceEdit() = default;
+
+void InplaceEdit::UpdateContents() {
+    setText(grid_->GetEditText(grid_->Col(), grid_->Row()));
+    setModified(false);
+    setAccessibleName(GridAccessibility::CellPlaceName(grid_, grid_->Col(), grid_->Row()));
+    BoundsChanged();
+}
+
+void InplaceEdit::BoundsChanged() {
+    setTextMargins(0, 0, 0, 0);
+}
+
+bool InplaceEdit::OwnsWidget(const QWidget* widget) const {
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+QChar InplaceEdit::KeyChar(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        return QChar(8);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return QChar(9);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QChar(13);
+    case Qt::Key_Escape:
+        return QChar(27);
+    default:
+        break;
+    }
+    if (event->matches(QKeySequence::Paste))
+        return QChar(22);
+    if (event->matches(QKeySequence::Cut))
+        return QChar(24);
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0) != QChar(127))
+        return text.at(0);
+    return {};
+}
+
+bool InplaceEdit::PressDefaultButton(const QWidget* widget, QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const auto* dialog = qobject_cast<const QDialog*>(widget->window());
+    if (!dialog)
+        return false;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+            event->accept();
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void InplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+    const bool forwardMovement = grid_->Options() & goAlwaysShowEditor;
+    const bool noSelection = !hasSelectedText();
+    const int length = static_cast<int>(text().size());
+    // At the left edge: the caret at the start, or everything selected.
+    const bool leftSide =
+        (noSelection && cursorPosition() == 0) || (selectionStart() == 0 && selectedText().size() == length);
+    const bool rightSide =
+        (noSelection && cursorPosition() == length) || (selectionStart() == 0 && selectedText().size() == length);
+    bool toGrid = false;
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Escape:
+        toGrid = true;
+        break;
+    case Qt::Key_Insert:
+        if (shift == Qt::NoModifier)
+            toGrid = true;
+        else if (shift == Qt::ShiftModifier && !grid_->CanEditModify())
+            key = 0;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Home:
+        toGrid = forwardMovement && leftSide;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_End:
+        toGrid = forwardMovement && rightSide;
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        toGrid = !(shift & Qt::AltModifier);
+        break;
+    case Qt::Key_Delete:
+        if (!grid_->CanEditModify())
+            key = 0;
+        break;
+    default:
+        break;
+    }
+    if (toGrid) {
+        grid_->KeyDown(key, shift);
+        key = 0;
+    }
+}
+
+void InplaceEdit::KeyPress(QChar& key) {
+    grid_->KeyPress(key);
+    if (key.isNull())
+        return;
+    const ushort code = key.unicode();
+    if (code >= 32 && !grid_->CanEditAcceptKey(key)) {
+        key = QChar();
+        SystemBeep::Play(SystemBeep::Sound::Refused);
+        return;
+    }
+    if ((code == 8 || code == 22 || code == 24 || code >= 32) && !grid_->CanEditModify()) {
+        key = QChar();
+        return;
+    }
+    if (code == 9 || code == 27)
+        key = QChar();
+}
+
+void InplaceEdit::keyPressEvent(QKeyEvent* event) {
+    if (PressDefaultButton(this, event))
+        return;
+    int key = event->key();
+    KeyDown(key, event->modifiers());
+    if (key == 0) {
+        event->accept();
+        return;
+    }
+    const QChar original = KeyChar(event);
+    if (!original.isNull()) {
+        QChar ch = original;
+        KeyPress(ch);
+        if (ch.isNull()) {
+            event->accept();
+            return;
+        }
+        if (ch != original && ch.unicode() >= 32) {
+            insert(QString(ch));
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void InplaceEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason || OwnsWidget(QApplication::focusWidget()))
+        return;
+    if (grid_->InplaceEditor() == this)
+        grid_->EditorFocusLost();
+}
+
+void InplaceEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    BoundsChanged();
+}
+
+void InplaceEdit::moveEvent(QMoveEvent* event) {
+    QLineEdit::moveEvent(event);
+    BoundsChanged();
+}
+
+bool InplaceEdit::focusNextPrevChild(bool next) {
+    // With goTabs, Tab reaches keyPressEvent and so the grid; otherwise the focus leaves the
+    // grid as a whole, not just the editor.
+    if (grid_->Options() & goTabs)
+        return false;
+    return grid_->FocusNeighbour(next);
+}
+
+bool InplaceEdit::event(QEvent* event) {
+    // Keys the grid handles must not be taken as shortcuts of the window around it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}

@@ -1,0 +1,283 @@
+// StringGrid, input: keys and mouse, moving the current cell, sizing and moving by dragging.
+#include "gui/grid/StringGrid.h"
+
+#include "gui/grid/InplaceEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int SizingMargin = 3;
+
+} // namespace
+
+// ---- keyboard ----------------------------------------------------------------------------
+
+void StringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+    const bool ctrl = shift & Qt::ControlModifier;
+    int col = col_;
+    int row = row_;
+    switch (key) {
+    case Qt::Key_Up:
+        --row;
+        break;
+    case Qt::Key_Down:
+        ++row;
+        break;
+    case Qt::Key_Left:
+        --col;
+        break;
+    case Qt::Key_Right:
+        ++col;
+        break;
+    case Qt::Key_PageUp:
+        row -= std::max(1, VisibleRowCount());
+        break;
+    case Qt::Key_PageDown:
+        row += std::max(1, VisibleRowCount());
+        break;
+    case Qt::Key_Home:
+        col = fixedCols_;
+        if (ctrl)
+            row = fixedRows_;
+        break;
+    case Qt::Key_End:
+        col = colCount_ - 1;
+        if (ctrl)
+            row = rowCount_ - 1;
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (!(options_ & goTabs) || (shift & Qt::AltModifier))
+            return;
+        if (key == Qt::Key_Backtab || (shift & Qt::ShiftModifier)) {
+            if (--col < fixedCols_) {
+                col = colCount_ - 1;
+                if (--row < fixedRows_)
+                    row = rowCount_ - 1;
+            }
+        } else if (++col >= colCount_) {
+            col = fixedCols_;
+            if (++row >= rowCount_)
+                row = fixedRows_;
+        }
+        break;
+    case Qt::Key_F2:
+        if (options_ & goEditing) {
+            ShowEditor();
+            if (EditorVisible())
+                editor_->deselect();
+        }
+        key = 0;
+        return;
+    case Qt::Key_Escape:
+        if (!EditorVisible())
+            return;
+        RevertEditor();
+        if (!(options_ & goAlwaysShowEditor)) {
+            editorMode_ = false;
+            DetachEditor();
+        }
+        key = 0;
+        return;
+    default:
+        return;
+    }
+    MoveCurrent(col, row, true);
+    key = 0;
+}
+
+void StringGrid::KeyPress(QChar& key) {
+    if (OnKeyPress)
+        OnKeyPress(this, key);
+    if (!(options_ & goAlwaysShowEditor) && key == QChar(13)) {
+        if (EditorVisible())
+            HideEditor();
+        else
+            ShowEditor();
+        key = QChar();
+    }
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    if (forwardingKey_) { // the editor refused the key we handed it: it ends here
+        event->accept();
+        return;
+    }
+    if (InplaceEdit::PressDefaultButton(this, event))
+        return;
+    int key = event->key();
+    KeyDown(key, event->modifiers());
+    if (key == 0) {
+        event->accept();
+        return;
+    }
+    QChar ch = InplaceEdit::KeyChar(event);
+    if (!ch.isNull()) {
+        KeyPress(ch);
+        if (ch.isNull()) {
+            event->accept();
+            return;
+        }
+        if (ch.unicode() >= 32 && (options_ & goEditing)) {
+            // Typing on a cell starts editing it; the character replaces the selected text.
+            ShowEditor();
+            if (EditorVisible()) {
+                QKeyEvent copy(event->type(), event->key(), event->modifiers(), QString(ch));
+                QScopedValueRollback forwarding(forwardingKey_, true);
+                QApplication::sendEvent(editor_, &copy);
+                event->accept();
+                return;
+            }
+        }
+    }
+    event->ignore();
+}
+
+// ---- mouse -------------------------------------------------------------------------------
+
+bool StringGrid::HitSizingLine(const QPoint& pos, Drag& kind, int& index) const {
+    if ((options_ & goColSizing) && pos.y() < FixedHeight()) {
+        int x = 0;
+        auto test = [&](int c) {
+            x += ColWidths(c);
+            if (std::abs(pos.x() - x) <= SizingMargin) {
+                kind = Drag::ColSize;
+                index = c;
+                return true;
+            }
+            x += gridLineWidth_;
+            return false;
+        };
+        for (int c = 0; c < fixedCols_ && x <= pos.x() + SizingMargin; ++c)
+            if (test(c))
+                return true;
+        x = FixedWidth();
+        for (int c = leftCol_; c < colCount_ && x <= pos.x() + SizingMargin; ++c)
+            if (test(c))
+                return true;
+    }
+    if ((options_ & goRowSizing) && pos.x() < FixedWidth()) {
+        int y = 0;
+        auto test = [&](int r) {
+            y += RowHeights(r);
+            if (std::abs(pos.y() - y) <= SizingMargin) {
+                kind = Drag::RowSize;
+                index = r;
+                return true;
+            }
+            y += gridLineWidth_;
+            return false;
+        };
+        for (int r = 0; r < fixedRows_ && y <= pos.y() + SizingMargin; ++r)
+            if (test(r))
+                return true;
+        y = FixedHeight();
+        for (int r = topRow_; r < rowCount_ && y <= pos.y() + SizingMargin; ++r)
+            if (test(r))
+                return true;
+    }
+    return false;
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (!hasFocus() && !(editor_ && editor_->hasFocus()))
+        setFocus(Qt::MouseFocusReason);
+    const QPoint pos = event->position().toPoint();
+    Drag kind = Drag::None;
+    int index = -1;
+    if (HitSizingLine(pos, kind, index)) {
+        drag_ = kind;
+        dragIndex_ = index;
+        dragStart_ = kind == Drag::ColSize ? pos.x() : pos.y();
+        dragOrigin_ = kind == Drag::ColSize ? ColWidths(index) : RowHeights(index);
+        return;
+    }
+    int col = -1;
+    int row = -1;
+    if (!MouseToCell(pos, col, row))
+        return;
+    if (row < fixedRows_ && col >= fixedCols_ && (options_ & goColMoving)) {
+        drag_ = Drag::ColMove;
+        dragIndex_ = dragTarget_ = col;
+        return;
+    }
+    if (col < fixedCols_ && row >= fixedRows_ && (options_ & goRowMoving)) {
+        drag_ = Drag::RowMove;
+        dragIndex_ = dragTarget_ = row;
+        return;
+    }
+    if (row < fixedRows_ || col < fixedCols_)
+        return;
+    const bool wasCurrent = col == col_ && row == row_;
+    MoveCurrent(col, row, true);
+    drag_ = Drag::Select;
+    if (wasCurrent && (options_ & goEditing))
+        ShowEditor();
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    switch (drag_) {
+    case Drag::ColSize:
+        SetColWidths(dragIndex_, std::max(0, dragOrigin_ + pos.x() - dragStart_));
+        return;
+    case Drag::RowSize:
+        SetRowHeights(dragIndex_, std::max(0, dragOrigin_ + pos.y() - dragStart_));
+        return;
+    case Drag::ColMove:
+    case Drag::RowMove: {
+        int col = -1;
+        int row = -1;
+        MouseToCell(pos, col, row);
+        if (drag_ == Drag::ColMove && col >= fixedCols_)
+            dragTarget_ = col;
+        if (drag_ == Drag::RowMove && row >= fixedRows_)
+            dragTarget_ = row;
+        return;
+    }
+    case Drag::Select: {
+        int col = -1;
+        int row = -1;
+        if (MouseToCell(pos, col, row) && col >= fixedCols_ && row >= fixedRows_)
+            MoveCurrent(col, row, true);
+        return;
+    }
+    case Drag::None:
+        break;
+    }
+    Drag kind = Drag::None;
+    int index = -1;
+    if (HitSizingLine(pos, kind, index))
+        viewport()->setCursor(kind == Drag::ColSize ? Qt::SplitHCursor : Qt::SplitVCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const Drag drag = drag_;
+    drag_ = Drag::None;
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (drag == Drag::ColMove && dragTarget_ != dragIndex_)
+        MoveColumn(dragIndex_, dragTarget_);
+    else if (drag == Drag::RowMove && dragTarget_ != dragIndex_)
+        MoveRow(dragIndex_, dragTarget_);
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    int col = -1;
+    int row = -1;
+    if (event->button() == Qt::LeftButton && MouseToCell(event->position().toPoint(), col, row) && col >= fixedCols_ &&
+        row >= fixedRows_ && (options_ & goEditing))
+        ShowEditor();
+}

@@ -1,0 +1,33 @@
+// The window of missed appointments: recurring appointments whose day fell between two checks,
+// listed once with their dates, on top of every other window like the reminders.
+#pragma once
+
+#include "core/AppWindows.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class MissedAppointmentsWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit MissedAppointmentsWindow(QWidget* parent = nullptr);
+
+    // Fills the list; `notLookedBefore` as AppWindows::ShowMissedAppointments takes it.
+    void SetMissed(const std::vector<MissedAppointment>& missed, const std::string& notLookedBefore);
+
+    QLabel* Label1;
+    QLabel* IntroLabel;
+    QListWidget* MissedList;
+    QLabel* OlderLabel;
+    QPushButton* BitBtn1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Shows the missed appointments modally; returns when the user has closed the window.
+void ShowMissedAppointmentsWindow(const std::vector<MissedAppointment>& missed, const std::string& notLookedBefore);

@@ -1,0 +1,156 @@
+#include "gui/reminder/ReminderWindow.h"
+
+#include "gui/platform/SystemBeep.h"
+#include "gui/platform/WindowSystem.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
+#include <memory>
+
+namespace {
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    // Appointment texts are the user's own words: never read them as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+// Room for a word that is wider than a whole line: break opportunities (zero-width spaces)
+// between its characters, so that it wraps instead of being cut at the window's edge.
+QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int width) {
+    QString result;
+    const QStringList words = text.split(QLatin1Char(' '));
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            result += QLatin1Char(' ');
+        const QString& word = words[i];
+        if (metrics.horizontalAdvance(word) <= width) {
+            result += word;
+            continue;
+        }
+        for (qsizetype k = 0; k < word.size(); ++k) {
+            if (k > 0 && !word[k].isLowSurrogate())
+                result += QChar(0x200B);
+            result += word[k];
+        }
+    }
+    return result;
+}
+
+QFont boldArial() {
+    QFont font(QStringLiteral("Arial"), 11);
+    font.setBold(true);
+    return font;
+}
+} // namespace
+
+ReminderWindow::ReminderWindow(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("InfoForm"));
+    setWindowTitle(QStringLiteral("Wichtiger Termin:"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(383, 173);
+
+    QFont arialBlack(QStringLiteral("Arial Black"), 16);
+    arialBlack.setWeight(QFont::Black);
+    arialBlack.setStyleHint(QFont::SansSerif);
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Bitte beachten:"), arialBlack);
+    Label1->setGeometry(103, 8, 176, 30);
+    QPalette maroon = Label1->palette();
+    maroon.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
+    Label1->setPalette(maroon);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setGeometry(0, 40, 385, 89);
+
+    InfoLabel = makeLabel(Panel1, "InfoLabel", QStringLiteral("Am xx-xx-xxxx wichtiger Termin:"), boldArial());
+    InfoLabel->move(18, 16);
+    TerminName = makeLabel(Panel1, "TerminName", QStringLiteral("TerminName"), boldArial());
+    TerminName->move(16, 51);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(154, 140, 75, 25);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+    InfoLabel->setWordWrap(true);
+    TerminName->setWordWrap(true);
+    FitToTexts();
+}
+
+// The layout of the 383 x 173 window, stretched where the fonts at hand need more room: the
+// heading keeps its centre, the appointment wraps at word boundaries and the window grows in
+// height, up to the screen, so that no text is cut off.
+void ReminderWindow::FitToTexts() {
+    const int width = 383;
+    const int margin = 16;
+    const QSize heading = Label1->sizeHint().expandedTo(QSize(176, 30));
+    Label1->setGeometry(std::max((width - heading.width()) / 2, 0), 8, std::min(heading.width(), width),
+                        heading.height());
+
+    for (QLabel* label : {InfoLabel, TerminName}) {
+        const int room = width - label->x() - margin;
+        const QString shown = BreakLongWords(label->text(), label->fontMetrics(), room);
+        if (shown != label->text())
+            label->setText(shown);
+        // One line where the text fits on one, else the whole width (a word-wrapping label's own
+        // size hint would wrap a short text too).
+        const int labelWidth = std::min(label->fontMetrics().horizontalAdvance(label->text()) + 2, room);
+        label->resize(labelWidth, label->heightForWidth(labelWidth));
+    }
+    const int extraInfoLines = std::max(InfoLabel->height() - InfoLabel->fontMetrics().height(), 0);
+    TerminName->move(16, 51 + extraInfoLines);
+
+    // A text taller than the screen allows keeps the window on the screen, its OK button
+    // included; only then is the end of the text out of sight.
+    const int panelTop = std::max(40, Label1->geometry().bottom() + 2);
+    const int below = 20 + 11 + BitBtn1->height() + 8; // panel's bottom margin, the button and its margins
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const int frame = screen ? frameGeometry().height() - geometry().height() : 0;
+    const int maxHeight = screen ? screen->availableGeometry().height() - std::max(frame, 30) : QWIDGETSIZE_MAX;
+    const int textBottom = std::min(TerminName->geometry().bottom() + 1, maxHeight - below - panelTop);
+    TerminName->resize(TerminName->width(), std::max(textBottom - TerminName->y(), 0));
+    const int panelHeight = std::max(89, textBottom + 20);
+    Panel1->setGeometry(0, panelTop, 385, panelHeight);
+    BitBtn1->move(154, panelTop + panelHeight + 11);
+    setFixedSize(width, BitBtn1->geometry().bottom() + 1 + 8);
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void ReminderWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    SetTransientParentToActiveWindow(this);
+    RequestAttention(this);
+    FormShow();
+}
+
+// The window has no cancel button: it is confirmed with OK, Enter or the close box, not with Esc.
+void ReminderWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void ReminderWindow::FormShow() {
+    SystemBeep::Play(SystemBeep::Sound::Message);
+}
+
+void ShowReminderWindow(const std::string& dateText, const std::string& appointment) {
+    auto form = std::make_unique<ReminderWindow>();
+    form->InfoLabel->setText(QStringLiteral("Am %1 wichtiger Termin").arg(QString::fromStdString(dateText)));
+    form->TerminName->setText(QString::fromStdString(appointment));
+    form->FitToTexts();
+    form->exec();
+}

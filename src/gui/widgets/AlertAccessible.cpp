@@ -1,0 +1,89 @@
+#include "gui/widgets/AlertAccessible.h"
+
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+
+#include <vector>
+
+namespace AlertAccessibility {
+namespace {
+
+struct AlertWindow {
+    QString className;
+    TextOf name;
+    TextOf description;
+};
+
+std::vector<AlertWindow>& Registered() {
+    static std::vector<AlertWindow> windows;
+    return windows;
+}
+
+class AlertWindowAccessible : public QAccessibleWidget {
+public:
+    AlertWindowAccessible(QWidget* window, const AlertWindow& texts)
+        : QAccessibleWidget(window, QAccessible::AlertMessage)
+        , texts_(texts) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return texts_.name(widget());
+        if (t == QAccessible::Description)
+            return texts_.description(widget());
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    AlertWindow texts_;
+};
+
+QAccessibleInterface* Factory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    for (const AlertWindow& window : Registered())
+        if (window.className == className)
+            return new AlertWindowAccessible(static_cast<QWidget*>(object), window);
+    return nullptr;
+}
+
+} // namespace
+
+void RegisterAlertWindow(const char* className, TextOf name, TextOf description) {
+    if (Registered().empty())
+        QAccessible::installFactory(Factory);
+    Registered().push_back({QString::fromLatin1(className), name, description});
+}
+
+void ReadMessageBoxesAsAlerts() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterAlertWindow(
+            "QMessageBox", [](const QWidget* w) { return w->windowTitle(); },
+            [](const QWidget* w) {
+                const auto* box = static_cast<const QMessageBox*>(w);
+                QString text = box->text();
+                if (!box->informativeText().isEmpty())
+                    text += QLatin1Char('\n') + box->informativeText();
+                return text;
+            });
+    }
+    // The last factory installed is asked first: ours must come after Qt's own.
+    QAccessible::removeFactory(Factory);
+    QAccessible::installFactory(Factory);
+}
+
+QString SpokenText(const QWidget* window, const char* objectName) {
+    const QString name = QString::fromLatin1(objectName);
+    QString text;
+    if (const auto* label = window->findChild<const QLabel*>(name))
+        text = label->text();
+    else if (const auto* edit = window->findChild<const QPlainTextEdit*>(name))
+        text = edit->toPlainText();
+    text.remove(QChar(0x200B));
+    return text;
+}
+
+} // namespace AlertAccessibility
