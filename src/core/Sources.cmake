@@ -4,6 +4,7 @@ set(ZAV_CORE_SOURCES
     editor/DateChecking.cpp
     errors/ErrorLog.cpp
     errors/ExceptionHandlers.cpp
+    errors/ExceptionReport.cpp
     errors/ExceptionTracking.cpp
     errors/Exceptions.cpp
     errors/SystemInfo.cpp

@@ -35,9 +35,9 @@ void run(ErrorLog& log, const QStringList& script) {
         else if (step.startsWith(QLatin1String("write ")))
             log.Write(step.mid(6).toStdString());
         else if (step == QLatin1String("open"))
-            log.OpenLog();
+            log.Open();
         else if (step == QLatin1String("close"))
-            log.CloseLog();
+            log.Close();
     }
 }
 
@@ -91,7 +91,7 @@ private slots:
         QTest::addRow("empty text writes nothing") << QByteArray() << QStringList{"open", "write "} << QByteArray();
         QTest::addRow("write while closed writes nothing")
             << QByteArray("x") << QStringList{"write abc"} << QByteArray("x");
-        QTest::addRow("OpenLog twice: empty line even in an empty file")
+        QTest::addRow("Open twice: empty line even in an empty file")
             << QByteArray() << QStringList{"open", "stamp 20"} << "\r\n" + head(20);
         QTest::addRow("blank-only file is not empty")
             << QByteArray(" ") << QStringList{"stamp 20"} << " \r\n" + head(20);
@@ -184,8 +184,8 @@ private slots:
         ErrorLog log(path.toStdString());
         log.WriteStamp(100);
         log.Write("text");
-        QVERIFY(!log.GetLogOpen());
-        log.CloseLog();
+        QVERIFY(!log.IsOpen());
+        log.Close();
         QCOMPARE(QFileInfo(path).isFile(), false);
         char byte;
         if (reader >= 0)
@@ -203,24 +203,24 @@ private slots:
             ErrorLog log(path.toStdString());
             log.WriteStamp(100);
             log.Write("dropped");
-            QVERIFY(!log.GetLogOpen());
+            QVERIFY(!log.IsOpen());
         }
         ::close(other);
         QCOMPARE(readAll(path), QByteArray());
         ErrorLog log(path.toStdString());
         log.WriteStamp(20);
-        QVERIFY(log.GetLogOpen());
+        QVERIFY(log.IsOpen());
         QVERIFY(log.IsStartedEmpty());
     }
 
     void closeLogClearsStartedEmpty() {
         QTemporaryDir dir;
         ErrorLog log(dir.filePath("log").toStdString());
-        log.OpenLog();
+        log.Open();
         QVERIFY(log.IsStartedEmpty());
-        log.CloseLog();
+        log.Close();
         QVERIFY(!log.IsStartedEmpty());
-        QVERIFY(!log.GetLogOpen());
+        QVERIFY(!log.IsOpen());
     }
 
     void defaultNameBesideTheProgram() {

@@ -6,6 +6,7 @@
 #include "core/text/Words.h"
 #include "gui/errors/ExceptionDialog.h"
 #include "gui/errors/GuardedApplication.h"
+#include "gui/errors/GuardedCall.h"
 #include "gui/widgets/MessageBox.h"
 
 #include <QClipboard>
@@ -23,6 +24,7 @@
 using namespace std::chrono;
 
 static int throwLine = 0;
+static int slotThrowLine = 0;
 
 // An edit whose key handling fails the way a real handler would, with a conversion error.
 class ThrowingEdit : public QLineEdit {
@@ -39,6 +41,15 @@ protected:
         if (event->key() == Qt::Key_F3)
             throw EAbort("Operation aborted");
         QLineEdit::keyPressEvent(event);
+    }
+};
+
+// A slot that fails, connected to a button's signal through the guarded call.
+class FailingAction : public QObject {
+public:
+    [[gnu::noinline]] void Run() {
+        slotThrowLine = __LINE__ + 1;
+        throw EConvertError("'30.02.' is not a valid date");
     }
 };
 
@@ -179,6 +190,50 @@ private slots:
         QCOMPARE(readAll(logPath), expectedEntry(report));
     }
 
+    // A slot's exception is caught by the guarded call before it reaches Qt's signal frames, and
+    // gives the report an event handler's exception gives: the failing function first, with its
+    // file and line.
+    void slotThatThrowsGetsTheDialog_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("function");
+        QTest::addRow("event handler") << "key"
+                                       << "ThrowingEdit::keyPressEvent(QKeyEvent*)";
+        QTest::addRow("signal emitted by code") << "click"
+                                                << "FailingAction::Run()";
+        QTest::addRow("signal of a mouse click") << "mouse"
+                                                 << "FailingAction::Run()";
+    }
+    void slotThatThrowsGetsTheDialog() {
+        QFETCH(QString, source);
+        QFETCH(QString, function);
+        FailingAction action;
+        QPushButton button("Fail", form);
+        button.setObjectName("FailButton");
+        button.show();
+        connect(&button, &QPushButton::clicked, &action, Guarded(&action, &FailingAction::Run));
+        ExceptionDialog::setNextAnswer();
+        if (source == "key")
+            throwFromEdit();
+        else if (source == "click")
+            button.click();
+        else
+            QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(ExceptionDialog::shownDialogs().size(), 1);
+        const QString report = ExceptionDialog::shownDialogs()[0].report;
+        const QStringList lines = report.split("\r\n");
+        const int line = source == "key" ? throwLine : slotThrowLine;
+        QCOMPARE(lines[2], QString("Exception class: EConvertError"));
+        const QRegularExpressionMatch address =
+            QRegularExpression("^Exception address: ([0-9A-F]{8,16}) \\(tst_ExceptionDialog\\+0x[0-9A-F]+\\)$")
+                .match(lines[3]);
+        QVERIFY2(address.hasMatch(), qPrintable(lines[3]));
+        QCOMPARE(lines[4], QString(100, '-'));
+        QCOMPARE(lines[5], QString("Stack list, generated 14.03.2005 09:41:07"));
+        QVERIFY2(lines[6].startsWith("[" + address.captured(1) + "] " + function + " "), qPrintable(lines[6]));
+        QVERIFY2(lines[6].endsWith(QString("(Line %1, \"tst_ExceptionDialog.cpp\")").arg(line)), qPrintable(lines[6]));
+        QCOMPARE(readAll(logPath), expectedEntry(report));
+    }
+
     void silentAbortIsDropped() {
         ExceptionDialog::setNextAnswer();
         form->edit->setFocus();
@@ -227,7 +282,7 @@ private slots:
             auto* label = child<QPlainTextEdit>(dialog, "TextLabel");
             QCOMPARE(label->toPlainText(), QString(shown).replace("\r\n", "\n"));
             QCOMPARE(label->verticalScrollBarPolicy(), scrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-            report = dialog->GetReportAsText();
+            report = dialog->ReportText();
         });
         throwFromEdit(message.toStdString());
         QVERIFY(report.startsWith(shown + (shown.endsWith("\r\n") ? "\r\n" : "\r\n\r\n") + "Exception class: "));
@@ -280,7 +335,7 @@ private slots:
             for (const char* control : {"OkBtn", "DetailsMemo", "TextLabel"}) {
                 QGuiApplication::clipboard()->setText("before");
                 QTest::keyClick(child<QWidget>(dialog, control), Qt::Key_C, Qt::KeyboardModifiers(modifiers));
-                QCOMPARE(QGuiApplication::clipboard()->text(), copied ? dialog->GetReportAsText() : QString("before"));
+                QCOMPARE(QGuiApplication::clipboard()->text(), copied ? dialog->ReportText() : QString("before"));
             }
         });
         throwFromEdit();

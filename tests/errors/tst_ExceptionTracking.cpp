@@ -179,9 +179,9 @@ private slots:
         QTemporaryDir dir;
         QString path = dir.filePath("log");
         ErrorLog log(path.toStdString());
-        log.OpenLog();
+        log.Open();
         log.Write(ProcessorLine("vendor_id : V\nmodel name : M\ncpu MHz : 1\n", false));
-        log.CloseLog();
+        log.Close();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("Processor: V, M, 1 MHz\r\n"));

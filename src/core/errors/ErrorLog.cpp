@@ -24,25 +24,25 @@ std::string DateTimeText(const LocalDateTime& moment) {
 }
 
 ErrorLog::ErrorLog(std::string_view fileName)
-    : LogFileName(fileName.empty() ? CreateDefaultFileName() : std::string(fileName)) {}
+    : fileName_(fileName.empty() ? DefaultFileName() : std::string(fileName)) {}
 
 ErrorLog::~ErrorLog() {
-    CloseLog();
+    Close();
 }
 
-std::string ErrorLog::CreateDefaultFileName() {
+std::string ErrorLog::DefaultFileName() {
     std::string program = GetApplicationFileName();
     return MakePath(ExtractFilePath(program)) + ExtractFileNameWithoutExt(program) + "_Err.log";
 }
 
-void ErrorLog::OpenLog() {
-    if (GetLogOpen()) {
-        StartedEmpty = false;
+void ErrorLog::Open() {
+    if (IsOpen()) {
+        startedEmpty_ = false;
         return;
     }
     // A pipe or device at the log's path must not hang the program that is reporting an error.
     int error = 0;
-    int fd = OpenRegularFile(LogFileName, O_WRONLY | O_CREAT | O_APPEND, error);
+    int fd = OpenRegularFile(fileName_, O_WRONLY | O_CREAT | O_APPEND, error);
     if (fd < 0)
         return;
     // Another copy of the program writing its entry holds the lock; this entry is dropped
@@ -51,21 +51,21 @@ void ErrorLog::OpenLog() {
         ::close(fd);
         return;
     }
-    LogHandle = fd;
+    handle_ = fd;
     off_t end = ::lseek(fd, 0, SEEK_END);
-    StartedEmpty = end == 0;
+    startedEmpty_ = end == 0;
 }
 
-void ErrorLog::CloseLog() {
-    if (!GetLogOpen())
+void ErrorLog::Close() {
+    if (!IsOpen())
         return;
-    ::close(LogHandle);
-    LogHandle = InvalidHandle;
-    StartedEmpty = false;
+    ::close(handle_);
+    handle_ = InvalidHandle;
+    startedEmpty_ = false;
 }
 
 void ErrorLog::Write(std::string_view text, int indent) {
-    if (!GetLogOpen())
+    if (!IsOpen())
         return;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -80,7 +80,7 @@ void ErrorLog::Write(std::string_view text, int indent) {
         std::string bytes(std::size_t(std::max(indent, 0)), ' ');
         bytes.append(line);
         bytes += "\r\n";
-        [[maybe_unused]] ssize_t ignored = ::write(LogHandle, bytes.data(), bytes.size());
+        [[maybe_unused]] ssize_t ignored = ::write(handle_, bytes.data(), bytes.size());
     }
 }
 
@@ -88,8 +88,8 @@ void ErrorLog::WriteStamp(int width) {
     int w = width == 0 ? 100 : width;
     if (w < 20)
         w = 20;
-    OpenLog();
-    if (!StartedEmpty)
+    Open();
+    if (!startedEmpty_)
         Write("\r\n");
     std::string border(std::size_t(w), '=');
     Write(border);

@@ -17,18 +17,18 @@ std::string DateTimeText(const LocalDateTime& moment);
 
 class ErrorLog {
 public:
-    // An empty name selects CreateDefaultFileName(). Nothing on disk is touched yet.
+    // An empty name selects DefaultFileName(). Nothing on disk is touched yet.
     explicit ErrorLog(std::string_view fileName);
-    virtual ~ErrorLog();
+    ~ErrorLog();
     ErrorLog(const ErrorLog&) = delete;
     ErrorLog& operator=(const ErrorLog&) = delete;
 
     // Opens the file for appending, creating it but never its folder. While open, no other
     // copy of the program can open it; a log that cannot be opened (or is held by another
     // copy) stays closed and every Write is skipped, without any report.
-    void OpenLog();
-    void CloseLog();
-    bool GetLogOpen() const { return LogHandle != InvalidHandle; }
+    void Open();
+    void Close();
+    bool IsOpen() const { return handle_ != InvalidHandle; }
 
     // Appends the text line by line (CR LF, lone CR and lone LF end a line), each line without
     // trailing characters up to code 32, ended by CR LF and indented by `indent` blanks.
@@ -38,17 +38,16 @@ public:
     // border of `width` "=" (100 for 0, at least 20), the stamp line and another border.
     void WriteStamp(int width = 0);
 
-    const std::string& FileName() const { return LogFileName; }
-    bool IsStartedEmpty() const { return StartedEmpty; }
-
-protected:
-    // Beside the program: its name without extension and "_Err.log".
-    static std::string CreateDefaultFileName();
+    const std::string& FileName() const { return fileName_; }
+    bool IsStartedEmpty() const { return startedEmpty_; }
 
 private:
+    // Beside the program: its name without extension and "_Err.log".
+    static std::string DefaultFileName();
+
     static constexpr int InvalidHandle = -1;
 
-    int LogHandle = InvalidHandle;
-    std::string LogFileName;
-    bool StartedEmpty = false;
+    int handle_ = InvalidHandle;
+    std::string fileName_;
+    bool startedEmpty_ = false;
 };

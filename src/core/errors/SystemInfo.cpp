@@ -57,6 +57,10 @@ bool fdivFlaw() {
 }
 } // namespace
 
+std::string ProgramLine(std::string_view productName, std::string_view version) {
+    return "Program  : " + std::string(productName) + " " + std::string(version);
+}
+
 std::string SystemLine(std::string_view osName, std::string_view machine, std::string_view release,
                        std::string_view version) {
     unsigned numbers[3] = {0, 0, 0};

@@ -1,8 +1,11 @@
-// The system lines of the exception report: operating system, processor and display.
+// The system lines of the exception report: program, operating system, processor and display.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+// "Program  : <product name> <version>"
+std::string ProgramLine(std::string_view productName, std::string_view version);
 
 // "System   : <name> <machine>, Version: <major>.<minor>, Build: <patch in hex>, "<release> <version>""
 // from the kernel's release text ("6.1.0-18-amd64") and version text.

@@ -3,6 +3,7 @@
 #include "core/errors/SystemInfo.h"
 #include "core/platform/ProgramFile.h"
 #include "core/text/Words.h"
+#include "gui/errors/GuardedCall.h"
 #include "gui/platform/SystemBeep.h"
 #include "gui/platform/WindowSystem.h"
 #include "gui/widgets/MessageBox.h"
@@ -25,9 +26,7 @@
 
 namespace {
 // Posted to the dialog so that the report is built once the dialog is on the screen.
-const QEvent::Type UMCreateDetails = QEvent::Type(QEvent::User + 0x100);
-
-const QString CrLf = QStringLiteral("\r\n");
+const QEvent::Type CompleteReportEvent = QEvent::Type(QEvent::User + 0x100);
 
 bool handlerBusy = false;
 ExceptionDialog* activeDialog = nullptr;
@@ -49,28 +48,16 @@ protected:
     }
 };
 
-// Every break (CR LF, lone CR, lone LF) as CR LF.
-QString AdjustLineBreaks(const QString& text) {
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            result += CrLf;
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else {
-            result += c;
-        }
-    }
-    return result;
+// The bytes read as Qt reads them, so that the report names a file whose name is not valid
+// UTF-8 exactly as the message label shows it.
+std::string AsQtReadsIt(const std::string& text) {
+    return QString::fromStdString(text).toStdString();
 }
 
-QString WithFinalPeriod(const std::string& message) {
-    QString text = QString::fromStdString(message);
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    return text;
+CaughtException AsQtReadsIt(CaughtException e) {
+    e.message = AsQtReadsIt(e.message);
+    e.className = AsQtReadsIt(e.className);
+    return e;
 }
 
 QFont PixelFont(const QStringList& families, QFont::StyleHint hint) {
@@ -83,11 +70,11 @@ QFont PixelFont(const QStringList& families, QFont::StyleHint hint) {
 
 void ShowPlainBox(const CaughtException& e) {
     MessageBox::show(nullptr, QMessageBox::Critical, QString::fromStdString(ApplicationTitle()),
-                     AdjustLineBreaks(WithFinalPeriod(e.message)), QMessageBox::Ok);
+                     QString::fromStdString(ExceptionReport::ShownMessage(AsQtReadsIt(e.message))), QMessageBox::Ok);
 }
 } // namespace
 
-void ExceptionDialog::ExceptionHandler(QObject* sender, const CaughtException& e) {
+void ExceptionDialog::HandleException(QObject* sender, const CaughtException& e) {
     (void)sender;
     if (handlerBusy) {
         ShowPlainBox(e);
@@ -104,30 +91,16 @@ void ExceptionDialog::ExceptionHandler(QObject* sender, const CaughtException& e
 }
 
 void ExceptionDialog::ShowException(const CaughtException& e) {
-    auto dialog = std::make_unique<ExceptionDialog>();
+    auto dialog = std::make_unique<ExceptionDialog>(e);
     activeDialog = dialog.get();
     struct Clear {
         ~Clear() { activeDialog = nullptr; }
     } clearActive;
 
-    dialog->ShownFromMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-    dialog->FocusedControl = QApplication::focusWidget();
-    dialog->SetMessage(e.message);
-    dialog->UpdateTextLabelScrollbars();
-    dialog->AddDetail(QStringLiteral("Exception class: %1").arg(QString::fromStdString(e.className)));
-    // The module and offset beside the address: they stay the same from run to run, and
-    // addr2line resolves them.
-    QString address = QString::fromStdString(FormatCodeAddress(e.address));
-    if (const std::string location = FormatCodeLocation(e.address); !location.empty())
-        address += QStringLiteral(" (%1)").arg(QString::fromStdString(location));
-    dialog->AddDetail(QStringLiteral("Exception address: %1").arg(address));
-    dialog->NextDetailBlock();
-    dialog->stack_ = e.record;
-
     if (queuedAnswers > 0) {
         --queuedAnswers;
-        dialog->CreateDetails();
-        shownDialogList.append({dialog->messageText_, dialog->GetReportAsText()});
+        dialog->CompleteReport();
+        shownDialogList.append({QString::fromStdString(dialog->report_.Message()), dialog->ReportText()});
         return;
     }
     // Compositors that place windows themselves put it over the window the error came from.
@@ -153,209 +126,184 @@ void ExceptionDialog::reset() {
     shownDialogList.clear();
 }
 
-ExceptionDialog::ExceptionDialog(QWidget* parent)
+ExceptionDialog::ExceptionDialog(const CaughtException& exception, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
-    , TextLabel(new QPlainTextEdit(this))
-    , OkBtn(new QPushButton(QStringLiteral("&OK"), this))
-    , DetailsBtn(new QPushButton(QStringLiteral("&Details"), this))
-    , Bevel1(new Bevel(this))
-    , DetailsMemo(new QPlainTextEdit(this)) {
+    , messageLabel_(new QPlainTextEdit(this))
+    , okButton_(new QPushButton(QStringLiteral("&OK"), this))
+    , detailsButton_(new QPushButton(QStringLiteral("&Details"), this))
+    , bevel_(new Bevel(this))
+    , detailsMemo_(new QPlainTextEdit(this))
+    , errorLog_(ErrorFileName)
+    , logReport_(LoggingOn)
+    , report_(AsQtReadsIt(exception))
+    , stack_(exception.record) {
     setObjectName(QStringLiteral("ExceptionDialog"));
     setFont(PixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif")}, QFont::SansSerif));
     setMinimumWidth(200);
     resize(432, 255);
+    shownFromMainThread_ = QThread::currentThread() == QCoreApplication::instance()->thread();
+    focusedControl_ = QApplication::focusWidget();
 
     QPalette flat = palette();
     flat.setColor(QPalette::Base, flat.color(QPalette::Window));
 
-    TextLabel->setObjectName(QStringLiteral("TextLabel"));
-    TextLabel->setAccessibleName(QStringLiteral("Meldung"));
-    TextLabel->setFrameShape(QFrame::NoFrame);
-    TextLabel->setPalette(flat);
-    TextLabel->setReadOnly(true);
-    TextLabel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    TextLabel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TextLabel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TextLabel->setToolTip(QStringLiteral("Use Ctrl+C to copy the report to the clipboard"));
-    TextLabel->setPlainText(QStringLiteral("TextLabel"));
+    messageLabel_->setObjectName(QStringLiteral("TextLabel"));
+    messageLabel_->setAccessibleName(QStringLiteral("Meldung"));
+    messageLabel_->setFrameShape(QFrame::NoFrame);
+    messageLabel_->setPalette(flat);
+    messageLabel_->setReadOnly(true);
+    messageLabel_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    messageLabel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageLabel_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageLabel_->setToolTip(QStringLiteral("Use Ctrl+C to copy the report to the clipboard"));
 
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    okButton_->setObjectName(QStringLiteral("OkBtn"));
+    okButton_->setDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, Guarded(this, &QDialog::accept));
 
-    DetailsBtn->setObjectName(QStringLiteral("DetailsBtn"));
-    DetailsBtn->setEnabled(false);
-    DetailsBtn->setToolTip(QStringLiteral("Show or hide additional information"));
-    connect(DetailsBtn, &QPushButton::clicked, this, [this] { DetailsBtnClick(); });
+    detailsButton_->setObjectName(QStringLiteral("DetailsBtn"));
+    detailsButton_->setEnabled(false);
+    detailsButton_->setToolTip(QStringLiteral("Show or hide additional information"));
+    connect(detailsButton_, &QPushButton::clicked, this, Guarded(this, &ExceptionDialog::ToggleDetails));
 
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    bevel_->setObjectName(QStringLiteral("Bevel1"));
 
-    DetailsMemo->setObjectName(QStringLiteral("DetailsMemo"));
-    DetailsMemo->setAccessibleName(QStringLiteral("Details"));
-    DetailsMemo->setFont(PixelFont({QStringLiteral("Courier New"), QStringLiteral("Monospace")}, QFont::TypeWriter));
-    DetailsMemo->setPalette(flat);
-    DetailsMemo->setReadOnly(true);
-    DetailsMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    DetailsMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    DetailsMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    detailsMemo_->setObjectName(QStringLiteral("DetailsMemo"));
+    detailsMemo_->setAccessibleName(QStringLiteral("Details"));
+    detailsMemo_->setFont(PixelFont({QStringLiteral("Courier New"), QStringLiteral("Monospace")}, QFont::TypeWriter));
+    detailsMemo_->setPalette(flat);
+    detailsMemo_->setReadOnly(true);
+    detailsMemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    detailsMemo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    detailsMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    setTabOrder(TextLabel, OkBtn);
-    setTabOrder(OkBtn, DetailsBtn);
-    setTabOrder(DetailsBtn, DetailsMemo);
-    OkBtn->setFocus();
+    setTabOrder(messageLabel_, okButton_);
+    setTabOrder(okButton_, detailsButton_);
+    setTabOrder(detailsButton_, detailsMemo_);
+    okButton_->setFocus();
     // Key preview: the dialog sees every key before the control that has the focus.
-    for (QWidget* control : {static_cast<QWidget*>(TextLabel), static_cast<QWidget*>(OkBtn),
-                             static_cast<QWidget*>(DetailsBtn), static_cast<QWidget*>(DetailsMemo)})
+    for (QWidget* control : {static_cast<QWidget*>(messageLabel_), static_cast<QWidget*>(okButton_),
+                             static_cast<QWidget*>(detailsButton_), static_cast<QWidget*>(detailsMemo_)})
         control->installEventFilter(this);
     PlaceControls();
 
-    // FormCreate
-    errorLog_ = std::make_unique<ErrorLog>(ErrorFileName);
-    ExpandedClientHeight = height();
+    expandedHeight_ = height();
     SetDetailsVisible(false);
     setWindowTitle(QStringLiteral("%1 - Anwendungsfehler").arg(QString::fromStdString(ApplicationTitle())));
-    if (LoggingOn)
-        Tag = 1;
+    messageLabel_->setPlainText(QString::fromStdString(report_.Message()));
+    UpdateMessageScrollBar();
+    ShowReportLines();
 }
 
 ExceptionDialog::~ExceptionDialog() = default;
 
-void ExceptionDialog::SetMessage(const std::string& message) {
-    messageText_ = AdjustLineBreaks(WithFinalPeriod(message));
-    TextLabel->setPlainText(messageText_);
+void ExceptionDialog::ShowReportLines() {
+    QStringList lines;
+    for (const std::string& line : report_.Lines())
+        lines.append(QString::fromStdString(line));
+    detailsMemo_->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void ExceptionDialog::AddDetail(const QString& line) {
-    DetailsMemo->appendPlainText(line);
+std::vector<std::string> ExceptionDialog::SystemLines() const {
+    QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize size = display ? display->geometry().size() : QSize();
+    return {ProgramLine(ZAV_PRODUCT_NAME, ZAV_PRODUCT_VERSION), SystemLine(QSysInfo::prettyProductName().toStdString()),
+            ProcessorLine(), DisplayLine(size.width(), size.height(), display ? display->depth() : 0)};
 }
 
-void ExceptionDialog::NextDetailBlock() {
-    AddDetail(QString(ReportMaxColumns(), ReportNewBlockDelimiterChar()));
+std::vector<ReportControl> ExceptionDialog::FocusChain() const {
+    std::vector<ReportControl> chain;
+    for (QWidget* control = focusedControl_; control; control = control->parentWidget())
+        chain.push_back({ExceptionClassName(typeid(*control)), control->objectName().toStdString()});
+    return chain;
 }
 
-void ExceptionDialog::CreateDetailInfo() {
-    CreateReport(int(ReportSection::rsStack) | int(ReportSection::rsSystem) | int(ReportSection::rsActiveControls));
-}
-
-void ExceptionDialog::CreateReport(int sections) {
-    if ((sections & int(ReportSection::rsStack)) && stack_) {
-        AddDetail(QStringLiteral("Stack list, generated %1").arg(QString::fromStdString(DateTimeText(stack_->stamp))));
-        for (const std::string& line : stack_->FrameLines())
-            AddDetail(QString::fromStdString(line));
-        NextDetailBlock();
-    }
-    if (sections & int(ReportSection::rsSystem)) {
-        AddDetail(QStringLiteral("Program  : %1 %2")
-                      .arg(QStringLiteral(ZAV_PRODUCT_NAME), QStringLiteral(ZAV_PRODUCT_VERSION)));
-        AddDetail(QString::fromStdString(SystemLine(QSysInfo::prettyProductName().toStdString())));
-        AddDetail(QString::fromStdString(ProcessorLine()));
-        QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
-        QSize size = display ? display->geometry().size() : QSize();
-        AddDetail(QString::fromStdString(DisplayLine(size.width(), size.height(), display ? display->depth() : 0)));
-        NextDetailBlock();
-    }
-    if ((sections & int(ReportSection::rsActiveControls)) && FocusedControl) {
-        AddDetail(QStringLiteral("Active Controls hiearchy:"));
-        for (QWidget* control = FocusedControl; control; control = control->parentWidget())
-            AddDetail(QStringLiteral("%1 \"%2\"")
-                          .arg(QString::fromStdString(ExceptionClassName(typeid(*control))), control->objectName()));
-        NextDetailBlock();
-    }
-}
-
-void ExceptionDialog::CreateDetails() {
+void ExceptionDialog::CompleteReport() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    DetailsMemo->setUpdatesEnabled(false);
+    detailsMemo_->setUpdatesEnabled(false);
     struct Restore {
         ExceptionDialog* d;
         ~Restore() {
-            d->DetailsMemo->setUpdatesEnabled(true);
-            d->OkBtn->setEnabled(true);
-            d->DetailsBtn->setEnabled(true);
-            d->OkBtn->setFocus();
+            d->detailsMemo_->setUpdatesEnabled(true);
+            d->okButton_->setEnabled(true);
+            d->detailsButton_->setEnabled(true);
+            d->okButton_->setFocus();
             QApplication::restoreOverrideCursor();
         }
     } restore{this};
-    CreateDetailInfo();
-    ReportToLog();
-    DetailsMemo->moveCursor(QTextCursor::Start);
-    DetailsMemo->ensureCursorVisible();
-    AfterCreateDetails();
+    report_.AddStack(stack_ ? &*stack_ : nullptr);
+    report_.AddSystem(SystemLines());
+    report_.AddFocusedControls(FocusChain());
+    ShowReportLines();
+    LogReport();
+    detailsMemo_->moveCursor(QTextCursor::Start);
+    detailsMemo_->ensureCursorVisible();
 }
 
-void ExceptionDialog::ReportToLog() {
+void ExceptionDialog::LogReport() {
     struct Close {
         ErrorLog& log;
-        ~Close() { log.CloseLog(); }
-    } close{*errorLog_};
-    if (Tag & 1) {
-        errorLog_->WriteStamp(ReportMaxColumns());
-        errorLog_->Write(GetReportAsText().toStdString(), 0);
+        ~Close() { log.Close(); }
+    } close{errorLog_};
+    if (logReport_) {
+        errorLog_.WriteStamp(ExceptionReport::Width);
+        errorLog_.Write(report_.Text(), 0);
     }
 }
 
-QString ExceptionDialog::GetReportAsText() const {
-    QString report = messageText_;
-    if (!report.endsWith(CrLf))
-        report += CrLf;
-    report += CrLf;
-    QStringList lines;
-    for (QTextBlock block = DetailsMemo->document()->begin(); block.isValid(); block = block.next())
-        lines.append(block.text());
-    return report + lines.join(CrLf);
+QString ExceptionDialog::ReportText() const {
+    return QString::fromStdString(report_.Text());
 }
 
 void ExceptionDialog::CopyReportToClipboard() const {
-    QGuiApplication::clipboard()->setText(GetReportAsText());
+    QGuiApplication::clipboard()->setText(ReportText());
 }
 
-void ExceptionDialog::SetDetailsVisible(bool v) {
-    DetailsShown = v;
-    QString caption = DetailsBtn->text();
+void ExceptionDialog::SetDetailsVisible(bool visible) {
+    detailsShown_ = visible;
+    QString caption = detailsButton_->text();
     caption.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
     caption = caption.trimmed();
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
-    if (v) {
+    if (visible) {
         QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
         caption = QStringLiteral("<< ") + caption;
-        resize(width(), ExpandedClientHeight);
-        setMinimumHeight(CollapsedHeight + 100);
-        setMaximumHeight(std::max(display ? display->geometry().height() : QWIDGETSIZE_MAX, CollapsedHeight + 100));
+        resize(width(), expandedHeight_);
+        setMinimumHeight(collapsedHeight_ + 100);
+        setMaximumHeight(std::max(display ? display->geometry().height() : QWIDGETSIZE_MAX, collapsedHeight_ + 100));
     } else {
-        ExpandedClientHeight = height();
+        expandedHeight_ = height();
         caption += QStringLiteral(" >>");
-        if (CollapsedHeight == 0) {
-            resize(width(), Bevel1->y());
-            CollapsedHeight = height();
+        if (collapsedHeight_ == 0) {
+            resize(width(), bevel_->y());
+            collapsedHeight_ = height();
         } else {
-            resize(width(), CollapsedHeight);
+            resize(width(), collapsedHeight_);
         }
-        setMinimumHeight(CollapsedHeight);
-        setMaximumHeight(CollapsedHeight);
+        setMinimumHeight(collapsedHeight_);
+        setMaximumHeight(collapsedHeight_);
     }
     PlaceControls();
-    DetailsBtn->setText(caption);
-    DetailsMemo->setEnabled(v);
+    detailsButton_->setText(caption);
+    detailsMemo_->setEnabled(visible);
 }
 
-void ExceptionDialog::UpdateTextLabelScrollbars() {
-    if (Tag & 2)
-        return;
+void ExceptionDialog::UpdateMessageScrollBar() {
     // Lines as the label lays them out at its width, wrapped lines included.
     QTextDocument measure;
-    measure.setDefaultFont(TextLabel->font());
-    measure.setDocumentMargin(TextLabel->document()->documentMargin());
-    measure.setPlainText(TextLabel->toPlainText());
-    measure.setTextWidth(TextLabel->contentsRect().width());
+    measure.setDefaultFont(messageLabel_->font());
+    measure.setDocumentMargin(messageLabel_->document()->documentMargin());
+    measure.setPlainText(messageLabel_->toPlainText());
+    measure.setTextWidth(messageLabel_->contentsRect().width());
     measure.size();
     int lines = 0;
     for (QTextBlock block = measure.begin(); block.isValid(); block = block.next())
         lines += block.layout() ? std::max(block.layout()->lineCount(), 1) : 1;
-    int lineHeight = QFontMetrics(TextLabel->font()).height();
-    TextLabel->setVerticalScrollBarPolicy(
-        lines * lineHeight > TextLabel->contentsRect().height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    int lineHeight = QFontMetrics(messageLabel_->font()).height();
+    messageLabel_->setVerticalScrollBarPolicy(
+        lines * lineHeight > messageLabel_->contentsRect().height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void ExceptionDialog::PlaceControls() {
@@ -363,44 +311,43 @@ void ExceptionDialog::PlaceControls() {
     const int h = height();
     // Anchors of the 432 x 255 layout: the label and the line grow with the width, the buttons
     // keep their distance to the right edge, the details area grows both ways.
-    TextLabel->setGeometry(56, 8, w - 432 + 281, 75);
-    OkBtn->setGeometry(w - 432 + 352, 4, 75, 25);
-    DetailsBtn->setGeometry(w - 432 + 352, 60, 75, 25);
-    Bevel1->setGeometry(3, 91, w - 432 + 428, 9);
-    DetailsMemo->setGeometry(4, 101, w - 432 + 424, std::max(h - 255 + 150, 0));
+    messageLabel_->setGeometry(56, 8, w - 432 + 281, 75);
+    okButton_->setGeometry(w - 432 + 352, 4, 75, 25);
+    detailsButton_->setGeometry(w - 432 + 352, 60, 75, 25);
+    bevel_->setGeometry(3, 91, w - 432 + 428, 9);
+    detailsMemo_->setGeometry(4, 101, w - 432 + 424, std::max(h - 255 + 150, 0));
 }
 
 void ExceptionDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (detailsRequested_)
+    if (reportRequested_)
         return;
-    detailsRequested_ = true;
-    BeforeCreateDetails();
+    reportRequested_ = true;
     SystemBeep::Play(SystemBeep::Sound::Error);
     // Building the report can take a while (the first one loads the debug information): the
     // user must see the dialog first. A window is painted only once the display server has
     // exposed it, which comes after the show, so the report waits for the first paint.
-    if (ShownFromMainThread && thread() == QCoreApplication::instance()->thread()) {
+    if (shownFromMainThread_ && thread() == QCoreApplication::instance()->thread()) {
         awaitingFirstPaint_ = true;
         // A window that is never painted (minimised at once, say) still gets its report.
-        QTimer::singleShot(2000, this, [this] { RequestDetails(); });
+        QTimer::singleShot(2000, this, [this] { RequestReport(); });
     } else {
-        CreateDetails();
+        CompleteReport();
     }
 }
 
-void ExceptionDialog::RequestDetails() {
+void ExceptionDialog::RequestReport() {
     if (!awaitingFirstPaint_)
         return;
     awaitingFirstPaint_ = false;
     // Posted: a paint reaches the screen when the painting ends, before the report is built.
-    QCoreApplication::postEvent(this, new QEvent(UMCreateDetails));
+    QCoreApplication::postEvent(this, new QEvent(CompleteReportEvent));
 }
 
 void ExceptionDialog::customEvent(QEvent* event) {
-    if (event->type() != UMCreateDetails)
+    if (event->type() != CompleteReportEvent)
         return QDialog::customEvent(event);
-    CreateDetails();
+    CompleteReport();
 }
 
 void ExceptionDialog::paintEvent(QPaintEvent* event) {
@@ -410,19 +357,19 @@ void ExceptionDialog::paintEvent(QPaintEvent* event) {
     // Placed by the size the pixmap really has (a style may give a smaller one than its metric),
     // and never beyond the window's left edge.
     const QPixmap pixmap = icon.pixmap(size, size);
-    const int x = std::max(TextLabel->x() - int(pixmap.deviceIndependentSize().width()) - 15, 0);
+    const int x = std::max(messageLabel_->x() - int(pixmap.deviceIndependentSize().width()) - 15, 0);
     QPainter painter(this);
-    painter.drawPixmap(x, TextLabel->y(), pixmap);
-    RequestDetails();
+    painter.drawPixmap(x, messageLabel_->y(), pixmap);
+    RequestReport();
 }
 
 void ExceptionDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     PlaceControls();
-    UpdateTextLabelScrollbars();
+    UpdateMessageScrollBar();
 }
 
-bool ExceptionDialog::FormKeyDown(QKeyEvent* event) {
+bool ExceptionDialog::CopyOnCtrlC(QKeyEvent* event) {
     if (event->key() == Qt::Key_C && (event->modifiers() & Qt::ControlModifier)) {
         CopyReportToClipboard();
         SystemBeep::Play(SystemBeep::Sound::Message);
@@ -432,7 +379,7 @@ bool ExceptionDialog::FormKeyDown(QKeyEvent* event) {
 }
 
 void ExceptionDialog::keyPressEvent(QKeyEvent* event) {
-    if (FormKeyDown(event))
+    if (CopyOnCtrlC(event))
         return;
     // No button cancels this dialog: Esc leaves it open.
     if (event->key() == Qt::Key_Escape) {
@@ -443,7 +390,7 @@ void ExceptionDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ExceptionDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && CopyOnCtrlC(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -1,29 +1,28 @@
 // The last-chance exception dialog: the message beside an error icon and, behind "&Details",
 // a report a developer can act on (class, throw address, throw-site stack, system, focused
-// controls). The report is appended to the error log as soon as it is built.
+// controls). The core builds the report (ExceptionReport); the dialog adds what only Qt knows
+// and appends the report to the error log as soon as it is complete.
 #pragma once
 
 #include "core/errors/ErrorLog.h"
+#include "core/errors/ExceptionReport.h"
 #include "core/errors/ExceptionTracking.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <memory>
 #include <optional>
 
 class QPlainTextEdit;
 class QPushButton;
-
-enum class ReportSection { rsStack = 1, rsSystem = 2, rsActiveControls = 4 };
 
 class ExceptionDialog : public QDialog {
     Q_OBJECT
 public:
     // The application's exception event. While a dialog is open, a further exception gets the
     // plain message box (caption: the application title) and no report, no log entry.
-    static void ExceptionHandler(QObject* sender, const CaughtException& e);
+    static void HandleException(QObject* sender, const CaughtException& e);
     // Creates, fills, shows modally and frees one dialog.
     static void ShowException(const CaughtException& e);
     static bool HandlerBusy();
@@ -40,28 +39,17 @@ public:
     static const QList<Shown>& shownDialogs();
     static void reset();
 
-    explicit ExceptionDialog(QWidget* parent = nullptr);
+    explicit ExceptionDialog(const CaughtException& exception, QWidget* parent = nullptr);
     ~ExceptionDialog() override;
 
-    QString GetReportAsText() const;
+    // The message and the details so far: the class and address until the rest is built.
+    QString ReportText() const;
     void CopyReportToClipboard() const;
-    void SetDetailsVisible(bool v);
-    bool IsDetailsShown() const { return DetailsShown; }
-    int CollapsedClientHeight() const { return CollapsedHeight; }
+    void SetDetailsVisible(bool visible);
+    bool IsDetailsShown() const { return detailsShown_; }
+    int CollapsedClientHeight() const { return collapsedHeight_; }
 
 protected:
-    virtual int ReportMaxColumns() const { return 100; }
-    virtual QChar ReportNewBlockDelimiterChar() const { return QLatin1Char('-'); }
-    virtual void BeforeCreateDetails() {}
-    virtual void AfterCreateDetails() {}
-    virtual void CreateDetailInfo();
-
-    void CreateReport(int sections);
-    void CreateDetails();
-    void NextDetailBlock();
-    void ReportToLog();
-    void UpdateTextLabelScrollbars();
-
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -70,32 +58,38 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SetMessage(const std::string& message);
-    void AddDetail(const QString& line);
-    bool FormKeyDown(QKeyEvent* event);
-    void DetailsBtnClick() { SetDetailsVisible(!DetailsShown); }
+    // Adds the stack, system and control blocks, logs the report and enables the buttons.
+    void CompleteReport();
+    void LogReport();
+    void ShowReportLines();
+    std::vector<std::string> SystemLines() const;
+    std::vector<ReportControl> FocusChain() const;
+    void UpdateMessageScrollBar();
+    // Ctrl+C, from whichever control has the focus, copies the report.
+    bool CopyOnCtrlC(QKeyEvent* event);
+    void ToggleDetails() { SetDetailsVisible(!detailsShown_); }
     void PlaceControls();
-    // Posts the building of the report, once: after the first paint.
-    void RequestDetails();
+    // Posts the completion of the report, once: after the first paint.
+    void RequestReport();
 
-    QPlainTextEdit* TextLabel;
-    QPushButton* OkBtn;
-    QPushButton* DetailsBtn;
-    QWidget* Bevel1;
-    QPlainTextEdit* DetailsMemo;
+    QPlainTextEdit* messageLabel_;
+    QPushButton* okButton_;
+    QPushButton* detailsButton_;
+    QWidget* bevel_;
+    QPlainTextEdit* detailsMemo_;
 
-    bool DetailsShown = false;
-    bool ShownFromMainThread = false;
-    QPointer<QWidget> FocusedControl;
+    bool detailsShown_ = false;
+    bool shownFromMainThread_ = false;
+    QPointer<QWidget> focusedControl_;
     // Client heights: Qt sizes a window by its client area, the window manager adds the frame.
-    int CollapsedHeight = 0;
-    int ExpandedClientHeight = 0;
-    std::unique_ptr<ErrorLog> errorLog_;
-    // 1: the report goes to the log; 2: the message label's scroll bar is left alone.
-    int Tag = 0;
+    int collapsedHeight_ = 0;
+    int expandedHeight_ = 0;
+    ErrorLog errorLog_;
+    // Whether the handlers were installed (and logging with them) when the dialog was made.
+    bool logReport_;
 
-    QString messageText_;
+    ExceptionReport report_;
     std::optional<ThrowRecord> stack_;
-    bool detailsRequested_ = false;
+    bool reportRequested_ = false;
     bool awaitingFirstPaint_ = false;
 };

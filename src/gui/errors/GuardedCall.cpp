@@ -21,7 +21,7 @@ void RunGuarded(QObject* sender, const std::function<void()>& slot) {
     }
     // The dialog runs its own event loop; it is shown after the catch block has ended.
     try {
-        ExceptionDialog::ExceptionHandler(sender, *caught);
+        ExceptionDialog::HandleException(sender, *caught);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "gui/grid/ListGridInplaceEdit.h"
 
+#include "gui/errors/GuardedCall.h"
 #include "gui/grid/PickListBox.h"
 #include "gui/platform/WindowSystem.h"
 
@@ -88,8 +89,8 @@ void ListGridInplaceEdit::SetStyle(InplaceStyle style) {
     if (style == isPickList) {
         if (!FPickListBox) {
             FPickListBox = new PickListBox(this);
-            connect(FPickListBox, &PickListBox::MouseUp, this, &ListGridInplaceEdit::ListMouseUp);
-            connect(FPickListBox, &PickListBox::CloseUpRequested, this, &ListGridInplaceEdit::CloseUp);
+            connect(FPickListBox, &PickListBox::MouseUp, this, Guarded(this, &ListGridInplaceEdit::ListMouseUp));
+            connect(FPickListBox, &PickListBox::CloseUpRequested, this, Guarded(this, &ListGridInplaceEdit::CloseUp));
         }
         FActiveList = FPickListBox;
     } else {

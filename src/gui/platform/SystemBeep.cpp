@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace {
-SystemBeep::Recorder& recorder() {
+SystemBeep::Recorder& TestRecorder() {
     static SystemBeep::Recorder instance;
     return instance;
 }
@@ -61,8 +61,8 @@ const char* EventId(Sound sound) {
 
 void Play(Sound sound) {
     const Route route = RouteFor(QGuiApplication::platformName());
-    if (recorder()) {
-        recorder()(sound, route);
+    if (TestRecorder()) {
+        TestRecorder()(sound, route);
         return;
     }
     switch (route) {
@@ -79,7 +79,7 @@ void Play(Sound sound) {
 }
 
 void SetRecorder(Recorder newRecorder) {
-    recorder() = std::move(newRecorder);
+    TestRecorder() = std::move(newRecorder);
 }
 
 } // namespace SystemBeep

@@ -16,7 +16,7 @@ struct AlertWindow {
     TextOf description;
 };
 
-std::vector<AlertWindow>& Registered() {
+std::vector<AlertWindow>& RegisteredWindows() {
     static std::vector<AlertWindow> windows;
     return windows;
 }
@@ -39,10 +39,10 @@ private:
     AlertWindow texts_;
 };
 
-QAccessibleInterface* Factory(const QString& className, QObject* object) {
+QAccessibleInterface* CreateAlertInterface(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
-    for (const AlertWindow& window : Registered())
+    for (const AlertWindow& window : RegisteredWindows())
         if (window.className == className)
             return new AlertWindowAccessible(static_cast<QWidget*>(object), window);
     return nullptr;
@@ -51,9 +51,9 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 } // namespace
 
 void RegisterAlertWindow(const char* className, TextOf name, TextOf description) {
-    if (Registered().empty())
-        QAccessible::installFactory(Factory);
-    Registered().push_back({QString::fromLatin1(className), name, description});
+    if (RegisteredWindows().empty())
+        QAccessible::installFactory(CreateAlertInterface);
+    RegisteredWindows().push_back({QString::fromLatin1(className), name, description});
 }
 
 void ReadMessageBoxesAsAlerts() {
@@ -71,8 +71,8 @@ void ReadMessageBoxesAsAlerts() {
             });
     }
     // The last factory installed is asked first: ours must come after Qt's own.
-    QAccessible::removeFactory(Factory);
-    QAccessible::installFactory(Factory);
+    QAccessible::removeFactory(CreateAlertInterface);
+    QAccessible::installFactory(CreateAlertInterface);
 }
 
 QString SpokenText(const QWidget* window, const char* objectName) {

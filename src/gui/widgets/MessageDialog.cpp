@@ -8,15 +8,15 @@
 
 namespace {
 // The four kind words are user texts; they live together as the program's string table.
-const char* const kindWords[] = {"Warnung", "Fehler", "Information", "Bestätigung"};
-const QMessageBox::Icon kindIcons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
+const char* const KindWords[] = {"Warnung", "Fehler", "Information", "Bestätigung"};
+const QMessageBox::Icon KindIcons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                        QMessageBox::Question};
 
-bool isKnownKind(int kind) {
+bool IsKnownKind(int kind) {
     return kind >= mkWarning && kind <= mkConfirmation;
 }
 
-QMessageBox::StandardButtons boxButtons(std::uint16_t set) {
+QMessageBox::StandardButtons BoxButtons(std::uint16_t set) {
     auto has = [set](std::uint16_t b) { return (set & b) != 0; };
     if (has(mbYes) && has(mbNo) && has(mbCancel))
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -31,7 +31,7 @@ QMessageBox::StandardButtons boxButtons(std::uint16_t set) {
     return QMessageBox::Ok;
 }
 
-int resultCode(QMessageBox::StandardButton b) {
+int ResultCode(QMessageBox::StandardButton b) {
     switch (b) {
     case QMessageBox::Ok:
         return idOK;
@@ -53,14 +53,14 @@ int resultCode(QMessageBox::StandardButton b) {
 
 QString MessageDialogTitle(int kind, bool withApplicationTitle) {
     QString appTitle = QString::fromStdString(ApplicationTitle());
-    if (!isKnownKind(kind))
+    if (!IsKnownKind(kind))
         return appTitle;
-    QString word = QString::fromUtf8(kindWords[kind]);
+    QString word = QString::fromUtf8(KindWords[kind]);
     return withApplicationTitle ? appTitle + QStringLiteral(" - ") + word : word;
 }
 
 int ShowMessageDialog(const QString& text, int kind, std::uint16_t buttons, bool withApplicationTitle) {
-    QMessageBox::Icon icon = isKnownKind(kind) ? kindIcons[kind] : QMessageBox::NoIcon;
-    return resultCode(MessageBox::show(QApplication::activeWindow(), icon,
-                                       MessageDialogTitle(kind, withApplicationTitle), text, boxButtons(buttons)));
+    QMessageBox::Icon icon = IsKnownKind(kind) ? KindIcons[kind] : QMessageBox::NoIcon;
+    return ResultCode(MessageBox::show(QApplication::activeWindow(), icon,
+                                       MessageDialogTitle(kind, withApplicationTitle), text, BoxButtons(buttons)));
 }
