@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <csignal>
@@ -89,6 +90,33 @@ private slots:
         QVERIFY(process.waitForFinished(XDriver::PatienceMs));
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(home.readDataFile(), bytes);
+    }
+
+    // The check that shows nothing never pays for Qt: neither Qt nor the GUI library is loaded.
+    void nothingDueLoadsNoQt() {
+        DataHome home;
+        QByteArray bytes("[Regular]\r\nRow1=" + date(20, "dd.MM.") + ",Später\r\n[Information]\r\nBeforeDate=1\r\n");
+        home.writeDataFile(bytes);
+        QTemporaryDir trace;
+        QVERIFY(trace.isValid());
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), trace.filePath(QStringLiteral("ld")));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(RUDUROZ_BIN), {QStringLiteral("/t")});
+        QVERIFY(process.waitForFinished(XDriver::PatienceMs));
+        QCOMPARE(process.exitCode(), 0);
+        QByteArray loaded;
+        for (const QFileInfo& file : QDir(trace.path()).entryInfoList(QDir::Files)) {
+            QFile log(file.filePath());
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            loaded += log.readAll();
+        }
+        QVERIFY2(loaded.contains("libRudurozCore.so"), "the loader's trace is missing");
+        QVERIFY2(!loaded.contains("libQt6"), loaded.constData());
+        QVERIFY2(!loaded.contains("libRudurozGui.so"), loaded.constData());
         QCOMPARE(home.readDataFile(), bytes);
     }
 
