@@ -44,10 +44,6 @@ public:
 
     // The message and the details so far: the class and address until the rest is built.
     QString ReportText() const;
-    void CopyReportToClipboard() const;
-    void SetDetailsVisible(bool visible);
-    bool IsDetailsShown() const { return detailsShown_; }
-    int CollapsedClientHeight() const { return collapsedHeight_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CopyReportToClipboard() const;
+    void SetDetailsVisible(bool visible);
     // Adds the stack, system and control blocks, logs the report and enables the buttons.
     void CompleteReport();
     void LogReport();
