@@ -233,12 +233,12 @@ private slots:
         ErrorFileName = "stale";
         {
             ExceptionHandlersGuard guard;
-            QVERIFY(ApplicationExceptionEventInstalled());
+            QVERIFY(ErrorHandlersInstalled());
             QVERIFY(LoggingOn);
             QCOMPARE(ErrorFileName, std::string());
             ErrorFileName = SetAppErrorFile("/ZAV Software/ZAV Ruduroz/");
         }
-        QVERIFY(!ApplicationExceptionEventInstalled());
+        QVERIFY(!ErrorHandlersInstalled());
         QCOMPARE(ErrorFileName, std::string());
     }
 };

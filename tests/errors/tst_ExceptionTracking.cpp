@@ -37,11 +37,11 @@ class TestExceptionTracking : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        InitializeHandler();
+        InstallErrorHandlers();
         Clock::setLocalNowForTesting(LocalDateTime{2005y / March / 14d, hh_mm_ss<seconds>(9h + 41min + 7s)});
     }
     void cleanup() {
-        UnInitializeHandler();
+        RemoveErrorHandlers();
         Clock::setLocalNowForTesting(std::nullopt);
     }
 
@@ -99,7 +99,7 @@ private slots:
     }
 
     void nothingRecordedWhileTrackingIsOff() {
-        UnInitializeHandler();
+        RemoveErrorHandlers();
         const ThrowRecord* before = LastThrowRecord();
         std::uintptr_t beforeAddress = before ? before->address : 0;
         CaughtException caught;

@@ -4,22 +4,22 @@
 #include "core/errors/ExceptionTracking.h"
 
 namespace {
-bool eventInstalled = false;
+bool handlersInstalled = false;
 }
 
-void InitializeHandler() {
+void InstallErrorHandlers() {
     StartExceptionTracking();
-    eventInstalled = true;
+    handlersInstalled = true;
     LoggingOn = true;
     ErrorFileName.clear();
 }
 
-void UnInitializeHandler() {
-    eventInstalled = false;
+void RemoveErrorHandlers() {
+    handlersInstalled = false;
     StopExceptionTracking();
     ErrorFileName.clear();
 }
 
-bool ApplicationExceptionEventInstalled() {
-    return eventInstalled;
+bool ErrorHandlersInstalled() {
+    return handlersInstalled;
 }

@@ -5,16 +5,16 @@
 
 // Starts throw tracking, switches the application's exception event and logging on, and
 // clears ErrorFileName (main sets it right after).
-void InitializeHandler();
-// Reverses InitializeHandler and clears ErrorFileName.
-void UnInitializeHandler();
-bool ApplicationExceptionEventInstalled();
+void InstallErrorHandlers();
+// Reverses InstallErrorHandlers and clears ErrorFileName.
+void RemoveErrorHandlers();
+bool ErrorHandlersInstalled();
 
 // Start-up and shut-down order in one object: handlers on construction, off on destruction.
 class ExceptionHandlersGuard {
 public:
-    ExceptionHandlersGuard() { InitializeHandler(); }
-    ~ExceptionHandlersGuard() { UnInitializeHandler(); }
+    ExceptionHandlersGuard() { InstallErrorHandlers(); }
+    ~ExceptionHandlersGuard() { RemoveErrorHandlers(); }
     ExceptionHandlersGuard(const ExceptionHandlersGuard&) = delete;
     ExceptionHandlersGuard& operator=(const ExceptionHandlersGuard&) = delete;
 };

@@ -15,7 +15,7 @@ void RunGuarded(QObject* sender, const std::function<void()>& slot) {
     } catch (const EAbort&) {
         return;
     } catch (...) {
-        if (!ApplicationExceptionEventInstalled())
+        if (!ErrorHandlersInstalled())
             throw;
         caught = DescribeCurrentException();
     }
