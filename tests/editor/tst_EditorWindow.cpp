@@ -60,7 +60,7 @@ QStringList linesOf(const QByteArray& bytes) {
 const QString OldEntry = QStringLiteral("old entry\n");
 } // namespace
 
-class TestTermed : public QObject {
+class TestEditorWindow : public QObject {
     Q_OBJECT
 
     DataHome home_;
@@ -1144,5 +1144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTermed)
+QTEST_MAIN(TestEditorWindow)
 #include "tst_EditorWindow.moc"

@@ -69,7 +69,7 @@ private:
 };
 } // namespace
 
-class TestTermedXvfb : public QObject {
+class TestEditorWindowXvfb : public QObject {
     Q_OBJECT
 
 private slots:
@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTermedXvfb)
+QTEST_MAIN(TestEditorWindowXvfb)
 #include "tst_EditorWindowXvfb.moc"

@@ -1,7 +1,6 @@
 #include "gui/editor/EditorWindow.h"
 
 #include "core/editor/DateChecking.h"
-#include "core/errors/ExceptionHandlers.h"
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
 #include "core/platform/ProgramFile.h"
