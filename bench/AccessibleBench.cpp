@@ -73,13 +73,13 @@ int main(int argc, char** argv) {
             form->grab();
             Settle();
         });
-        rows = form->Grid1->RowCount() - 1;
-        form->Grid1->setFocus();
+        rows = form->recurringGrid->RowCount() - 1;
+        form->recurringGrid->setFocus();
         Settle();
-        read.Time([&] { ReadScreen(form->Grid1); });
+        read.Time([&] { ReadScreen(form->recurringGrid); });
         move.Time([&] {
             for (int i = 0; i < 100; ++i)
-                form->Grid1->SetRow(1 + (i * 97) % rows);
+                form->recurringGrid->SetRow(1 + (i * 97) % rows);
             Settle();
         });
         if (round == 0)

@@ -50,8 +50,8 @@ void MeasureRound(DataSet& data, SilentWindows& windows, int round) {
     auto form = OpenEditor(windows);
     // Every save must write: the warning days change from save to save, between 0 and 1, so
     // that the data stays with nothing due (a window of 2 days would show dozens of reminders).
-    form->SpinEdit1->setValue(round % 2);
-    data.save.Time([&] { form->CloseBtnClick(); });
+    form->warningDaysEdit->setValue(round % 2);
+    data.save.Time([&] { form->SaveAndClose(); });
 }
 
 void Print(const char* label, const DataSet& d) {

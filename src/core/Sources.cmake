@@ -2,6 +2,7 @@
 # core takes it from here.
 set(ZAV_CORE_SOURCES
     editor/DateChecking.cpp
+    editor/EditorFile.cpp
     errors/ErrorLog.cpp
     errors/ExceptionHandlers.cpp
     errors/ExceptionReport.cpp

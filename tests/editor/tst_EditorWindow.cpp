@@ -1,3 +1,4 @@
+#include "DataHome.h"
 #include "SystemctlStandIn.h"
 #include "core/platform/AutoStart.h"
 #include "core/platform/Clock.h"
@@ -24,7 +25,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTimer>
@@ -60,31 +60,25 @@ QStringList linesOf(const QByteArray& bytes) {
 const QString OldEntry = QStringLiteral("old entry\n");
 } // namespace
 
-class TestTermed : public QObject {
+class TestEditorWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home_;
+    DataHome home_;
     SystemctlStandIn systemctl_;
     QTimer watchdog_;
     QStringList unexpected_;
 
-    QString dataFile() const { return home_.path() + "/data/ZAV Software/ZAV Ruduroz/ZAVTerm.ini"; }
-    QString autostartFolder() const { return home_.path() + "/config/autostart"; }
+    QString autostartFolder() const { return home_.configDir() + "/autostart"; }
     QString entry() const { return autostartFolder() + '/' + QString::fromUtf8(AutoStartEntryName); }
 
-    void writeData(const QStringList& lines) {
-        QDir().mkpath(QFileInfo(dataFile()).path());
-        QFile f(dataFile());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(crlf(lines));
-    }
+    void writeData(const QStringList& lines) { home_.writeDataFile(crlf(lines)); }
     QByteArray readFile(const QString& path) const {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QString unit(const char* name) const { return home_.path() + "/config/systemd/user/" + name; }
+    QString unit(const char* name) const { return home_.configDir() + "/systemd/user/" + name; }
     void writeUnits(const QString& service, const QString& timer) {
-        QDir().mkpath(home_.path() + "/config/systemd/user");
+        QDir().mkpath(home_.configDir() + "/systemd/user");
         for (const auto& [name, text] :
              {std::pair{DailyCheckServiceName, service}, std::pair{DailyCheckTimerName, timer}}) {
             QFile f(unit(name));
@@ -123,7 +117,7 @@ class TestTermed : public QObject {
         form.activateWindow();
         if (!QTest::qWaitForWindowActive(&form))
             return nullptr;
-        form.PageControl1->setCurrentWidget(grid->parentWidget());
+        form.pages->setCurrentWidget(grid->parentWidget());
         grid->setFocus();
         grid->FocusCell(col, row);
         return grid->InplaceEditor();
@@ -137,10 +131,7 @@ class TestTermed : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(home_.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(home_.path() + "/state"));
+        QVERIFY(QFileInfo(home_.root()).isDir());
         SetApplicationTitle("ZAV Ruduroz");
         // A box that no test answered would wait for a human: close it and fail instead.
         connect(&watchdog_, &QTimer::timeout, this, [this] {
@@ -153,8 +144,8 @@ private slots:
     }
     void init() {
         setToday(2026, 6, 15);
-        QDir(home_.path()).removeRecursively();
-        QDir().mkpath(home_.path());
+        QDir(home_.root()).removeRecursively();
+        QDir().mkpath(home_.root());
         unexpected_.clear();
         systemctl_.takeCalls();
     }
@@ -210,7 +201,7 @@ private slots:
             QCOMPARE(button->y(), geometry.y());
             QVERIFY(button->width() >= geometry.width());
             QVERIFY(button->height() >= geometry.height());
-            QVERIFY(button->geometry().right() < form.Panel1->width());
+            QVERIFY(button->geometry().right() < form.settingsPanel->width());
         } else {
             QCOMPARE(button->geometry(), geometry);
         }
@@ -223,22 +214,22 @@ private slots:
         // The design's 390 x 366, wider only where the check box's text needs it (DejaVu).
         QCOMPARE(form.height(), 366);
         QVERIFY(form.width() >= 390);
-        QCOMPARE(form.Panel1->width(), form.width());
-        QCOMPARE(form.StatusBar->width(), form.width());
-        QVERIFY(form.CloseBtn->isDefault());
-        QCOMPARE(form.PageControl1->geometry(), QRect(0, 0, 281, 305));
-        QCOMPARE(form.PageControl1->tabText(0), QStringLiteral("Regelmäßige Ruduroz"));
-        QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("Einmalige Ruduroz"));
-        QCOMPARE(form.GetActivePage(), 0);
-        QCOMPARE(form.Panel1->geometry(), QRect(0, 312, form.width(), 35));
-        QCOMPARE(form.SpinEdit1->geometry(), QRect(65, 7, 49, 22));
-        QCOMPARE(form.SpinEdit1->minimum(), 0);
-        QCOMPARE(form.SpinEdit1->maximum(), 14);
-        QCOMPARE(form.Label1->text(), QStringLiteral("T&ermine "));
-        QCOMPARE(form.Label1->buddy(), form.SpinEdit1);
-        QCOMPARE(form.Label2->text(), QStringLiteral("Tage vorher anzeigen."));
-        QCOMPARE(form.StatusBar->geometry(), QRect(0, 347, form.width(), 19));
-        for (ListGrid* grid : {form.Grid1, form.Grid2}) {
+        QCOMPARE(form.settingsPanel->width(), form.width());
+        QCOMPARE(form.statusBar->width(), form.width());
+        QVERIFY(form.saveButton->isDefault());
+        QCOMPARE(form.pages->geometry(), QRect(0, 0, 281, 305));
+        QCOMPARE(form.pages->tabText(0), QStringLiteral("Regelmäßige Ruduroz"));
+        QCOMPARE(form.pages->tabText(1), QStringLiteral("Einmalige Ruduroz"));
+        QCOMPARE(form.ActivePage(), 0);
+        QCOMPARE(form.settingsPanel->geometry(), QRect(0, 312, form.width(), 35));
+        QCOMPARE(form.warningDaysEdit->geometry(), QRect(65, 7, 49, 22));
+        QCOMPARE(form.warningDaysEdit->minimum(), 0);
+        QCOMPARE(form.warningDaysEdit->maximum(), 14);
+        QCOMPARE(form.warningDaysLabel->text(), QStringLiteral("T&ermine "));
+        QCOMPARE(form.warningDaysLabel->buddy(), form.warningDaysEdit);
+        QCOMPARE(form.daysAheadLabel->text(), QStringLiteral("Tage vorher anzeigen."));
+        QCOMPARE(form.statusBar->geometry(), QRect(0, 347, form.width(), 19));
+        for (ListGrid* grid : {form.recurringGrid, form.oneTimeGrid}) {
             QCOMPARE(grid->ColCount(), 2);
             QCOMPARE(grid->FixedRows(), 1);
             QCOMPARE(grid->FixedCols(), 0);
@@ -246,34 +237,34 @@ private slots:
             QCOMPARE(grid->Cells(1, 0), QStringLiteral("Termin"));
             QCOMPARE(grid->CellDelimiter(), QLatin1Char(','));
         }
-        QCOMPARE(form.Grid1->ColWidths(1), 175);
-        QCOMPARE(form.Grid2->ColWidths(1), 172);
+        QCOMPARE(form.recurringGrid->ColWidths(1), 175);
+        QCOMPARE(form.oneTimeGrid->ColWidths(1), 172);
         // The status bar shows today's date and the time at once.
-        QCOMPARE(form.StatusPanel0->text(), QLocale().toString(QDate(2026, 6, 15), QLocale::ShortFormat));
-        const QString time = form.StatusPanel1->text();
+        QCOMPARE(form.dateLabel->text(), QLocale().toString(QDate(2026, 6, 15), QLocale::ShortFormat));
+        const QString time = form.timeLabel->text();
         QVERIFY2(time.startsWith(QStringLiteral("10:11:12")), qPrintable(time));
     }
 
     void missingSections_openWithOneEmptyRowEach() {
         RecordingWindows windows;
         EditorWindow form(windows);
-        for (ListGrid* grid : {form.Grid1, form.Grid2}) {
+        for (ListGrid* grid : {form.recurringGrid, form.oneTimeGrid}) {
             QCOMPARE(grid->RowCount(), 2);
             QCOMPARE(grid->Cells(0, 1).trimmed(), QString());
             QCOMPARE(grid->Cells(1, 1).trimmed(), QString());
         }
-        QCOMPARE(form.SpinEdit1->value(), 4);
-        QVERIFY(!form.CBAutostart->isChecked());
-        QVERIFY(!QFile::exists(dataFile()));
+        QCOMPARE(form.warningDaysEdit->value(), 4);
+        QVERIFY(!form.autoStartBox->isChecked());
+        QVERIFY(!QFile::exists(home_.dataFile()));
     }
 
     void beforeDate20_shownAs14_writtenAs14() {
         writeData({"[Information]", "BeforeDate=20"});
         RecordingWindows windows;
         EditorWindow form(windows);
-        QCOMPARE(form.SpinEdit1->value(), 14);
-        form.CloseBtnClick();
-        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("BeforeDate=14")));
+        QCOMPARE(form.warningDaysEdit->value(), 14);
+        form.SaveAndClose();
+        QVERIFY(linesOf(home_.readDataFile()).contains(QStringLiteral("BeforeDate=14")));
     }
 
     void passedOneTimeAppointment_announcedAndDroppedFromTheGridOnly() {
@@ -285,44 +276,44 @@ private slots:
             EditorWindow form(windows);
             QCOMPARE(shownTexts(), QStringList{"Termin am 14.06.2026 verstrichen: Zahnarzt"});
             QCOMPARE(MessageBox::shownBoxes().value(0).title, QStringLiteral("Information"));
-            QCOMPARE(form.Grid2->RowCount(), 2);
-            QCOMPARE(form.Grid2->Cells(0, 1), QStringLiteral("20.06.2026"));
-            form.CancelBtnClick();
+            QCOMPARE(form.oneTimeGrid->RowCount(), 2);
+            QCOMPARE(form.oneTimeGrid->Cells(0, 1), QStringLiteral("20.06.2026"));
+            form.DiscardAndClose();
         }
-        QCOMPARE(readFile(dataFile()), crlf(lines));
+        QCOMPARE(home_.readDataFile(), crlf(lines));
     }
 
-    void unreadableDateMetByThePurge_keepsItsRowAndTheRestOfFormCreateRuns() {
+    void unreadableDateMetByThePurge_keepsItsRowAndTheRestOfTheLoadRuns() {
         writeData({"[Information]", "AutoCheck=1", "[Once]", "Row1=31.04.2026,Kaputt", "Row2=14.06.2026,Vorbei"});
         writeEntry(OldEntry);
         MessageBox::setNextAnswer(QMessageBox::Ok);
         RecordingWindows windows;
         EditorWindow form(windows);
         QCOMPARE(shownTexts(), QStringList{"Termin am 14.06.2026 verstrichen: Vorbei"});
-        QCOMPARE(form.Grid2->RowCount(), 2);
-        QCOMPARE(form.Grid2->Cells(0, 1), QStringLiteral("31.04.2026"));
-        QVERIFY(form.CBAutostart->isChecked());
+        QCOMPARE(form.oneTimeGrid->RowCount(), 2);
+        QCOMPARE(form.oneTimeGrid->Cells(0, 1), QStringLiteral("31.04.2026"));
+        QVERIFY(form.autoStartBox->isChecked());
         QCOMPARE(form.windowTitle(), QStringLiteral("ZAV Ruduroz 1.4"));
     }
 
     void badRecurringDateWhileOneTimePageActive_showsRecurringPageWithCursorOnIt() {
         writeData({"[Regular]", "Row1=01.01.,Neujahr", "Row2=31.4.,Kaputt", "Row3=5.3,Geburtstag"});
-        const QByteArray before = readFile(dataFile());
+        const QByteArray before = home_.readDataFile();
         MessageBox::setNextAnswer(QMessageBox::Ok);
         RecordingWindows windows;
         EditorWindow form(windows);
-        form.PageControl1->setCurrentIndex(1);
-        form.CBAutostart->setChecked(true);
-        form.CloseBtnClick();
+        form.pages->setCurrentIndex(1);
+        form.autoStartBox->setChecked(true);
+        form.SaveAndClose();
         QCOMPARE(shownTexts(), QStringList{"31.4. ist kein gültiges Datum!"});
         QCOMPARE(MessageBox::shownBoxes().value(0).title, QStringLiteral("Warning"));
-        QCOMPARE(form.GetActivePage(), 0);
-        QCOMPARE(form.Grid1->Row(), 2);
-        QCOMPARE(form.Grid1->Col(), 0);
-        QCOMPARE(form.Grid1->Cells(0, 3), QStringLiteral("05.03."));
-        QCOMPARE(form.Grid1->Cells(0, 1), QStringLiteral("01.01."));
+        QCOMPARE(form.ActivePage(), 0);
+        QCOMPARE(form.recurringGrid->Row(), 2);
+        QCOMPARE(form.recurringGrid->Col(), 0);
+        QCOMPARE(form.recurringGrid->Cells(0, 3), QStringLiteral("05.03."));
+        QCOMPARE(form.recurringGrid->Cells(0, 1), QStringLiteral("01.01."));
         QCOMPARE(form.result(), int(QDialog::Rejected));
-        QCOMPARE(readFile(dataFile()), before);
+        QCOMPARE(home_.readDataFile(), before);
         QVERIFY(!QFile::exists(entry()));
     }
 
@@ -330,17 +321,17 @@ private slots:
         RecordingWindows windows;
         EditorWindow form(windows);
         const QStringList dates{"1.1.", "0.5.", "2.2", "3.3.", "12.13.", "4.4", "5.5"};
-        form.Grid2->SetRowCount(dates.size() + 1);
+        form.oneTimeGrid->SetRowCount(dates.size() + 1);
         for (int i = 0; i < dates.size(); ++i)
-            form.Grid2->SetCells(0, i + 1, dates[i]);
+            form.oneTimeGrid->SetCells(0, i + 1, dates[i]);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        QVERIFY(form.DatenChecking(form.Grid2));
+        QVERIFY(form.NormalizeDates(form.oneTimeGrid));
         QCOMPARE(shownTexts(), QStringList{"12.13. ist kein gültiges Datum!"});
-        QCOMPARE(form.Grid2->Row(), 5);
-        QCOMPARE(form.Grid2->Cells(0, 6), QStringLiteral("04.04.2027"));
-        QCOMPARE(form.Grid2->Cells(0, 7), QStringLiteral("05.05.2027"));
-        QCOMPARE(form.Grid2->Cells(0, 4), QStringLiteral("3.3."));
-        QCOMPARE(form.Grid2->Cells(0, 2), QStringLiteral("0.5."));
+        QCOMPARE(form.oneTimeGrid->Row(), 5);
+        QCOMPARE(form.oneTimeGrid->Cells(0, 6), QStringLiteral("04.04.2027"));
+        QCOMPARE(form.oneTimeGrid->Cells(0, 7), QStringLiteral("05.05.2027"));
+        QCOMPARE(form.oneTimeGrid->Cells(0, 4), QStringLiteral("3.3."));
+        QCOMPARE(form.oneTimeGrid->Cells(0, 2), QStringLiteral("0.5."));
     }
 
     // Another copy of the program saved while this window was open: the save asks first, and
@@ -369,7 +360,7 @@ private slots:
         RecordingWindows windows;
         EditorWindow form(windows);
         if (const QStringList w = otherWrites.split('|'); w[0] == "hand") {
-            QFile file(dataFile());
+            QFile file(home_.dataFile());
             QVERIFY(file.open(QIODevice::Append));
             file.write(w[1].toUtf8() + "\r\n");
         } else {
@@ -377,19 +368,19 @@ private slots:
             other.WriteString(w[0].toStdString(), w[1].toStdString(), w[2].toStdString());
             other.UpdateFile();
         }
-        const QByteArray before = readFile(dataFile());
-        form.Grid1->SetCells(0, 1, QStringLiteral("1.1."));
-        form.Grid1->SetCells(1, 1, QStringLiteral("Neujahr"));
+        const QByteArray before = home_.readDataFile();
+        form.recurringGrid->SetCells(0, 1, QStringLiteral("1.1."));
+        form.recurringGrid->SetCells(1, 1, QStringLiteral("Neujahr"));
         if (answer)
             MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
-        form.CloseBtnClick();
+        form.SaveAndClose();
         QCOMPARE(MessageBox::shownBoxes().size(), answer ? 1 : 0);
         QCOMPARE(form.result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
         if (saved)
             QVERIFY(
-                readFile(dataFile()).contains("[Regular]\r\nRow1=01.01.,Neujahr\r\n[Once]\r\nRow1=01.07.2026,alt\r\n"));
+                home_.readDataFile().contains("[Regular]\r\nRow1=01.01.,Neujahr\r\n[Once]\r\nRow1=01.07.2026,alt\r\n"));
         else
-            QCOMPARE(readFile(dataFile()), before);
+            QCOMPARE(home_.readDataFile(), before);
     }
 
     // A hand-edited file with a second block and a copied key: every line is a row, and the
@@ -399,11 +390,11 @@ private slots:
                    "[ONCE]", "Row1=03.07.2026,zweiter Block", "[information]", "BeforeDate=2"});
         RecordingWindows windows;
         EditorWindow form(windows);
-        QCOMPARE(form.Grid2->RowCount(), 4);
-        QCOMPARE(form.Grid2->Cells(1, 3), QStringLiteral("zweiter Block"));
-        QCOMPARE(form.SpinEdit1->value(), 9);
-        form.CloseBtnClick();
-        QCOMPARE(linesOf(readFile(dataFile())),
+        QCOMPARE(form.oneTimeGrid->RowCount(), 4);
+        QCOMPARE(form.oneTimeGrid->Cells(1, 3), QStringLiteral("zweiter Block"));
+        QCOMPARE(form.warningDaysEdit->value(), 9);
+        form.SaveAndClose();
+        QCOMPARE(linesOf(home_.readDataFile()),
                  (QStringList{"[Information]", "BeforeDate=9", "AutoCheck=0", "[information]", "BeforeDate=2",
                               "[Regular]", "Row1=,", "[Once]", "Row1=01.07.2026,erster", "Row2=02.07.2026,kopiert",
                               "Row3=03.07.2026,zweiter Block"}));
@@ -416,16 +407,16 @@ private slots:
                    "", "[Once]", "# nichts", "Row1=01.07.2026,Zahnarzt", "[Information]", "BeforeDate=4"});
         RecordingWindows windows;
         EditorWindow form(windows);
-        QCOMPARE(form.Grid1->RowCount(), 3);
-        QCOMPARE(form.Grid1->Cells(0, 2), QStringLiteral("15.08."));
-        QCOMPARE(form.Grid1->Cells(1, 2), QStringLiteral("Oma"));
-        form.Grid1->SetCells(1, 2, QStringLiteral("Oma Erna"));
-        form.AddBtnClick();
-        form.Grid1->SetCells(0, 3, QStringLiteral("24.12."));
-        form.Grid1->SetCells(1, 3, QStringLiteral("Heiligabend"));
-        form.CloseBtnClick();
+        QCOMPARE(form.recurringGrid->RowCount(), 3);
+        QCOMPARE(form.recurringGrid->Cells(0, 2), QStringLiteral("15.08."));
+        QCOMPARE(form.recurringGrid->Cells(1, 2), QStringLiteral("Oma"));
+        form.recurringGrid->SetCells(1, 2, QStringLiteral("Oma Erna"));
+        form.AddRow();
+        form.recurringGrid->SetCells(0, 3, QStringLiteral("24.12."));
+        form.recurringGrid->SetCells(1, 3, QStringLiteral("Heiligabend"));
+        form.SaveAndClose();
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(readFile(dataFile()),
+        QCOMPARE(home_.readDataFile(),
                  crlf({"[Regular]", "; Geburtstage der Familie", "Row1=01.01.,Neujahr", ";Row3=01.04.,Tante",
                        "Row2=15.08.,Oma Erna", "Row3=24.12.,Heiligabend", "", "[Once]", "# nichts",
                        "Row1=01.07.2026,Zahnarzt", "[Information]", "BeforeDate=4", "AutoCheck=0"}));
@@ -441,9 +432,9 @@ private slots:
             bytes += QByteArray::number(i) + row;
         bytes.chop(3);
         bytes += "[Once]\r\nRow1=01.07.2026,alt\r\n";
-        QDir().mkpath(QFileInfo(dataFile()).path());
+        QDir().mkpath(home_.dataFolder());
         {
-            QFile f(dataFile());
+            QFile f(home_.dataFile());
             QVERIFY(f.open(QIODevice::WriteOnly));
             QCOMPARE(f.write(bytes), bytes.size());
         }
@@ -454,22 +445,22 @@ private slots:
         QCOMPARE(shownTexts(), QStringList{"Die Liste „Regelmäßige Ruduroz“ konnte nicht geladen werden und wird beim "
                                            "Beenden nicht gespeichert.\n\nGrid too large for operation"});
         QCOMPARE(MessageBox::shownBoxes().value(0).title, title);
-        QCOMPARE(form.Grid1->RowCount(), 2);
-        QCOMPARE(form.Grid1->Cells(0, 1), QString());
-        QCOMPARE(form.Grid2->Cells(1, 1), QStringLiteral("alt"));
+        QCOMPARE(form.recurringGrid->RowCount(), 2);
+        QCOMPARE(form.recurringGrid->Cells(0, 1), QString());
+        QCOMPARE(form.oneTimeGrid->Cells(1, 1), QStringLiteral("alt"));
         QCOMPARE(form.windowTitle(), QStringLiteral("ZAV Ruduroz 1.4"));
 
-        form.Grid1->SetCells(0, 1, QStringLiteral("2.2."));
-        form.Grid1->SetCells(1, 1, QStringLiteral("nicht gespeichert"));
-        form.Grid2->SetCells(1, 1, QStringLiteral("neu"));
+        form.recurringGrid->SetCells(0, 1, QStringLiteral("2.2."));
+        form.recurringGrid->SetCells(1, 1, QStringLiteral("nicht gespeichert"));
+        form.oneTimeGrid->SetCells(1, 1, QStringLiteral("neu"));
         MessageBox::reset();
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        form.CloseBtnClick();
+        form.SaveAndClose();
         QCOMPARE(shownTexts(), QStringList{"Die Liste „Regelmäßige Ruduroz“ wird nicht gespeichert, weil sie nicht "
                                            "vollständig geladen werden konnte."});
         QCOMPARE(MessageBox::shownBoxes().value(0).title, title);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        const QByteArray saved = readFile(dataFile());
+        const QByteArray saved = home_.readDataFile();
         const qsizetype once = bytes.indexOf("[Once]");
         QVERIFY(saved.startsWith(bytes.left(once)));
         QCOMPARE(saved.mid(once),
@@ -480,16 +471,16 @@ private slots:
     void rowWithTextButNoDate_warnedAndNotSaved() {
         RecordingWindows windows;
         EditorWindow form(windows);
-        form.Grid1->SetRowCount(3);
-        form.Grid1->SetCells(0, 1, QStringLiteral("1.1."));
-        form.Grid1->SetCells(1, 1, QStringLiteral("Neujahr"));
-        form.Grid1->SetCells(1, 2, QStringLiteral("Zahnarzt, 10 Uhr"));
+        form.recurringGrid->SetRowCount(3);
+        form.recurringGrid->SetCells(0, 1, QStringLiteral("1.1."));
+        form.recurringGrid->SetCells(1, 1, QStringLiteral("Neujahr"));
+        form.recurringGrid->SetCells(1, 2, QStringLiteral("Zahnarzt, 10 Uhr"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        form.CloseBtnClick();
+        form.SaveAndClose();
         QCOMPARE(shownTexts(), QStringList{"Der Termin „Zahnarzt, 10 Uhr“ hat kein Datum!"});
-        QCOMPARE(form.Grid1->Row(), 2);
-        QCOMPARE(form.Grid1->Col(), 0);
-        QVERIFY(!QFile::exists(dataFile()));
+        QCOMPARE(form.recurringGrid->Row(), 2);
+        QCOMPARE(form.recurringGrid->Col(), 0);
+        QVERIFY(!QFile::exists(home_.dataFile()));
         QCOMPARE(form.result(), int(QDialog::Rejected));
     }
 
@@ -497,19 +488,19 @@ private slots:
         writeData({"[Other]", "Key=kept"});
         RecordingWindows windows;
         EditorWindow form(windows);
-        form.Grid1->SetRowCount(4);
-        form.Grid1->SetCells(0, 1, QStringLiteral(" 16.6 "));
-        form.Grid1->SetCells(1, 1, QStringLiteral("Geburtstag"));
-        form.Grid1->SetCells(0, 2, QStringLiteral(" "));
-        form.Grid1->SetCells(1, 2, QStringLiteral(" "));
-        form.Grid1->SetCells(0, 3, QStringLiteral("24.12.03"));
-        form.Grid1->SetCells(1, 3, QStringLiteral("Heiligabend"));
-        form.Grid2->SetCells(0, 1, QStringLiteral("5.1."));
-        form.Grid2->SetCells(1, 1, QStringLiteral("Zahnarzt"));
-        form.SpinEdit1->setValue(2);
-        form.CloseBtnClick();
+        form.recurringGrid->SetRowCount(4);
+        form.recurringGrid->SetCells(0, 1, QStringLiteral(" 16.6 "));
+        form.recurringGrid->SetCells(1, 1, QStringLiteral("Geburtstag"));
+        form.recurringGrid->SetCells(0, 2, QStringLiteral(" "));
+        form.recurringGrid->SetCells(1, 2, QStringLiteral(" "));
+        form.recurringGrid->SetCells(0, 3, QStringLiteral("24.12.03"));
+        form.recurringGrid->SetCells(1, 3, QStringLiteral("Heiligabend"));
+        form.oneTimeGrid->SetCells(0, 1, QStringLiteral("5.1."));
+        form.oneTimeGrid->SetCells(1, 1, QStringLiteral("Zahnarzt"));
+        form.warningDaysEdit->setValue(2);
+        form.SaveAndClose();
         QCOMPARE(
-            linesOf(readFile(dataFile())),
+            linesOf(home_.readDataFile()),
             (QStringList{"[Other]", "Key=kept", "[Regular]", "Row1=16.06.,Geburtstag", "Row2=24.12.2003,Heiligabend",
                          "[Once]", "Row1=05.01.2027,Zahnarzt", "[Information]", "BeforeDate=2", "AutoCheck=0"}));
         QCOMPARE(windows.reminders, QStringList{"16.06.2026 Geburtstag"});
@@ -600,11 +591,11 @@ private slots:
                                             : QStringList{"[Information]", "AutoCheck=" + autoCheckInFile});
         const QString program = QString::fromStdString(GetApplicationFileName());
         if (entryAtOpening == "stale")
-            writeLoginCheck(entryAtOpening, home_.path() + "/removed/Ruduroz");
+            writeLoginCheck(entryAtOpening, home_.root() + "/removed/Ruduroz");
         if (entryAtOpening == "current" || entryAtOpening == "older")
             writeLoginCheck(entryAtOpening, program);
         if (entryAtOpening == "blocked") {
-            QDir().mkpath(home_.path() + "/config");
+            QDir().mkpath(home_.configDir());
             QFile f(autostartFolder());
             QVERIFY(f.open(QIODevice::WriteOnly)); // a plain file where the folder must be
         }
@@ -615,7 +606,7 @@ private slots:
 
         RecordingWindows windows;
         EditorWindow form(windows);
-        QCOMPARE(form.CBAutostart->isChecked(), boxAtOpening);
+        QCOMPARE(form.autoStartBox->isChecked(), boxAtOpening);
         if (removedWhileOpen == "entry")
             QVERIFY(QFile::remove(entry()));
         for (const char* name : {DailyCheckTimerName, DailyCheckServiceName})
@@ -625,8 +616,8 @@ private slots:
         const QByteArray entryTextBefore = readFile(entry());
         const QByteArray timerBefore = readFile(unit(DailyCheckTimerName));
         const QByteArray serviceBefore = readFile(unit(DailyCheckServiceName));
-        form.CBAutostart->setChecked(boxAtSaving);
-        form.CloseBtnClick();
+        form.autoStartBox->setChecked(boxAtSaving);
+        form.SaveAndClose();
 
         if (entryAfter == "none") {
             QVERIFY(!QFileInfo::exists(entry()));
@@ -643,7 +634,7 @@ private slots:
             QCOMPARE(MessageBox::shownBoxes()[0].text, "Der Autostart-Eintrag \"" + entry() + '"' + reason);
             QCOMPARE(MessageBox::shownBoxes()[0].title, QStringLiteral("ZAV Ruduroz - Warnung"));
         }
-        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("AutoCheck=") + (boxAtSaving ? "1" : "0")));
+        QVERIFY(linesOf(home_.readDataFile()).contains(QStringLiteral("AutoCheck=") + (boxAtSaving ? "1" : "0")));
         QCOMPARE(form.result(), int(QDialog::Accepted));
 
         const QStringList calls = systemctl_.takeCalls();
@@ -667,23 +658,23 @@ private slots:
     // Units that cannot be written: the login entry is made, the user is told that the daily check
     // is not, and the save goes on.
     void dailyCheckThatCannotBeMadeIsReported() {
-        QDir().mkpath(home_.path() + "/config/systemd");
-        QFile blocker(home_.path() + "/config/systemd/user");
+        QDir().mkpath(home_.configDir() + "/systemd");
+        QFile blocker(home_.root() + "/config/systemd/user");
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a plain file where the units' folder must be
         blocker.close();
         writeData({"[Information]", "AutoCheck=0"});
         MessageBox::setNextAnswer(QMessageBox::Ok);
         RecordingWindows windows;
         EditorWindow form(windows);
-        form.CBAutostart->setChecked(true);
-        form.CloseBtnClick();
+        form.autoStartBox->setChecked(true);
+        form.SaveAndClose();
         QVERIFY(QFileInfo::exists(entry()));
         QCOMPARE(MessageBox::shownBoxes().size(), 1);
         QVERIFY2(MessageBox::shownBoxes()[0].text.startsWith(
                      QStringLiteral("Die tägliche Prüfung konnte nicht angelegt werden.")),
                  qPrintable(MessageBox::shownBoxes()[0].text));
         QCOMPARE(systemctl_.takeCalls(), QStringList());
-        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("AutoCheck=1")));
+        QVERIFY(linesOf(home_.readDataFile()).contains(QStringLiteral("AutoCheck=1")));
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
 
@@ -700,16 +691,16 @@ private slots:
         EditorWindow form(windows);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Grid1->SetCells(0, 1, QStringLiteral("1.1."));
-        form.CBAutostart->setChecked(true);
-        form.SpinEdit1->setValue(9);
+        form.recurringGrid->SetCells(0, 1, QStringLiteral("1.1."));
+        form.autoStartBox->setChecked(true);
+        form.warningDaysEdit->setValue(9);
         if (closeBox)
             form.close();
         else
-            QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+            QTest::mouseClick(form.discardButton, Qt::LeftButton);
         QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Rejected));
-        QCOMPARE(readFile(dataFile()), crlf(lines));
+        QCOMPARE(home_.readDataFile(), crlf(lines));
         QVERIFY(!QFileInfo::exists(autostartFolder()));
         QCOMPARE(windows.reminders, QStringList());
     }
@@ -719,8 +710,8 @@ private slots:
         EditorWindow form(windows);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.AddBtn->setFocus();
-        QTest::keyClick(form.AddBtn, Qt::Key_Escape);
+        form.addButton->setFocus();
+        QTest::keyClick(form.addButton, Qt::Key_Escape);
         QVERIFY(form.isVisible());
     }
 
@@ -737,42 +728,42 @@ private slots:
         writeData({"[Regular]", "Row1=01.01.,A", "Row2=02.02.,B", "[Once]", "Row1=01.01.2027,C", "Row2=02.02.2027,D"});
         RecordingWindows windows;
         EditorWindow form(windows);
-        form.PageControl1->setCurrentIndex(1);
+        form.pages->setCurrentIndex(1);
         MessageBox::setNextAnswer(answer);
-        form.NewBtnClick();
+        form.ClearActiveList();
         QCOMPARE(shownTexts(), QStringList{"Sollen alle Ruduroz auf dieser Seite wirklich gelöscht werden?"});
         QCOMPARE(MessageBox::shownBoxes()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        QCOMPARE(form.Grid2->RowCount(), cleared ? 2 : 3);
-        QCOMPARE(form.Grid2->Cells(0, 1), cleared ? QString() : QStringLiteral("01.01.2027"));
-        QCOMPARE(form.Grid2->Cells(1, 1), cleared ? QString() : QStringLiteral("C"));
-        QCOMPARE(form.Grid2->Cells(0, 0), QStringLiteral("Datum"));
-        QCOMPARE(form.Grid2->Cells(1, 0), QStringLiteral("Termin"));
-        QCOMPARE(form.Grid1->RowCount(), 3);
+        QCOMPARE(form.oneTimeGrid->RowCount(), cleared ? 2 : 3);
+        QCOMPARE(form.oneTimeGrid->Cells(0, 1), cleared ? QString() : QStringLiteral("01.01.2027"));
+        QCOMPARE(form.oneTimeGrid->Cells(1, 1), cleared ? QString() : QStringLiteral("C"));
+        QCOMPARE(form.oneTimeGrid->Cells(0, 0), QStringLiteral("Datum"));
+        QCOMPARE(form.oneTimeGrid->Cells(1, 0), QStringLiteral("Termin"));
+        QCOMPARE(form.recurringGrid->RowCount(), 3);
     }
 
     void addAndDelete_actOnTheActivePage() {
         writeData({"[Regular]", "Row1=01.01.,A", "[Once]", "Row1=01.01.2027,C", "Row2=02.02.2027,D"});
         RecordingWindows windows;
         EditorWindow form(windows);
-        form.AddBtnClick();
-        QCOMPARE(form.Grid1->RowCount(), 3);
-        QCOMPARE(form.Grid1->Row(), 1);
-        QCOMPARE(form.Grid1->Cells(0, 2), QString());
-        form.PageControl1->setCurrentIndex(1);
-        form.Grid2->FocusCell(0, 1);
-        form.DeleteBtnClick();
-        QCOMPARE(form.Grid2->RowCount(), 2);
-        QCOMPARE(form.Grid2->Cells(1, 1), QStringLiteral("D"));
-        form.DeleteBtnClick();
-        QCOMPARE(form.Grid2->RowCount(), 2);
-        QCOMPARE(form.Grid2->Cells(1, 1), QString());
-        QCOMPARE(form.Grid1->RowCount(), 3);
+        form.AddRow();
+        QCOMPARE(form.recurringGrid->RowCount(), 3);
+        QCOMPARE(form.recurringGrid->Row(), 1);
+        QCOMPARE(form.recurringGrid->Cells(0, 2), QString());
+        form.pages->setCurrentIndex(1);
+        form.oneTimeGrid->FocusCell(0, 1);
+        form.DeleteCurrentRow();
+        QCOMPARE(form.oneTimeGrid->RowCount(), 2);
+        QCOMPARE(form.oneTimeGrid->Cells(1, 1), QStringLiteral("D"));
+        form.DeleteCurrentRow();
+        QCOMPARE(form.oneTimeGrid->RowCount(), 2);
+        QCOMPARE(form.oneTimeGrid->Cells(1, 1), QString());
+        QCOMPARE(form.recurringGrid->RowCount(), 3);
     }
 
     void trimCells_dropsRowsBlankInBothCells() {
         RecordingWindows windows;
         EditorWindow form(windows);
-        ListGrid* grid = form.Grid1;
+        ListGrid* grid = form.recurringGrid;
         grid->SetRowCount(5);
         const QStringList dates{" ", "01.01.", "", " \t"};
         const QStringList texts{"", " ", "Nur Text", "  "};
@@ -791,14 +782,14 @@ private slots:
         RecordingWindows windows;
         EditorWindow form(windows);
         InplaceStyle style = isPlain;
-        form.GridGetInplaceStyle(form.Grid2, 0, 1, style);
+        form.ChooseInplaceStyle(form.oneTimeGrid, 0, 1, style);
         QCOMPARE(int(style), int(isButton));
         style = isPlain;
-        form.GridGetInplaceStyle(form.Grid2, 1, 1, style);
+        form.ChooseInplaceStyle(form.oneTimeGrid, 1, 1, style);
         QCOMPARE(int(style), int(isPlain));
-        QVERIFY(form.Grid2->GetInplaceStyle);
-        QVERIFY(!form.Grid1->GetInplaceStyle);
-        QVERIFY(form.Grid2->OnEditButtonClick);
+        QVERIFY(form.oneTimeGrid->GetInplaceStyle);
+        QVERIFY(!form.recurringGrid->GetInplaceStyle);
+        QVERIFY(form.oneTimeGrid->OnEditButtonClick);
     }
 
     void datePicker_data() {
@@ -824,11 +815,11 @@ private slots:
         QFETCH(QString, expected);
         RecordingWindows windows;
         EditorWindow form(windows);
-        form.Grid2->SetCells(0, 1, cell);
+        form.oneTimeGrid->SetCells(0, 1, cell);
         DatePicker::setNextAnswer(confirm ? std::optional<QDate>(QDate(2026, 7, 3)) : std::nullopt);
-        form.GridEditButtonClick(form.Grid2, 0, 1);
+        form.PickDate(form.oneTimeGrid, 0, 1);
         QCOMPARE(DatePicker::shownStartDates(), QList<QDate>{start});
-        QCOMPARE(form.Grid2->Cells(0, 1), expected);
+        QCOMPARE(form.oneTimeGrid->Cells(0, 1), expected);
     }
 
     void datePickerDialog_lookAndNavigation() {
@@ -895,11 +886,11 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QWidget* target = form.AddBtn;
+        QWidget* target = form.addButton;
         if (whileEditing) {
-            form.Grid1->setFocus();
-            form.Grid1->ShowEditor();
-            target = form.Grid1->InplaceEditor();
+            form.recurringGrid->setFocus();
+            form.recurringGrid->ShowEditor();
+            target = form.recurringGrid->InplaceEditor();
         }
         target->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), target);
@@ -919,7 +910,7 @@ private slots:
         RecordingWindows windows;
         EditorWindow form(windows);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        form.InfoBtnClick();
+        form.ShowInfo();
         QCOMPARE(MessageBox::shownBoxes().size(), 1);
         const auto& box = MessageBox::shownBoxes()[0];
         QCOMPARE(box.title, QStringLiteral("ZAV Ruduroz - Information"));
@@ -940,13 +931,13 @@ private slots:
             writeData({"[Regular]", "Row1=01.01.,Neujahr", "[Once]"});
         RecordingWindows windows;
         EditorWindow form(windows);
-        auto* editor = qobject_cast<ListGridInplaceEdit*>(editCell(form, form.Grid2, 0, 1));
+        auto* editor = qobject_cast<ListGridInplaceEdit*>(editCell(form, form.oneTimeGrid, 0, 1));
         QVERIFY(editor);
         QCOMPARE(editor->Style(), isButton);
         DatePicker::setNextAnswer(QDate(2026, 7, 3));
         QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
         QCOMPARE(DatePicker::shownStartDates(), QList<QDate>{QDate(2026, 6, 15)});
-        QCOMPARE(form.Grid2->Cells(0, 1), QStringLiteral("03.07.2026"));
+        QCOMPARE(form.oneTimeGrid->Cells(0, 1), QStringLiteral("03.07.2026"));
     }
 
     // Typed digits are never refused; the value is brought into 0..14 on leaving the field and at saving.
@@ -974,8 +965,8 @@ private slots:
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_E, Qt::AltModifier);
-        QTRY_VERIFY(form.SpinEdit1->hasFocus());
-        QLineEdit* line = form.SpinEdit1->findChild<QLineEdit*>();
+        QTRY_VERIFY(form.warningDaysEdit->hasFocus());
+        QLineEdit* line = form.warningDaysEdit->findChild<QLineEdit*>();
         QVERIFY(line);
         QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(line, Qt::Key_Backspace);
@@ -983,32 +974,32 @@ private slots:
         QCOMPARE(line->text(), typed);
         if (leaveField) {
             QTest::keyClick(line, Qt::Key_Tab);
-            QVERIFY(!form.SpinEdit1->hasFocus());
-            QCOMPARE(form.SpinEdit1->value(), stored);
+            QVERIFY(!form.warningDaysEdit->hasFocus());
+            QCOMPARE(form.warningDaysEdit->value(), stored);
             QCOMPARE(line->text(), QString::number(stored));
         }
-        form.CloseBtnClick();
-        QVERIFY(linesOf(readFile(dataFile())).contains("BeforeDate=" + QString::number(stored)));
+        form.SaveAndClose();
+        QVERIFY(linesOf(home_.readDataFile()).contains("BeforeDate=" + QString::number(stored)));
     }
 
     // After the warning the bad date is selected, so that the correction replaces it.
     void correctingABadDate_replacesIt() {
         RecordingWindows windows;
         EditorWindow form(windows);
-        InplaceEdit* editor = editCell(form, form.Grid1, 0, 1);
+        InplaceEdit* editor = editCell(form, form.recurringGrid, 0, 1);
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("31.4."));
         MessageBox::setNextAnswer(QMessageBox::Ok);
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(shownTexts(), QStringList{"31.4. ist kein gültiges Datum!"});
         QVERIFY(form.isVisible());
-        QCOMPARE(form.Grid1->InplaceEditor(), editor);
+        QCOMPARE(form.recurringGrid->InplaceEditor(), editor);
         QVERIFY(editor->hasFocus());
         QTest::keyClicks(editor, QStringLiteral("30.4."));
         QCOMPARE(editor->text(), QStringLiteral("30.4."));
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("Row1=30.04.,")));
+        QVERIFY(linesOf(home_.readDataFile()).contains(QStringLiteral("Row1=30.04.,")));
     }
 
     // With hilfe.html missing, one F1 gives one warning, also when the warning is a real window.
@@ -1029,12 +1020,12 @@ private slots:
         answer.start(20);
         RecordingWindows windows;
         EditorWindow form(windows);
-        InplaceEdit* editor = editCell(form, form.Grid1, 0, 1);
+        InplaceEdit* editor = editCell(form, form.recurringGrid, 0, 1);
         QVERIFY(editor);
         QTRY_VERIFY(editor->hasFocus());
         QTest::keyClick(editor, Qt::Key_F1);
         QTest::qWait(300);
-        QTest::keyClick(form.Grid1->InplaceEditor(), Qt::Key_F1);
+        QTest::keyClick(form.recurringGrid->InplaceEditor(), Qt::Key_F1);
         QTest::qWait(300);
         answer.stop();
         watchdog_.start(200);
@@ -1050,10 +1041,10 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTabBar* tabs = form.PageControl1->tabBar();
+        QTabBar* tabs = form.pages->tabBar();
         QTRY_COMPARE(QApplication::focusWidget(), tabs);
         const QImage focused = tabs->grab().toImage();
-        form.AddBtn->setFocus();
+        form.addButton->setFocus();
         QTRY_VERIFY(!tabs->hasFocus());
         QVERIFY2(tabs->grab().toImage() != focused, "the focused tab looks like one without the focus");
     }
@@ -1066,22 +1057,16 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTRY_COMPARE(QApplication::focusWidget(), form.PageControl1->tabBar());
+        QTRY_COMPARE(QApplication::focusWidget(), form.pages->tabBar());
         // In a list, Tab moves from cell to cell: the round starts at the first button.
-        form.AddBtn->setFocus();
-        const QList<QWidget*> order{form.DeleteBtn,
-                                    form.NewBtn,
-                                    form.CancelBtn,
-                                    form.CloseBtn,
-                                    form.InfoBtn,
-                                    form.SpinEdit1,
-                                    form.CBAutostart,
-                                    form.PageControl1->tabBar(),
-                                    form.Grid1->InplaceEditor()};
+        form.addButton->setFocus();
+        const QList<QWidget*> order{form.deleteButton, form.clearButton,     form.discardButton,
+                                    form.saveButton,   form.infoButton,      form.warningDaysEdit,
+                                    form.autoStartBox, form.pages->tabBar(), form.recurringGrid->InplaceEditor()};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
-            QVERIFY2(focus == next || (next == form.SpinEdit1 && focus && focus->parentWidget() == next),
+            QVERIFY2(focus == next || (next == form.warningDaysEdit && focus && focus->parentWidget() == next),
                      qPrintable(QStringLiteral("step %1: %2 in %3")
                                     .arg(order.indexOf(next))
                                     .arg(focus ? focus->metaObject()->className() : "none",
@@ -1109,23 +1094,23 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QWidget* target = form.PageControl1->tabBar();
+        QWidget* target = form.pages->tabBar();
         if (focus == "cell")
-            target = editCell(form, form.Grid1, 1, 1);
+            target = editCell(form, form.recurringGrid, 1, 1);
         else if (focus != "tabs")
             target = form.findChild<QWidget*>(focus);
         QVERIFY(target);
         target->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), target);
         QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
-        QCOMPARE(form.GetActivePage(), 1);
+        QCOMPARE(form.ActivePage(), 1);
         QWidget* now = QApplication::focusWidget();
         QVERIFY(now && now->isVisible());
         if (focus == "cell")
-            QVERIFY(form.Grid2->isAncestorOf(now));
+            QVERIFY(form.oneTimeGrid->isAncestorOf(now));
         QTest::keyClick(now, Qt::Key(key), Qt::ControlModifier);
-        QCOMPARE(form.GetActivePage(), 0);
-        QCOMPARE(form.Grid1->Row(), 1); // the grid did not take the key as its own
+        QCOMPARE(form.ActivePage(), 0);
+        QCOMPARE(form.recurringGrid->Row(), 1); // the grid did not take the key as its own
     }
 
     void typedTextCountsWithoutLeavingTheCell() {
@@ -1133,13 +1118,13 @@ private slots:
         EditorWindow form(windows);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Grid1->setFocus();
-        form.Grid1->FocusCell(0, 1);
-        form.Grid1->ShowEditor();
-        QVERIFY(form.Grid1->InplaceEditor());
-        form.Grid1->InplaceEditor()->setText(QStringLiteral("3.10"));
-        form.CloseBtnClick();
-        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("Row1=03.10.,")));
+        form.recurringGrid->setFocus();
+        form.recurringGrid->FocusCell(0, 1);
+        form.recurringGrid->ShowEditor();
+        QVERIFY(form.recurringGrid->InplaceEditor());
+        form.recurringGrid->InplaceEditor()->setText(QStringLiteral("3.10"));
+        form.SaveAndClose();
+        QVERIFY(linesOf(home_.readDataFile()).contains(QStringLiteral("Row1=03.10.,")));
     }
 
     // "&Beenden" is the window's default button: Enter while a cell is edited presses it.
@@ -1148,16 +1133,16 @@ private slots:
         EditorWindow form(windows);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.Grid1->setFocus();
-        form.Grid1->FocusCell(0, 1);
-        form.Grid1->ShowEditor();
-        QVERIFY(form.Grid1->InplaceEditor());
-        QTest::keyClicks(form.Grid1->InplaceEditor(), QStringLiteral("1.5"));
-        QTest::keyClick(form.Grid1->InplaceEditor(), Qt::Key_Return);
+        form.recurringGrid->setFocus();
+        form.recurringGrid->FocusCell(0, 1);
+        form.recurringGrid->ShowEditor();
+        QVERIFY(form.recurringGrid->InplaceEditor());
+        QTest::keyClicks(form.recurringGrid->InplaceEditor(), QStringLiteral("1.5"));
+        QTest::keyClick(form.recurringGrid->InplaceEditor(), Qt::Key_Return);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QVERIFY(linesOf(readFile(dataFile())).contains(QStringLiteral("Row1=01.05.,")));
+        QVERIFY(linesOf(home_.readDataFile()).contains(QStringLiteral("Row1=01.05.,")));
     }
 };
 
-QTEST_MAIN(TestTermed)
+QTEST_MAIN(TestEditorWindow)
 #include "tst_EditorWindow.moc"

@@ -69,7 +69,7 @@ private:
 };
 } // namespace
 
-class TestTermedXvfb : public QObject {
+class TestEditorWindowXvfb : public QObject {
     Q_OBJECT
 
 private slots:
@@ -108,10 +108,10 @@ private slots:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.PageControl1->setCurrentWidget(form.TermOnce);
-        form.Grid2->setFocus();
-        form.Grid2->FocusCell(0, 2);
-        auto* editor = qobject_cast<ListGridInplaceEdit*>(form.Grid2->InplaceEditor());
+        form.pages->setCurrentWidget(form.oneTimePage);
+        form.oneTimeGrid->setFocus();
+        form.oneTimeGrid->FocusCell(0, 2);
+        auto* editor = qobject_cast<ListGridInplaceEdit*>(form.oneTimeGrid->InplaceEditor());
         QVERIFY(editor);
         QTRY_VERIFY(editor->hasFocus());
         QCOMPARE(editor->Style(), isButton);
@@ -126,9 +126,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), XDriver::PatienceMs);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), XDriver::PatienceMs);
         const QString picked = confirm ? QStringLiteral("09.07.2026") : QStringLiteral("02.07.2026");
-        QCOMPARE(form.Grid2->Col(), 0);
-        QCOMPARE(form.Grid2->Row(), 2);
-        QCOMPARE(form.Grid2->Cells(0, 2), picked);
+        QCOMPARE(form.oneTimeGrid->Col(), 0);
+        QCOMPARE(form.oneTimeGrid->Row(), 2);
+        QCOMPARE(form.oneTimeGrid->Cells(0, 2), picked);
         QCOMPARE(editor->text(), picked);
 
         // On to the text beside the picked date, a new text, and "&Beenden". (Without a window
@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTermedXvfb)
+QTEST_MAIN(TestEditorWindowXvfb)
 #include "tst_EditorWindowXvfb.moc"

@@ -66,8 +66,8 @@ private slots:
         QVERIFY(lines[8].startsWith(QStringLiteral("Stack list, generated ")));
         QVERIFY(lines[9].startsWith(QStringLiteral("[%1]").arg(address.captured(1))));
         // The handler that raised it, named with its source line.
-        const QRegularExpression handlerFrame(QStringLiteral(
-            "^\\[[0-9A-F]+\\] EditorWindow::CloseBtnClick\\(\\) \\(Line \\d+, \"EditorWindow.cpp\"\\)$"));
+        const QRegularExpression handlerFrame(
+            QStringLiteral("^\\[[0-9A-F]+\\] EditorWindow::SaveAndClose\\(\\) \\(Line \\d+, \"EditorWindow.cpp\"\\)$"));
         QVERIFY2(lines.indexOf(handlerFrame) > 8, qPrintable(lines.join('\n')));
         QVERIFY(lines.indexOf(QRegularExpression(QStringLiteral("System   : .*"))) > 9);
         qsizetype controls = lines.indexOf(QStringLiteral("Active Controls hiearchy:"));

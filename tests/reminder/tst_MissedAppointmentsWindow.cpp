@@ -22,16 +22,16 @@ struct MissedAnswer {
             auto* form = qobject_cast<MissedAppointmentsWindow*>(QApplication::activeModalWidget());
             title = form->windowTitle();
             onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            for (int i = 0; i < form->MissedList->count(); ++i) {
-                items << form->MissedList->item(i)->text();
-                accessibleItems << form->MissedList->item(i)->data(Qt::AccessibleTextRole).toString();
+            for (int i = 0; i < form->missedList->count(); ++i) {
+                items << form->missedList->item(i)->text();
+                accessibleItems << form->missedList->item(i)->data(Qt::AccessibleTextRole).toString();
             }
-            listName = QAccessible::queryAccessibleInterface(form->MissedList)->text(QAccessible::Name);
-            if (form->focusWidget() == form->MissedList && form->MissedList->currentItem())
-                focusedItem = form->MissedList->currentItem()->data(Qt::AccessibleTextRole).toString();
-            olderShown = form->OlderLabel->isVisible();
-            older = form->OlderLabel->text();
-            fitsOnScreen = form->BitBtn1->geometry().bottom() < form->height();
+            listName = QAccessible::queryAccessibleInterface(form->missedList)->text(QAccessible::Name);
+            if (form->focusWidget() == form->missedList && form->missedList->currentItem())
+                focusedItem = form->missedList->currentItem()->data(Qt::AccessibleTextRole).toString();
+            olderShown = form->olderLabel->isVisible();
+            older = form->olderLabel->text();
+            fitsOnScreen = form->okButton->geometry().bottom() < form->height();
             // Keys go where the user's keys go: to the focused list.
             QTest::keyClick(form->focusWidget(), Qt::Key_Escape); // ignored: no cancel button
             QVERIFY(form->isVisible());

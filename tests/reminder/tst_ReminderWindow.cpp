@@ -22,12 +22,12 @@ struct ReminderAnswer {
         QTimer::singleShot(0, [this, key] {
             QTRY_VERIFY(qobject_cast<ReminderWindow*>(QApplication::activeModalWidget()));
             auto* form = qobject_cast<ReminderWindow*>(QApplication::activeModalWidget());
-            info = form->InfoLabel->text();
-            name = form->TerminName->text();
+            info = form->dateLabel->text();
+            name = form->appointmentLabel->text();
             title = form->windowTitle();
             onTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            nameRight = form->TerminName->geometry().right();
-            nameLines = form->TerminName->height() / form->TerminName->fontMetrics().lineSpacing();
+            nameRight = form->appointmentLabel->geometry().right();
+            nameLines = form->appointmentLabel->height() / form->appointmentLabel->fontMetrics().lineSpacing();
             height = form->height();
             QTest::keyClick(form, Qt::Key_Escape); // ignored: no cancel button
             QVERIFY(form->isVisible());
@@ -101,12 +101,12 @@ private slots:
         QVERIFY2(FamiliesBeyondSuiteFonts().isEmpty(), SuiteFontsMissing);
         ReminderWindow form;
         QCOMPARE(form.size(), QSize(383, 173));
-        QCOMPARE(form.Label1->text(), QStringLiteral("Bitte beachten:"));
-        QCOMPARE(form.Panel1->geometry(), QRect(0, 40, 385, 89));
-        QCOMPARE(form.BitBtn1->geometry(), QRect(154, 140, 75, 25));
-        QVERIFY(form.BitBtn1->isDefault());
-        QCOMPARE(form.InfoLabel->font().pointSize(), 11);
-        QVERIFY(form.InfoLabel->font().bold());
+        QCOMPARE(form.headingLabel->text(), QStringLiteral("Bitte beachten:"));
+        QCOMPARE(form.appointmentPanel->geometry(), QRect(0, 40, 385, 89));
+        QCOMPARE(form.okButton->geometry(), QRect(154, 140, 75, 25));
+        QVERIFY(form.okButton->isDefault());
+        QCOMPARE(form.dateLabel->font().pointSize(), 11);
+        QVERIFY(form.dateLabel->font().bold());
     }
 };
 

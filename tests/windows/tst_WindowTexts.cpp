@@ -141,7 +141,7 @@ private slots:
         whenShown([&](QWidget* window) {
             cut = textsCutIn(window);
             auto* form = qobject_cast<ReminderWindow*>(window);
-            shown = form->TerminName->text();
+            shown = form->appointmentLabel->text();
             fitsScreen = window->screen()->availableGeometry().height() >= window->frameGeometry().height();
         });
         ShowReminderWindow("24.12.2026", appointment.toStdString());

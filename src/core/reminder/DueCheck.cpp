@@ -5,6 +5,7 @@
 #include "core/platform/ProgramFile.h"
 #include "core/reminder/LastCheck.h"
 #include "core/store/DataFile.h"
+#include "core/store/DataFileLayout.h"
 #include "core/store/DateText.h"
 #include "core/store/IniScan.h"
 #include "core/text/Words.h"
@@ -18,9 +19,6 @@
 using namespace std::chrono;
 
 namespace {
-const char* const SectionRegular = "Regular";
-const char* const SectionOnce = "Once";
-
 struct Entry {
     std::string key;
     std::string value;
@@ -282,7 +280,9 @@ struct CheckOutcome {
 // the lines it could not read.
 CheckOutcome RunCheck(AppWindows& windows, CheckCaller caller, DataFile& dataFile, year_month_day today,
                       const std::optional<MissedDays>& missed) {
-    CheckContext check{windows, caller, dataFile, dataFile.ReadInteger("Information", "BeforeDate", 1), today, {}};
+    CheckContext check{windows,  caller,
+                       dataFile, dataFile.ReadInteger(SectionInformation, KeyBeforeDate, BeforeDateInCheckByDefault),
+                       today,    {}};
     const std::vector<Entry> recurring = ReadIniData(check, SectionRegular);
     ReadIniData(check, SectionOnce);
     if (missed)
@@ -311,12 +311,12 @@ constexpr std::size_t UnreadableLinesNamed = 20;
 // as something to show, and the full check runs.
 bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today, int& beforeDays) {
     enum Section : std::size_t { Information, Regular, Once };
-    const std::vector<std::string_view> sections{"Information", SectionRegular, SectionOnce};
+    const std::vector<std::string_view> sections{SectionInformation, SectionRegular, SectionOnce};
     std::optional<std::string> beforeDate; // the first, as the full read takes it
     long nearest = LONG_MAX;               // days to the nearest date today or later
     auto visit = [&](const IniScanLine& line) {
         if (line.section == Information) {
-            if (line.firstSectionOfName && !beforeDate && EqualsIgnoringAsciiCase(line.key, "BeforeDate"))
+            if (line.firstSectionOfName && !beforeDate && EqualsIgnoringAsciiCase(line.key, KeyBeforeDate))
                 beforeDate.emplace(line.value);
             return true;
         }
@@ -353,7 +353,7 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
         }
     };
     IniScanResult result = ScanIniSections(fileName, sections, visit);
-    beforeDays = ReadIniInteger(beforeDate.value_or("1"), 1);
+    beforeDays = beforeDate ? ReadIniInteger(*beforeDate, BeforeDateInCheckByDefault) : BeforeDateInCheckByDefault;
     if (result == IniScanResult::Missing)
         return false;
     return result != IniScanResult::Done || IsDue(nearest, beforeDays);

@@ -1,14 +1,10 @@
 #include "gui/editor/EditorWindow.h"
 
 #include "core/editor/DateChecking.h"
-#include "core/errors/ExceptionHandlers.h"
 #include "core/errors/Exceptions.h"
-#include "core/platform/AutoStart.h"
 #include "core/platform/Clock.h"
 #include "core/platform/ProgramFile.h"
-#include "core/platform/UserFolders.h"
 #include "core/reminder/DueCheck.h"
-#include "core/store/DataFile.h"
 #include "core/store/DateText.h"
 #include "core/text/Words.h"
 #include "gui/editor/DatePicker.h"
@@ -41,30 +37,10 @@ const QString ProductVersion = QStringLiteral(ZAV_PRODUCT_VERSION);
 const QString LegalCopyright = QStringLiteral(ZAV_LEGAL_COPYRIGHT);
 const QString SupportEmail = QStringLiteral(ZAV_SUPPORT_EMAIL);
 
-const char* const SectionInformation = "Information";
-constexpr int MaxSaveAttempts = 10;
-const QString SectionRegular = QStringLiteral("Regular");
-const QString SectionOnce = QStringLiteral("Once");
-
 EditorWindow::HelpOpener& helpOpener() {
     static EditorWindow::HelpOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     return opener;
 }
-
-// The data file object lives only for one load or one save, also when an error passes.
-class DataFileScope {
-public:
-    explicit DataFileScope(std::unique_ptr<DataFile>& file)
-        : file_(file) {
-        file_ = std::make_unique<DataFile>(DataFileName);
-    }
-    ~DataFileScope() { file_.reset(); }
-    DataFileScope(const DataFileScope&) = delete;
-    DataFileScope& operator=(const DataFileScope&) = delete;
-
-private:
-    std::unique_ptr<DataFile>& file_;
-};
 
 bool isBlank(const QString& text) {
     std::string s = text.toStdString();
@@ -118,17 +94,15 @@ EditorWindow::EditorWindow(AppWindows& windows, QWidget* parent)
     : QDialog(parent)
     , windows_(windows) {
     CreateComponents();
+    lists_ = {AppointmentList{DateList::Recurring, recurringGrid, recurringPage},
+              AppointmentList{DateList::OneTime, oneTimeGrid, oneTimePage}};
     qApp->installEventFilter(this);
-    RunFormCreate();
+    // An error while loading is reported by the application's exception dialog, and the window
+    // still opens with what was loaded.
+    RunGuarded(this, [this] { LoadData(); });
 }
 
 EditorWindow::~EditorWindow() = default;
-
-// As a form's OnCreate: an error is reported by the application's exception dialog and the
-// window still opens with what was loaded.
-void EditorWindow::RunFormCreate() {
-    RunGuarded(this, [this] { FormCreate(); });
-}
 
 void EditorWindow::CreateComponents() {
     setObjectName(QStringLiteral("DiziraDditForm"));
@@ -142,129 +116,132 @@ void EditorWindow::CreateComponents() {
     formFont.setPixelSize(11);
     setFont(formFont);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setGeometry(0, 0, 281, 305);
-    RegTerm = new QWidget;
-    RegTerm->setObjectName(QStringLiteral("RegTerm"));
-    TermOnce = new QWidget;
-    TermOnce->setObjectName(QStringLiteral("TermOnce"));
-    PageControl1->addTab(RegTerm, QStringLiteral("Regelmäßige Ruduroz"));
-    PageControl1->addTab(TermOnce, QStringLiteral("Einmalige Ruduroz"));
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    pages->setGeometry(0, 0, 281, 305);
+    recurringPage = new QWidget;
+    recurringPage->setObjectName(QStringLiteral("RegTerm"));
+    oneTimePage = new QWidget;
+    oneTimePage->setObjectName(QStringLiteral("TermOnce"));
+    pages->addTab(recurringPage, QStringLiteral("Regelmäßige Ruduroz"));
+    pages->addTab(oneTimePage, QStringLiteral("Einmalige Ruduroz"));
 
-    Grid1 = new ListGrid(RegTerm);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    SetupGrid(Grid1, 175);
-    Grid2 = new ListGrid(TermOnce);
-    Grid2->setObjectName(QStringLiteral("Grid2"));
-    SetupGrid(Grid2, 172);
-    Grid2->GetInplaceStyle = [this](ListGrid* s, int c, int r, InplaceStyle& st) { GridGetInplaceStyle(s, c, r, st); };
-    Grid2->OnEditButtonClick = [this](ListGrid* s, int c, int r) { GridEditButtonClick(s, c, r); };
-    Grid2->SetEditButtonName(QStringLiteral("Datum auswählen"));
-    Grid1->setAccessibleName(QStringLiteral("Regelmäßige Ruduroz"));
-    Grid2->setAccessibleName(QStringLiteral("Einmalige Ruduroz"));
+    recurringGrid = new ListGrid(recurringPage);
+    recurringGrid->setObjectName(QStringLiteral("Grid1"));
+    SetupGrid(recurringGrid, 175);
+    oneTimeGrid = new ListGrid(oneTimePage);
+    oneTimeGrid->setObjectName(QStringLiteral("Grid2"));
+    SetupGrid(oneTimeGrid, 172);
+    oneTimeGrid->GetInplaceStyle = [this](ListGrid* s, int c, int r, InplaceStyle& st) {
+        ChooseInplaceStyle(s, c, r, st);
+    };
+    oneTimeGrid->OnEditButtonClick = [this](ListGrid* s, int c, int r) { PickDate(s, c, r); };
+    oneTimeGrid->SetEditButtonName(QStringLiteral("Datum auswählen"));
+    recurringGrid->setAccessibleName(QStringLiteral("Regelmäßige Ruduroz"));
+    oneTimeGrid->setAccessibleName(QStringLiteral("Einmalige Ruduroz"));
 
-    AddBtn = makeButton(this, "AddBtn", QStringLiteral("&Hinzufügen"), QStringLiteral("Neuen Termin hinzufügen."),
-                        {296, 8, 81, 25});
-    DeleteBtn = makeButton(this, "DeleteBtn", QStringLiteral("&Löschen"), QStringLiteral("Markierten Termin löschen."),
-                           {296, 62, 81, 25});
+    addButton = makeButton(this, "AddBtn", QStringLiteral("&Hinzufügen"), QStringLiteral("Neuen Termin hinzufügen."),
+                           {296, 8, 81, 25});
+    deleteButton = makeButton(this, "DeleteBtn", QStringLiteral("&Löschen"),
+                              QStringLiteral("Markierten Termin löschen."), {296, 62, 81, 25});
 
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setGeometry(0, 347, 390, 19);
-    StatusBar->setSizeGripEnabled(false);
-    StatusPanel0 = new QLabel(StatusBar);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(150);
-    StatusPanel1 = new QLabel(StatusBar);
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setFixedWidth(100);
-    StatusBar->addWidget(StatusPanel0);
-    StatusBar->addWidget(StatusPanel1);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar"));
+    statusBar->setGeometry(0, 347, 390, 19);
+    statusBar->setSizeGripEnabled(false);
+    dateLabel = new QLabel(statusBar);
+    dateLabel->setObjectName(QStringLiteral("StatusPanel0"));
+    dateLabel->setFixedWidth(150);
+    timeLabel = new QLabel(statusBar);
+    timeLabel->setObjectName(QStringLiteral("StatusPanel1"));
+    timeLabel->setFixedWidth(100);
+    statusBar->addWidget(dateLabel);
+    statusBar->addWidget(timeLabel);
 
-    NewBtn =
+    clearButton =
         makeButton(this, "NewBtn", QStringLiteral("&Neu"), QStringLiteral("Alle Ruduroz löschen."), {296, 117, 81, 25});
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(0, 312, 390, 35);
+    settingsPanel = new QFrame(this);
+    settingsPanel->setObjectName(QStringLiteral("Panel1"));
+    settingsPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    settingsPanel->setGeometry(0, 312, 390, 35);
     const QString warningDaysHint = QStringLiteral("Vorwarntage bestimmen.");
-    Label1 = new QLabel(QStringLiteral("T&ermine "), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setToolTip(warningDaysHint);
-    Label1->move(17, 11);
-    Label1->adjustSize();
-    SpinEdit1 = new WarningDaysEdit(Panel1);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(0, MaxWarningDays);
-    SpinEdit1->setValue(4);
-    SpinEdit1->setToolTip(warningDaysHint);
-    SpinEdit1->setGeometry(65, 7, 49, 22);
-    Label1->setBuddy(SpinEdit1);
-    Label2 = new QLabel(QStringLiteral("Tage vorher anzeigen."), Panel1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setToolTip(warningDaysHint);
-    Label2->move(121, 11);
-    Label2->adjustSize();
+    warningDaysLabel = new QLabel(QStringLiteral("T&ermine "), settingsPanel);
+    warningDaysLabel->setObjectName(QStringLiteral("Label1"));
+    warningDaysLabel->setToolTip(warningDaysHint);
+    warningDaysLabel->move(17, 11);
+    warningDaysLabel->adjustSize();
+    warningDaysEdit = new WarningDaysEdit(settingsPanel);
+    warningDaysEdit->setObjectName(QStringLiteral("SpinEdit1"));
+    warningDaysEdit->setRange(0, MaxWarningDays);
+    warningDaysEdit->setValue(4);
+    warningDaysEdit->setToolTip(warningDaysHint);
+    warningDaysEdit->setGeometry(65, 7, 49, 22);
+    warningDaysLabel->setBuddy(warningDaysEdit);
+    daysAheadLabel = new QLabel(QStringLiteral("Tage vorher anzeigen."), settingsPanel);
+    daysAheadLabel->setObjectName(QStringLiteral("Label2"));
+    daysAheadLabel->setToolTip(warningDaysHint);
+    daysAheadLabel->move(121, 11);
+    daysAheadLabel->adjustSize();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, Guarded(this, &EditorWindow::Timer1Timer));
-    Timer1->start();
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName(QStringLiteral("Timer1"));
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, Guarded(this, &EditorWindow::ShowClock));
+    clockTimer->start();
 
-    CancelBtn = makeButton(this, "CancelBtn", QStringLiteral("&Schließen"),
-                           QStringLiteral("ZAV Ruduroz beenden und Änderungen nicht speichern."), {296, 171, 81, 25});
-    CloseBtn = makeButton(this, "CloseBtn", QStringLiteral("&Beenden"),
-                          QStringLiteral("ZAV Ruduroz beenden und Änderungen speichern."), {296, 226, 81, 25});
-    CloseBtn->setDefault(true);
+    discardButton =
+        makeButton(this, "CancelBtn", QStringLiteral("&Schließen"),
+                   QStringLiteral("ZAV Ruduroz beenden und Änderungen nicht speichern."), {296, 171, 81, 25});
+    saveButton = makeButton(this, "CloseBtn", QStringLiteral("&Beenden"),
+                            QStringLiteral("ZAV Ruduroz beenden und Änderungen speichern."), {296, 226, 81, 25});
+    saveButton->setDefault(true);
 
-    CBAutostart = new QCheckBox(QStringLiteral("Bei jedem &Start prüfen"), Panel1);
-    CBAutostart->setObjectName(QStringLiteral("CBAutostart"));
-    CBAutostart->setToolTip(QStringLiteral("Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll."));
-    CBAutostart->setGeometry(248, 8, 130, 17);
+    autoStartBox = new QCheckBox(QStringLiteral("Bei jedem &Start prüfen"), settingsPanel);
+    autoStartBox->setObjectName(QStringLiteral("CBAutostart"));
+    autoStartBox->setToolTip(QStringLiteral("Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll."));
+    autoStartBox->setGeometry(248, 8, 130, 17);
 
     FitPanelTexts();
 
-    InfoBtn = makeButton(this, "InfoBtn", QStringLiteral("&Info"),
-                         QStringLiteral("Info über ZAV Ruduroz 1.1 anzeigen."), {296, 280, 81, 25});
+    infoButton = makeButton(this, "InfoBtn", QStringLiteral("&Info"),
+                            QStringLiteral("Info über ZAV Ruduroz 1.1 anzeigen."), {296, 280, 81, 25});
 
-    connect(CancelBtn, &QPushButton::clicked, this, Guarded(this, &EditorWindow::CancelBtnClick));
-    connect(CloseBtn, &QPushButton::clicked, this, Guarded(this, &EditorWindow::CloseBtnClick));
-    connect(AddBtn, &QPushButton::clicked, this, Guarded(this, &EditorWindow::AddBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this, Guarded(this, &EditorWindow::DeleteBtnClick));
-    connect(NewBtn, &QPushButton::clicked, this, Guarded(this, &EditorWindow::NewBtnClick));
-    connect(InfoBtn, &QPushButton::clicked, this, Guarded(this, &EditorWindow::InfoBtnClick));
+    connect(discardButton, &QPushButton::clicked, this, Guarded(this, &EditorWindow::DiscardAndClose));
+    connect(saveButton, &QPushButton::clicked, this, Guarded(this, &EditorWindow::SaveAndClose));
+    connect(addButton, &QPushButton::clicked, this, Guarded(this, &EditorWindow::AddRow));
+    connect(deleteButton, &QPushButton::clicked, this, Guarded(this, &EditorWindow::DeleteCurrentRow));
+    connect(clearButton, &QPushButton::clicked, this, Guarded(this, &EditorWindow::ClearActiveList));
+    connect(infoButton, &QPushButton::clicked, this, Guarded(this, &EditorWindow::ShowInfo));
 
-    QWidget::setTabOrder(PageControl1, Grid1);
-    QWidget::setTabOrder(Grid1, Grid2);
-    QWidget::setTabOrder(Grid2, AddBtn);
-    QWidget::setTabOrder(AddBtn, DeleteBtn);
-    QWidget::setTabOrder(DeleteBtn, NewBtn);
-    QWidget::setTabOrder(NewBtn, CancelBtn);
-    QWidget::setTabOrder(CancelBtn, CloseBtn);
-    QWidget::setTabOrder(CloseBtn, InfoBtn);
-    QWidget::setTabOrder(InfoBtn, SpinEdit1);
-    QWidget::setTabOrder(SpinEdit1, CBAutostart);
+    QWidget::setTabOrder(pages, recurringGrid);
+    QWidget::setTabOrder(recurringGrid, oneTimeGrid);
+    QWidget::setTabOrder(oneTimeGrid, addButton);
+    QWidget::setTabOrder(addButton, deleteButton);
+    QWidget::setTabOrder(deleteButton, clearButton);
+    QWidget::setTabOrder(clearButton, discardButton);
+    QWidget::setTabOrder(discardButton, saveButton);
+    QWidget::setTabOrder(saveButton, infoButton);
+    QWidget::setTabOrder(infoButton, warningDaysEdit);
+    QWidget::setTabOrder(warningDaysEdit, autoStartBox);
 
-    PageControl1->setCurrentIndex(0);
+    pages->setCurrentIndex(0);
 }
 
 // The check box as wide as its text needs in the fonts at hand. Where the panel's right edge
 // would cut it, it moves left into the gap after "Tage vorher anzeigen.", and only where that
 // is not enough does the window grow.
 void EditorWindow::FitPanelTexts() {
-    const QSize hint = CBAutostart->sizeHint();
+    const QSize hint = autoStartBox->sizeHint();
     const int boxWidth = std::max(130, hint.width());
-    const int right = Panel1->width() - 4;
-    const int x = std::max(std::min(248, right - boxWidth), Label2->geometry().right() + 6);
-    CBAutostart->setGeometry(x, 8, boxWidth, std::max(17, hint.height()));
-    const int overflow = CBAutostart->geometry().right() + 1 - right;
+    const int right = settingsPanel->width() - 4;
+    const int x = std::max(std::min(248, right - boxWidth), daysAheadLabel->geometry().right() + 6);
+    autoStartBox->setGeometry(x, 8, boxWidth, std::max(17, hint.height()));
+    const int overflow = autoStartBox->geometry().right() + 1 - right;
     if (overflow > 0) {
         setFixedSize(width() + overflow, height());
-        Panel1->resize(Panel1->width() + overflow, Panel1->height());
-        StatusBar->resize(StatusBar->width() + overflow, StatusBar->height());
+        settingsPanel->resize(settingsPanel->width() + overflow, settingsPanel->height());
+        statusBar->resize(statusBar->width() + overflow, statusBar->height());
     }
 }
 
@@ -292,101 +269,125 @@ void EditorWindow::SetupGrid(ListGrid* grid, int textColumnWidth) {
     grid->FocusCell(0, 1);
 }
 
-void EditorWindow::Timer1Timer() {
+void EditorWindow::ShowClock() {
     LocalDateTime now = LocalNow();
     QLocale locale;
-    StatusPanel0->setText(locale.toString(toQDate(now.date), QLocale::ShortFormat));
+    dateLabel->setText(locale.toString(toQDate(now.date), QLocale::ShortFormat));
     QTime time(int(now.time.hours().count()), int(now.time.minutes().count()), int(now.time.seconds().count()));
-    StatusPanel1->setText(locale.toString(time, longTimeFormat()));
+    timeLabel->setText(locale.toString(time, longTimeFormat()));
 }
 
-void EditorWindow::FormCreate() {
-    Timer1Timer();
-    FCurrentYear = QString::number(int(Today().year()));
-    {
-        DataFileScope scope(FDataFile);
-        int days = FDataFile->ReadInteger(SectionInformation, "BeforeDate", 4);
-        SpinEdit1->setValue(std::clamp(days, 0, MaxWarningDays));
-        FAutoStartOn = FDataFile->ReadBool(SectionInformation, "AutoCheck", false);
-        FListLoaded = {LoadList(Grid1, SectionRegular), LoadList(Grid2, SectionOnce)};
-        FLoaded = ReadStoredState(*FDataFile);
-
-        const std::chrono::year_month_day today = Today();
-        for (int row = Grid2->RowCount() - 1; row >= 1; --row) {
-            const QString date = Grid2->Cells(0, row);
-            bool passed = false;
-            try {
-                passed = OneTimeDatePassed(date.toStdString(), today);
-            } catch (const EConvertError&) {
-                // Left in the list: the date check of the next save names it to the user.
-                continue;
-            }
-            if (!passed)
-                continue;
-            MessageBox::show(this, QMessageBox::Information, QStringLiteral("Information"),
-                             QStringLiteral("Termin am ") + date + QStringLiteral(" verstrichen: ") +
-                                 Grid2->Cells(1, row),
-                             QMessageBox::Ok);
-            Grid2->DeleteRow(row);
-        }
-    }
-    if (FAutoStartOn)
-        FAutoStartOn = QFileInfo::exists(QString::fromStdString(MakePath(GetAutoStartFolder()) + AutoStartEntryName));
-    CBAutostart->setChecked(FAutoStartOn);
+void EditorWindow::LoadData() {
+    ShowClock();
+    const EditorSettings settings = file_.Load(*this);
+    warningDaysEdit->setValue(settings.warningDays);
+    RemovePassedAppointments();
+    autoStartBox->setChecked(settings.autoStartOn);
     setWindowTitle(ProductName + QLatin1Char(' ') + ProductVersion);
 }
 
-// A list that does not load whole is shown empty and never saved, so that its lines in the
-// file stay as they are.
-bool EditorWindow::LoadList(ListGrid* grid, const QString& section) {
-    try {
-        grid->LoadFromIni(FDataFile.get(), section, false);
-        return true;
-    } catch (const std::exception& e) {
-        grid->SetRowCount(2);
-        grid->ClearRow(1);
-        ShowMessageDialog(QStringLiteral("Die Liste „%1“ konnte nicht geladen werden und wird beim Beenden nicht "
-                                         "gespeichert.\n\n%2")
-                              .arg(ListName(grid), QString::fromUtf8(e.what())),
-                          mkWarning, mbOK, true);
-        return false;
+// Each passed one-time appointment is announced and leaves the list; the file keeps it until
+// the next save.
+void EditorWindow::RemovePassedAppointments() {
+    const std::chrono::year_month_day today = Today();
+    for (int row = oneTimeGrid->RowCount() - 1; row >= 1; --row) {
+        const QString date = oneTimeGrid->Cells(0, row);
+        bool passed = false;
+        try {
+            passed = OneTimeDatePassed(date.toStdString(), today);
+        } catch (const EConvertError&) {
+            // Left in the list: the date check of the next save names it to the user.
+            continue;
+        }
+        if (!passed)
+            continue;
+        MessageBox::show(this, QMessageBox::Information, QStringLiteral("Information"),
+                         QStringLiteral("Termin am ") + date + QStringLiteral(" verstrichen: ") +
+                             oneTimeGrid->Cells(1, row),
+                         QMessageBox::Ok);
+        oneTimeGrid->DeleteRow(row);
     }
 }
 
-QString EditorWindow::ListName(const ListGrid* grid) const {
-    return PageControl1->tabText(grid == Grid1 ? 0 : 1);
+const EditorWindow::AppointmentList& EditorWindow::List(DateList dates) const {
+    return lists_[dates == DateList::Recurring ? 0 : 1];
 }
 
-bool EditorWindow::ListLoaded(const ListGrid* grid) const {
-    return FListLoaded[grid == Grid1 ? 0 : 1];
+const EditorWindow::AppointmentList& EditorWindow::ListOf(const ListGrid* grid) const {
+    return grid == lists_[0].grid ? lists_[0] : lists_[1];
 }
 
-int EditorWindow::GetActivePage() const {
-    return PageControl1->currentIndex() == 0 ? 0 : 1;
+// A list that does not load whole is shown empty.
+void EditorWindow::LoadList(DateList dates, IniFile& file) {
+    ListGrid* grid = List(dates).grid;
+    try {
+        grid->LoadFromIni(&file, QString::fromUtf8(ListSection(dates)), false);
+    } catch (const std::exception&) {
+        grid->SetRowCount(2);
+        grid->ClearRow(1);
+        throw;
+    }
 }
 
-ListGrid* EditorWindow::ActiveGrid() const {
-    return GetActivePage() == 0 ? Grid1 : Grid2;
+void EditorWindow::WriteList(DateList dates, IniFile& file) {
+    ListGrid* grid = List(dates).grid;
+    TrimCells(grid);
+    grid->SaveToIni(&file, QString::fromUtf8(ListSection(dates)), false, true);
 }
 
-void EditorWindow::AddBtnClick() {
-    ListGrid* grid = ActiveGrid();
+std::string EditorWindow::ListName(DateList dates) const {
+    return pages->tabText(pages->indexOf(List(dates).page)).toStdString();
+}
+
+int EditorWindow::WarningDays() {
+    warningDaysEdit->interpretText(); // a value still being typed is brought into range, as on leaving the field
+    return warningDaysEdit->value();
+}
+
+bool EditorWindow::AutoStartWanted() const {
+    return autoStartBox->isChecked();
+}
+
+bool EditorWindow::ConfirmReplacingChanges() {
+    auto answer = MessageBox::show(
+        this, QMessageBox::Question, QStringLiteral("Confirm"),
+        QStringLiteral("Die Termine wurden geändert, seit dieses Fenster sie geladen hat, zum Beispiel in einem "
+                       "zweiten Fenster von ZAV Ruduroz.\n\nSollen sie durch die Termine dieses Fensters ersetzt "
+                       "werden?"),
+        QMessageBox::Yes | QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+void EditorWindow::ShowWarning(const std::string& text) {
+    ShowMessageDialog(QString::fromStdString(text), mkWarning, mbOK, true);
+}
+
+int EditorWindow::ActivePage() const {
+    return pages->currentIndex() == 0 ? 0 : 1;
+}
+
+const EditorWindow::AppointmentList& EditorWindow::ActiveList() const {
+    return lists_[ActivePage()];
+}
+
+void EditorWindow::AddRow() {
+    ListGrid* grid = ActiveList().grid;
     grid->SetRowCount(grid->RowCount() + 1);
     grid->ClearRow(grid->RowCount() - 1);
 }
 
-void EditorWindow::DeleteBtnClick() {
-    ListGrid* grid = ActiveGrid();
+void EditorWindow::DeleteCurrentRow() {
+    ListGrid* grid = ActiveList().grid;
     grid->DeleteRow(grid->Row());
 }
 
-void EditorWindow::NewBtnClick() {
+void EditorWindow::ClearActiveList() {
     auto answer = MessageBox::show(this, QMessageBox::Question, QStringLiteral("Confirm"),
                                    QStringLiteral("Sollen alle Ruduroz auf dieser Seite wirklich gelöscht werden?"),
                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes)
         return;
-    ListGrid* grid = ActiveGrid();
+    ListGrid* grid = ActiveList().grid;
     grid->Clear();
     grid->SetRowCount(2);
     while (grid->HeaderRow().size() < 2)
@@ -396,128 +397,53 @@ void EditorWindow::NewBtnClick() {
     grid->UpdateTitles();
 }
 
-void EditorWindow::CancelBtnClick() {
+void EditorWindow::DiscardAndClose() {
     reject();
 }
 
-void EditorWindow::CloseBtnClick() {
+void EditorWindow::SaveAndClose() {
     // What is typed in a cell counts, whether or not the cell was left.
-    Grid1->CommitEditor();
-    Grid2->CommitEditor();
-
-    if (GetActivePage() == 1)
-        PageControl1->setCurrentIndex(0);
-    if (ListLoaded(Grid1) && Grid1->RowCount() > 1 && DatenChecking(Grid1))
-        return;
-    PageControl1->setCurrentIndex(1);
-    if (ListLoaded(Grid2) && Grid2->RowCount() > 1 && DatenChecking(Grid2))
-        return;
-    for (ListGrid* grid : {Grid1, Grid2})
-        if (!ListLoaded(grid))
-            ShowMessageDialog(
-                QStringLiteral("Die Liste „%1“ wird nicht gespeichert, weil sie nicht vollständig geladen "
-                               "werden konnte.")
-                    .arg(ListName(grid)),
-                mkWarning, mbOK, true);
-
-    // Each attempt looks at the file through one object, which also writes: another copy that
-    // saved in between makes the commit refuse, and the next attempt looks again. A file that
-    // changes at every look is reported instead of tried for ever.
-    for (int attempt = 1;; ++attempt) {
-        DataFileScope scope(FDataFile);
-        if (!ConfirmReplacingChanges())
+    for (const AppointmentList& list : lists_)
+        list.grid->CommitEditor();
+    // Each list is checked on its page, the recurring one first, so that a warning shows its cell.
+    for (const AppointmentList& list : lists_) {
+        pages->setCurrentWidget(list.page);
+        if (file_.ListLoaded(list.dates) && list.grid->RowCount() > 1 && NormalizeDates(list.grid))
             return;
-        if (attempt == 1)
-            CheckAutoStart(CBAutostart->isChecked());
-        if (SaveData())
-            break;
-        if (attempt == MaxSaveAttempts)
-            throw EIniFileException("Unable to write to " + FDataFile->FileName());
     }
+    if (!file_.Save(*this))
+        return;
     RunDueCheck(windows_, CheckCaller::AfterSave);
     accept();
 }
 
-// Every line of the lists, comments and blank lines included: a line added by hand while the
-// window was open is a change that the save asks about.
-EditorWindow::StoredState EditorWindow::ReadStoredState(const DataFile& file) const {
-    StoredState state;
-    for (ListGrid* grid : {Grid1, Grid2}) {
-        if (!ListLoaded(grid))
-            continue;
-        const std::string section = (grid == Grid1 ? SectionRegular : SectionOnce).toStdString();
-        for (std::string& line : file.ReadSectionText(section))
-            state.push_back(section + '\n' + std::move(line));
-    }
-    for (const char* key : {"BeforeDate", "AutoCheck"})
-        state.push_back(file.ReadString(SectionInformation, key, "\n")); // no value holds a line break
-    return state;
-}
-
-// True when the data file, as FDataFile reads it, still holds what this window loaded, or when
-// the user agrees to replace what another copy of the program saved since.
-bool EditorWindow::ConfirmReplacingChanges() {
-    StoredState now = ReadStoredState(*FDataFile);
-    if (now == FLoaded)
-        return true;
-    auto answer = MessageBox::show(
-        this, QMessageBox::Question, QStringLiteral("Confirm"),
-        QStringLiteral("Die Termine wurden geändert, seit dieses Fenster sie geladen hat, zum Beispiel in einem "
-                       "zweiten Fenster von ZAV Ruduroz.\n\nSollen sie durch die Termine dieses Fensters ersetzt "
-                       "werden?"),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return false;
-    FLoaded = std::move(now);
-    return true;
-}
-
-// Both lists and the settings in one commit through FDataFile, made only while the file holds
-// what that object read: false, with nothing written, when another copy of the program saved
-// since.
-bool EditorWindow::SaveData() {
-    for (ListGrid* grid : {Grid1, Grid2}) {
-        if (!ListLoaded(grid))
-            continue;
-        TrimCells(grid);
-        grid->SaveToIni(FDataFile.get(), grid == Grid1 ? SectionRegular : SectionOnce, false, true);
-    }
-    SpinEdit1->interpretText(); // a value still being typed is brought into range, as on leaving the field
-    FDataFile->WriteInteger(SectionInformation, "BeforeDate", SpinEdit1->value());
-    FDataFile->WriteBool(SectionInformation, "AutoCheck", CBAutostart->isChecked());
-    if (!FDataFile->UpdateFileIfUnchanged())
-        return false;
-    FLoaded = ReadStoredState(*FDataFile);
-    return true;
-}
-
-void EditorWindow::InfoBtnClick() {
+void EditorWindow::ShowInfo() {
     const QString text = ProductName + QLatin1Char(' ') + ProductVersion + QStringLiteral("\n\n") + LegalCopyright +
                          QStringLiteral(" \n") + QStringLiteral("E-Mail: ") + SupportEmail;
     ShowMessageDialog(text, mkInformation, mbOK, true);
 }
 
-void EditorWindow::GridGetInplaceStyle(ListGrid*, int col, int, InplaceStyle& style) {
+void EditorWindow::ChooseInplaceStyle(ListGrid*, int col, int, InplaceStyle& style) {
     if (col == 0)
         style = isButton;
 }
 
-void EditorWindow::GridEditButtonClick(ListGrid*, int col, int row) {
-    Grid2->CommitEditor();
+void EditorWindow::PickDate(ListGrid* grid, int col, int row) {
+    grid->CommitEditor();
     // The picker opens at the date the save would store, so a date without a year starts at its
     // next occurrence rather than in the current year.
     QDate start = toQDate(Today());
     try {
-        if (auto stored = NormalizeDateCell(Grid2->Cells(col, row).toStdString(), DateList::OneTime, Today()))
+        if (auto stored = NormalizeDateCell(grid->Cells(col, row).toStdString(), ListOf(grid).dates, Today()))
             start = toQDate(StrToDate(*stored));
     } catch (const std::exception&) {
     }
     std::optional<QDate> chosen = DatePicker::SelectDate(this, start, QStringLiteral("Bitte Datum auswählen:"));
     if (chosen)
-        Grid2->SetCells(col, row, chosen->toString(QStringLiteral("dd.MM.yyyy")));
+        grid->SetCells(col, row, chosen->toString(QStringLiteral("dd.MM.yyyy")));
 }
 
-void EditorWindow::FormKeyDown(int& key, Qt::KeyboardModifiers) {
+void EditorWindow::OpenHelpOnF1(int key) {
     if (key != Qt::Key_F1)
         return;
     const QString help = QString::fromStdString(GetApplicationPath()) + QStringLiteral("hilfe.html");
@@ -532,50 +458,14 @@ void EditorWindow::SetHelpOpenerForTesting(HelpOpener opener) {
     helpOpener() = opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-void EditorWindow::CheckAutoStart(bool value) {
-    if (!value && !FAutoStartOn)
-        return;
-    const std::string folder = GetAutoStartFolder();
-    if (folder.empty())
-        return;
-    // Kept on, what no longer starts this program is written anew: an entry that names a program
-    // since moved or removed, or one deleted by hand, would leave the box ticked and the login
-    // check dead.
-    const bool keptOn = value && FAutoStartOn;
-    const std::string program = GetApplicationFileName();
-    try {
-        if (!value)
-            DeleteAutoStartEntry(folder);
-        else if (!keptOn || !AutoStartEntryIsCurrent(folder, program))
-            CreateAutoStartEntry(folder, program);
-    } catch (const Exception& e) {
-        // The save goes on; the user must know that the login check will not follow the box.
-        ShowMessageDialog(QString::fromStdString(e.what()), mkWarning, mbOK, true);
-        return;
-    }
-    // The daily check follows the login entry: created when it is, removed when it is.
-    try {
-        if (!value)
-            DeleteDailyCheck(GetUserUnitFolder());
-        else if (!keptOn || !DailyCheckIsCurrent(GetUserUnitFolder(), program))
-            CreateDailyCheck(GetUserUnitFolder(), program);
-    } catch (const Exception& e) {
-        const QString what = value ? QStringLiteral("angelegt") : QStringLiteral("gelöscht");
-        ShowMessageDialog(QStringLiteral("Die tägliche Prüfung konnte nicht %1 werden.\n\n%2")
-                              .arg(what, QString::fromStdString(e.what())),
-                          mkWarning, mbOK, true);
-    }
-}
-
-bool EditorWindow::DatenChecking(ListGrid* grid) {
+bool EditorWindow::NormalizeDates(ListGrid* grid) {
     std::vector<std::string> cells, texts;
     for (int row = 1; row < grid->RowCount(); ++row) {
         cells.push_back(grid->Cells(0, row).toStdString());
         texts.push_back(grid->Cells(1, row).toStdString());
     }
     const std::vector<std::string> typed = cells;
-    const DateList list = grid == Grid2 ? DateList::OneTime : DateList::Recurring;
-    std::optional<std::size_t> bad = NormalizeDateColumn(cells, texts, list, Today());
+    std::optional<std::size_t> bad = NormalizeDateColumn(cells, texts, ListOf(grid).dates, Today());
     for (std::size_t i = 0; i < cells.size(); ++i)
         if (cells[i] != typed[i])
             grid->SetCells(0, int(i) + 1, QString::fromStdString(cells[i]));
@@ -604,8 +494,7 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* keyEvent = static_cast<QKeyEvent*>(event);
             if (SwitchPageKey(keyEvent))
                 return true;
-            int key = keyEvent->key();
-            FormKeyDown(key, keyEvent->modifiers());
+            OpenHelpOnF1(keyEvent->key());
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -617,13 +506,13 @@ bool EditorWindow::SwitchPageKey(const QKeyEvent* event) {
     if (event->modifiers() != Qt::ControlModifier ||
         (event->key() != Qt::Key_PageDown && event->key() != Qt::Key_PageUp))
         return false;
-    const int count = PageControl1->count();
+    const int count = pages->count();
     const int step = event->key() == Qt::Key_PageDown ? 1 : count - 1;
     QWidget* focus = focusWidget();
-    const bool focusOnPage = focus && PageControl1->currentWidget()->isAncestorOf(focus);
-    PageControl1->setCurrentIndex((PageControl1->currentIndex() + step) % count);
+    const bool focusOnPage = focus && pages->currentWidget()->isAncestorOf(focus);
+    pages->setCurrentIndex((pages->currentIndex() + step) % count);
     if (focusOnPage)
-        ActiveGrid()->setFocus(Qt::TabFocusReason);
+        ActiveList().grid->setFocus(Qt::TabFocusReason);
     return true;
 }
 

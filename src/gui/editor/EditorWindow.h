@@ -2,16 +2,14 @@
 #pragma once
 
 #include "core/AppWindows.h"
+#include "core/editor/EditorFile.h"
 #include "gui/grid/ListGrid.h"
 
 #include <QDialog>
 #include <QUrl>
 #include <array>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -21,60 +19,59 @@ class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
-class DataFile;
 
 // Changes live in the window until "&Beenden" checks the dates, brings the autostart entry in
 // line, saves everything in one write and runs the reminder check; every other way of closing
 // discards them.
-class EditorWindow : public QDialog {
+class EditorWindow : public QDialog, private EditorFileWindow {
     Q_OBJECT
 public:
-    // Runs FormCreate: loads the data file and announces passed one-time appointments.
+    // Loads the data file and announces passed one-time appointments.
     explicit EditorWindow(AppWindows& windows, QWidget* parent = nullptr);
     ~EditorWindow() override;
 
-    QTabWidget* PageControl1;
-    QWidget* RegTerm;
-    QWidget* TermOnce;
-    ListGrid* Grid1;
-    QPushButton* AddBtn;
-    QPushButton* DeleteBtn;
-    QStatusBar* StatusBar;
-    QLabel* StatusPanel0;
-    QLabel* StatusPanel1;
-    QPushButton* NewBtn;
-    QFrame* Panel1;
-    QLabel* Label1;
-    QSpinBox* SpinEdit1;
-    QLabel* Label2;
-    ListGrid* Grid2;
-    QTimer* Timer1;
-    QPushButton* CancelBtn;
-    QPushButton* CloseBtn;
-    QCheckBox* CBAutostart;
-    QPushButton* InfoBtn;
+    QTabWidget* pages;
+    QWidget* recurringPage;
+    QWidget* oneTimePage;
+    ListGrid* recurringGrid;
+    QPushButton* addButton;
+    QPushButton* deleteButton;
+    QStatusBar* statusBar;
+    QLabel* dateLabel;
+    QLabel* timeLabel;
+    QPushButton* clearButton;
+    QFrame* settingsPanel;
+    QLabel* warningDaysLabel;
+    QSpinBox* warningDaysEdit;
+    QLabel* daysAheadLabel;
+    ListGrid* oneTimeGrid;
+    QTimer* clockTimer;
+    QPushButton* discardButton;
+    QPushButton* saveButton;
+    QCheckBox* autoStartBox;
+    QPushButton* infoButton;
 
-    void Timer1Timer();
-    void FormCreate();
-    void CancelBtnClick();
-    void CloseBtnClick();
-    void AddBtnClick();
-    void DeleteBtnClick();
-    void NewBtnClick();
-    void InfoBtnClick();
-    void GridGetInplaceStyle(ListGrid* sender, int col, int row, InplaceStyle& style);
-    void GridEditButtonClick(ListGrid* sender, int col, int row);
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void ShowClock();
+    void LoadData();
+    void DiscardAndClose();
+    // Checks the dates, then saves and runs the reminder check; stays open on a bad date or when
+    // the user keeps another copy's save.
+    void SaveAndClose();
+    void AddRow();
+    void DeleteCurrentRow();
+    // Empties the active list after the user confirmed.
+    void ClearActiveList();
+    void ShowInfo();
+    void ChooseInplaceStyle(ListGrid* sender, int col, int row, InplaceStyle& style);
+    void PickDate(ListGrid* sender, int col, int row);
+    void OpenHelpOnF1(int key);
 
     // 0 for the recurring page, 1 for the one-time page.
-    int GetActivePage() const;
-    // Creates or deletes the autostart entry and the daily check when `value` differs from the
-    // state at opening; kept on, renews those that no longer start this program.
-    void CheckAutoStart(bool value);
+    int ActivePage() const;
     // Normalises the grid's date cells; true when a cell is no date (warned, cursor on it).
-    bool DatenChecking(ListGrid* grid);
+    bool NormalizeDates(ListGrid* grid);
 
-    bool AutoStartOn() const { return FAutoStartOn; }
+    bool AutoStartOn() const { return file_.AutoStartOn(); }
 
     // Opens the help page; tests replace it so that no browser starts.
     using HelpOpener = std::function<void(const QUrl&)>;
@@ -86,30 +83,34 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // What a save replaces (both lists and the two settings), as the data file holds it.
-    using StoredState = std::vector<std::string>;
-    StoredState ReadStoredState(const DataFile& file) const;
-    bool LoadList(ListGrid* grid, const QString& section);
-    bool ListLoaded(const ListGrid* grid) const;
-    QString ListName(const ListGrid* grid) const;
-    bool ConfirmReplacingChanges();
-    bool SaveData();
+    // One of the two lists: its grid on its page, and the date rules it goes by.
+    struct AppointmentList {
+        DateList dates;
+        ListGrid* grid;
+        QWidget* page;
+    };
+
+    const AppointmentList& List(DateList dates) const;
+    const AppointmentList& ListOf(const ListGrid* grid) const;
+    const AppointmentList& ActiveList() const;
     void CreateComponents();
     void SetupGrid(ListGrid* grid, int textColumnWidth);
     void FitPanelTexts();
-    ListGrid* ActiveGrid() const;
-    void RunFormCreate();
+    void RemovePassedAppointments();
     bool SwitchPageKey(const QKeyEvent* event);
 
+    // EditorFileWindow
+    void LoadList(DateList dates, IniFile& file) override;
+    void WriteList(DateList dates, IniFile& file) override;
+    std::string ListName(DateList dates) const override;
+    int WarningDays() override;
+    bool AutoStartWanted() const override;
+    bool ConfirmReplacingChanges() override;
+    void ShowWarning(const std::string& text) override;
+
     AppWindows& windows_;
-    std::unique_ptr<DataFile> FDataFile;
-    // The state this window loaded, or the one the user agreed to replace; none when the file
-    // could not be read. A save that finds another state asks before it replaces it.
-    std::optional<StoredState> FLoaded;
-    // Whether each list (Grid1, Grid2) loaded whole: one that did not is never saved.
-    std::array<bool, 2> FListLoaded{true, true};
-    bool FAutoStartOn = false;
-    QString FCurrentYear;
+    std::array<AppointmentList, 2> lists_{};
+    EditorFile file_;
 };
 
 // Removes the data rows whose date and text are both blank.

@@ -17,65 +17,65 @@ MissedAppointmentsWindow::MissedAppointmentsWindow(QWidget* parent)
 
     QFont arialBlack(QStringLiteral("Arial Black"), 16);
     arialBlack.setWeight(QFont::Black);
-    Label1 = new QLabel(QStringLiteral("Bitte beachten:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(arialBlack);
-    Label1->setAlignment(Qt::AlignHCenter);
-    QPalette maroon = Label1->palette();
+    headingLabel = new QLabel(QStringLiteral("Bitte beachten:"), this);
+    headingLabel->setObjectName(QStringLiteral("Label1"));
+    headingLabel->setFont(arialBlack);
+    headingLabel->setAlignment(Qt::AlignHCenter);
+    QPalette maroon = headingLabel->palette();
     maroon.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
-    Label1->setPalette(maroon);
+    headingLabel->setPalette(maroon);
 
-    IntroLabel =
+    introLabel =
         new QLabel(QStringLiteral("Diese Termine lagen in einer Zeit, in der ZAV Ruduroz nicht geprüft hat:"), this);
-    IntroLabel->setObjectName(QStringLiteral("IntroLabel"));
-    IntroLabel->setWordWrap(true);
+    introLabel->setObjectName(QStringLiteral("IntroLabel"));
+    introLabel->setWordWrap(true);
 
     QFont boldArial(QStringLiteral("Arial"), 11);
     boldArial.setBold(true);
-    MissedList = new QListWidget(this);
-    MissedList->setObjectName(QStringLiteral("MissedList"));
-    MissedList->setFont(boldArial);
-    MissedList->setSelectionMode(QAbstractItemView::NoSelection);
-    MissedList->setAccessibleName(QStringLiteral("Verpasste Termine"));
-    MissedList->setMinimumSize(360, 120);
-    IntroLabel->setBuddy(MissedList);
+    missedList = new QListWidget(this);
+    missedList->setObjectName(QStringLiteral("MissedList"));
+    missedList->setFont(boldArial);
+    missedList->setSelectionMode(QAbstractItemView::NoSelection);
+    missedList->setAccessibleName(QStringLiteral("Verpasste Termine"));
+    missedList->setMinimumSize(360, 120);
+    introLabel->setBuddy(missedList);
 
-    OlderLabel = new QLabel(this);
-    OlderLabel->setObjectName(QStringLiteral("OlderLabel"));
-    OlderLabel->setWordWrap(true);
-    OlderLabel->hide();
+    olderLabel = new QLabel(this);
+    olderLabel->setObjectName(QStringLiteral("OlderLabel"));
+    olderLabel->setWordWrap(true);
+    olderLabel->hide();
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn1->setMinimumWidth(75);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("BitBtn1"));
+    okButton->setDefault(true);
+    okButton->setMinimumWidth(75);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(Label1);
-    layout->addWidget(IntroLabel);
-    layout->addWidget(MissedList);
-    layout->addWidget(OlderLabel);
-    layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
+    layout->addWidget(headingLabel);
+    layout->addWidget(introLabel);
+    layout->addWidget(missedList);
+    layout->addWidget(olderLabel);
+    layout->addWidget(okButton, 0, Qt::AlignHCenter);
 }
 
 void MissedAppointmentsWindow::SetMissed(const std::vector<MissedAppointment>& missed,
                                          const std::string& notLookedBefore) {
-    MissedList->clear();
+    missedList->clear();
     for (const MissedAppointment& appointment : missed) {
         // Appointment texts are the user's own words: a list item never reads them as markup.
         const QString date = QString::fromStdString(appointment.dateText);
         const QString text = QString::fromStdString(appointment.appointment);
-        auto* item = new QListWidgetItem(QStringLiteral("Am %1: %2").arg(date, text), MissedList);
+        auto* item = new QListWidgetItem(QStringLiteral("Am %1: %2").arg(date, text), missedList);
         item->setData(Qt::AccessibleTextRole, QStringLiteral("Am %1 verpasster Termin: %2").arg(date, text));
     }
     // The window opens on the list with its first appointment current, so that a screen reader
     // reads the appointments; Enter there still presses OK.
-    MissedList->setCurrentRow(0);
-    MissedList->setFocus();
-    OlderLabel->setVisible(!notLookedBefore.empty());
-    OlderLabel->setText(QStringLiteral("Die letzte Prüfung liegt länger als 30 Tage zurück: Termine vor dem %1 "
+    missedList->setCurrentRow(0);
+    missedList->setFocus();
+    olderLabel->setVisible(!notLookedBefore.empty());
+    olderLabel->setText(QStringLiteral("Die letzte Prüfung liegt länger als 30 Tage zurück: Termine vor dem %1 "
                                        "wurden nicht berücksichtigt.")
                             .arg(QString::fromStdString(notLookedBefore)));
     adjustSize();

@@ -18,11 +18,11 @@ public:
     // Fills the list; `notLookedBefore` as AppWindows::ShowMissedAppointments takes it.
     void SetMissed(const std::vector<MissedAppointment>& missed, const std::string& notLookedBefore);
 
-    QLabel* Label1;
-    QLabel* IntroLabel;
-    QListWidget* MissedList;
-    QLabel* OlderLabel;
-    QPushButton* BitBtn1;
+    QLabel* headingLabel;
+    QLabel* introLabel;
+    QListWidget* missedList;
+    QLabel* olderLabel;
+    QPushButton* okButton;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -62,30 +62,31 @@ ReminderWindow::ReminderWindow(QWidget* parent)
     QFont arialBlack(QStringLiteral("Arial Black"), 16);
     arialBlack.setWeight(QFont::Black);
     arialBlack.setStyleHint(QFont::SansSerif);
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Bitte beachten:"), arialBlack);
-    Label1->setGeometry(103, 8, 176, 30);
-    QPalette maroon = Label1->palette();
+    headingLabel = makeLabel(this, "Label1", QStringLiteral("Bitte beachten:"), arialBlack);
+    headingLabel->setGeometry(103, 8, 176, 30);
+    QPalette maroon = headingLabel->palette();
     maroon.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
-    Label1->setPalette(maroon);
+    headingLabel->setPalette(maroon);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setGeometry(0, 40, 385, 89);
+    appointmentPanel = new QFrame(this);
+    appointmentPanel->setObjectName(QStringLiteral("Panel1"));
+    appointmentPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    appointmentPanel->setGeometry(0, 40, 385, 89);
 
-    InfoLabel = makeLabel(Panel1, "InfoLabel", QStringLiteral("Am xx-xx-xxxx wichtiger Termin:"), boldArial());
-    InfoLabel->move(18, 16);
-    TerminName = makeLabel(Panel1, "TerminName", QStringLiteral("TerminName"), boldArial());
-    TerminName->move(16, 51);
+    dateLabel =
+        makeLabel(appointmentPanel, "InfoLabel", QStringLiteral("Am xx-xx-xxxx wichtiger Termin:"), boldArial());
+    dateLabel->move(18, 16);
+    appointmentLabel = makeLabel(appointmentPanel, "TerminName", QStringLiteral("TerminName"), boldArial());
+    appointmentLabel->move(16, 51);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(154, 140, 75, 25);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("BitBtn1"));
+    okButton->setGeometry(154, 140, 75, 25);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    InfoLabel->setWordWrap(true);
-    TerminName->setWordWrap(true);
+    dateLabel->setWordWrap(true);
+    appointmentLabel->setWordWrap(true);
     FitToTexts();
 }
 
@@ -95,11 +96,11 @@ ReminderWindow::ReminderWindow(QWidget* parent)
 void ReminderWindow::FitToTexts() {
     const int width = 383;
     const int margin = 16;
-    const QSize heading = Label1->sizeHint().expandedTo(QSize(176, 30));
-    Label1->setGeometry(std::max((width - heading.width()) / 2, 0), 8, std::min(heading.width(), width),
-                        heading.height());
+    const QSize heading = headingLabel->sizeHint().expandedTo(QSize(176, 30));
+    headingLabel->setGeometry(std::max((width - heading.width()) / 2, 0), 8, std::min(heading.width(), width),
+                              heading.height());
 
-    for (QLabel* label : {InfoLabel, TerminName}) {
+    for (QLabel* label : {dateLabel, appointmentLabel}) {
         const int room = width - label->x() - margin;
         const QString shown = BreakLongWords(label->text(), label->fontMetrics(), room);
         if (shown != label->text())
@@ -109,22 +110,22 @@ void ReminderWindow::FitToTexts() {
         const int labelWidth = std::min(label->fontMetrics().horizontalAdvance(label->text()) + 2, room);
         label->resize(labelWidth, label->heightForWidth(labelWidth));
     }
-    const int extraInfoLines = std::max(InfoLabel->height() - InfoLabel->fontMetrics().height(), 0);
-    TerminName->move(16, 51 + extraInfoLines);
+    const int extraInfoLines = std::max(dateLabel->height() - dateLabel->fontMetrics().height(), 0);
+    appointmentLabel->move(16, 51 + extraInfoLines);
 
     // A text taller than the screen allows keeps the window on the screen, its OK button
     // included; only then is the end of the text out of sight.
-    const int panelTop = std::max(40, Label1->geometry().bottom() + 2);
-    const int below = 20 + 11 + BitBtn1->height() + 8; // panel's bottom margin, the button and its margins
+    const int panelTop = std::max(40, headingLabel->geometry().bottom() + 2);
+    const int below = 20 + 11 + okButton->height() + 8; // panel's bottom margin, the button and its margins
     QScreen* screen = QGuiApplication::primaryScreen();
     const int frame = screen ? frameGeometry().height() - geometry().height() : 0;
     const int maxHeight = screen ? screen->availableGeometry().height() - std::max(frame, 30) : QWIDGETSIZE_MAX;
-    const int textBottom = std::min(TerminName->geometry().bottom() + 1, maxHeight - below - panelTop);
-    TerminName->resize(TerminName->width(), std::max(textBottom - TerminName->y(), 0));
+    const int textBottom = std::min(appointmentLabel->geometry().bottom() + 1, maxHeight - below - panelTop);
+    appointmentLabel->resize(appointmentLabel->width(), std::max(textBottom - appointmentLabel->y(), 0));
     const int panelHeight = std::max(89, textBottom + 20);
-    Panel1->setGeometry(0, panelTop, 385, panelHeight);
-    BitBtn1->move(154, panelTop + panelHeight + 11);
-    setFixedSize(width, BitBtn1->geometry().bottom() + 1 + 8);
+    appointmentPanel->setGeometry(0, panelTop, 385, panelHeight);
+    okButton->move(154, panelTop + panelHeight + 11);
+    setFixedSize(width, okButton->geometry().bottom() + 1 + 8);
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -133,7 +134,7 @@ void ReminderWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     SetTransientParentToActiveWindow(this);
     RequestAttention(this);
-    FormShow();
+    PlayMessageSound();
 }
 
 // The window has no cancel button: it is confirmed with OK, Enter or the close box, not with Esc.
@@ -143,14 +144,14 @@ void ReminderWindow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void ReminderWindow::FormShow() {
+void ReminderWindow::PlayMessageSound() {
     SystemBeep::Play(SystemBeep::Sound::Message);
 }
 
 void ShowReminderWindow(const std::string& dateText, const std::string& appointment) {
     auto form = std::make_unique<ReminderWindow>();
-    form->InfoLabel->setText(QStringLiteral("Am %1 wichtiger Termin").arg(QString::fromStdString(dateText)));
-    form->TerminName->setText(QString::fromStdString(appointment));
+    form->dateLabel->setText(QStringLiteral("Am %1 wichtiger Termin").arg(QString::fromStdString(dateText)));
+    form->appointmentLabel->setText(QString::fromStdString(appointment));
     form->FitToTexts();
     form->exec();
 }

@@ -12,11 +12,11 @@ class ReminderWindow : public QDialog {
 public:
     explicit ReminderWindow(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QFrame* Panel1;
-    QLabel* InfoLabel;
-    QLabel* TerminName;
-    QPushButton* BitBtn1;
+    QLabel* headingLabel;
+    QFrame* appointmentPanel;
+    QLabel* dateLabel;
+    QLabel* appointmentLabel;
+    QPushButton* okButton;
 
     // Sizes the window to its texts; called again after the texts change.
     void FitToTexts();
@@ -26,7 +26,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FormShow();
+    void PlayMessageSound();
 };
 
 // Shows the reminder for one appointment modally; returns when the user has closed it.
