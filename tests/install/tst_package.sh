@@ -274,7 +274,7 @@ err_log="$save_data/Ruduroz_Err.log"
 [ -f "$err_log" ] && tr -d '\r' <"$err_log" | sed -n '/^Stack list/,/^---/p'
 check "failed save: the error log names the failed write" grep -q "^Unable to write to $save_data/ZAVTerm.ini" "$err_log"
 check "failed save: the call stack names the save handler with its source line" \
-    grep -qE '^\[[0-9A-F]+\] TDiziraDditForm::CloseBtnClick\(\) \(Line [0-9]+, "Termed\.cpp"\)'$'\r''$' "$err_log"
+    grep -qE '^\[[0-9A-F]+\] EditorWindow::SaveAndClose\(\) \(Line [0-9]+, "EditorWindow\.cpp"\)'$'\r''$' "$err_log"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
