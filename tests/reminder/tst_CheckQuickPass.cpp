@@ -1,7 +1,7 @@
 // Most logins have nothing to show, and the check then decides so in one pass over the file
 // without building its lists. That pass must never hide what the full check would show.
 #include "DataHome.h"
-#include "RecordingWindows.h"
+#include "ShownLines.h"
 #include "Utf16Text.h"
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
@@ -115,7 +115,7 @@ private slots:
         home.writeDataFile(bytes);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, shown);
+        QCOMPARE(ShownLines(windows), shown);
         if (shown.isEmpty())
             QCOMPARE(home.readDataFile(), bytes);
     }
@@ -161,7 +161,7 @@ private slots:
                                  bigEndian));
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList{"Termin am 01.06.2026 verstrichen: 01.06.2026,Friseur"});
+        QCOMPARE(ShownLines(windows), QStringList{"Termin am 01.06.2026 verstrichen: 01.06.2026,Friseur"});
         QCOMPARE(home.readDataFile(), utf16("; Müllers Termine\r\n[Once]\r\nRow2=01.07.2026,Urlaub\r\n"
                                             "[Information]\r\nBeforeDate=2\r\n",
                                             bigEndian));
@@ -186,7 +186,7 @@ private slots:
         home.writeDataFile(bytes);
         RecordingWindows windows;
         QCOMPARE(ErrorOfCheck<EIniFileException>(windows), "Unable to read " + home.dataFile() + ": " + reason);
-        QCOMPARE(windows.shown, QStringList());
+        QCOMPARE(ShownLines(windows), QStringList());
         QCOMPARE(home.readDataFile(), bytes);
     }
 };

@@ -1,5 +1,5 @@
 #include "DataHome.h"
-#include "RecordingWindows.h"
+#include "ShownLines.h"
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
 #include "core/reminder/DueCheck.h"
@@ -59,10 +59,10 @@ private slots:
         setToday(2026, 12, 24);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
-                                             "Termin 25.12.2026: Gans", "Termin 24.12.2026: Bescherung",
-                                             "Termin am 01.12.2026 verstrichen: 01.12.2026,Friseur",
-                                             "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
+                                                   "Termin 25.12.2026: Gans", "Termin 24.12.2026: Bescherung",
+                                                   "Termin am 01.12.2026 verstrichen: 01.12.2026,Friseur",
+                                                   "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt"}));
         // The remaining keys keep their names and their places.
         QCOMPARE(home.readDataFile(), QByteArray("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=25.12.,Weihnachten\r\n"
                                                  "[Once]\r\nRow1=24.12.2026,Bescherung\r\nRow4=25.12.2026,Gans\r\n"
@@ -102,7 +102,7 @@ private slots:
             expected << QStringLiteral("Termin %1: in %2")
                             .arg(QDate(2026, 6, 10).addDays(*it).toString(QStringLiteral("dd.MM.yyyy")))
                             .arg(*it);
-        QCOMPARE(windows.shown, expected);
+        QCOMPARE(ShownLines(windows), expected);
     }
 
     // A recurring date early in January was never announced in late December.
@@ -113,7 +113,7 @@ private slots:
         setToday(2026, 12, 28);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin 02.01.2027: Neujahrsempfang"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 02.01.2027: Neujahrsempfang"}));
     }
 
     // A birthday on 29 February stopped the whole check with a conversion error in common years.
@@ -134,7 +134,7 @@ private slots:
         setToday(today.year(), unsigned(today.month()), unsigned(today.day()));
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, shown);
+        QCOMPARE(ShownLines(windows), shown);
     }
 
     // "15.12.1956" in the recurring list was read as one day in 1956 and never reminded.
@@ -195,7 +195,7 @@ private slots:
         setToday(today.year(), unsigned(today.month()), unsigned(today.day()));
         RecordingWindows windows;
         RunDueCheck(windows, caller);
-        QCOMPARE(windows.shown, shown);
+        QCOMPARE(ShownLines(windows), shown);
         if (line != "ONCE")
             QCOMPARE(home.readDataFile(), bytes); // the year stays as it was written
     }
@@ -206,13 +206,13 @@ private slots:
         setToday(2027, 3, 15);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin 15.03.2027: Zahnarzt"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 15.03.2027: Zahnarzt"}));
         QVERIFY(home.readDataFile().contains("Row1=15.03.2027,Zahnarzt"));
 
         setToday(2027, 3, 16);
         windows.shown.clear();
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin am 15.03.2027 verstrichen: 15.03.2027,Zahnarzt"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin am 15.03.2027 verstrichen: 15.03.2027,Zahnarzt"}));
         QVERIFY(!home.readDataFile().contains("[Once]"));
     }
 
@@ -226,9 +226,9 @@ private slots:
         setToday(2026, 12, 24);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin 24.12.2026: Oma", "Termin 25.12.2026: Gans",
-                                             "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt",
-                                             "Termin am 01.12.2026  verstrichen: 01.12.2026 , Friseur"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 24.12.2026: Oma", "Termin 25.12.2026: Gans",
+                                                   "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt",
+                                                   "Termin am 01.12.2026  verstrichen: 01.12.2026 , Friseur"}));
         QCOMPARE(home.readDataFile(), QByteArray("[Regular]\r\n; Geburtstage der Familie\r\n24.12.,Oma\r\n"
                                                  ";Row3=24.12.,Tante\r\n\r\n[Once]\r\n; Einmalige\r\n"
                                                  "Row1=25.12.2026,Gans\r\n[ONCE]\r\n; zweiter Block\r\n"
@@ -247,7 +247,7 @@ private slots:
         setToday(2027, 3, 16);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList());
+        QCOMPARE(ShownLines(windows), QStringList());
         QCOMPARE(home.readDataFile(), bytes);
     }
 
@@ -258,7 +258,7 @@ private slots:
         setToday(2027, 3, 16);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::AfterSave);
-        QCOMPARE(windows.shown, QStringList());
+        QCOMPARE(ShownLines(windows), QStringList());
         QCOMPARE(home.readDataFile(), bytes);
     }
 
@@ -300,7 +300,7 @@ private slots:
             error = QString::fromUtf8(e.what());
         }
         QCOMPARE(error, QStringLiteral("'31.04.2026' is not a valid date.\n'31.04.2027' is not a valid date"));
-        QCOMPARE(windows.shown, shown);
+        QCOMPARE(ShownLines(windows), shown);
         QCOMPARE(home.readDataFile(), after);
     }
 
@@ -340,7 +340,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList());
+        QCOMPARE(ShownLines(windows), QStringList());
     }
 };
 

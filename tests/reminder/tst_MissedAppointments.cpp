@@ -1,7 +1,7 @@
 // The day of the last check, the daily run's skip, and the recurring appointments that fell
 // between two checks: a table with a set clock and a set state.
 #include "DataHome.h"
-#include "RecordingWindows.h"
+#include "ShownLines.h"
 #include "core/platform/Clock.h"
 #include "core/reminder/DueCheck.h"
 #include "core/reminder/LastCheck.h"
@@ -181,7 +181,7 @@ private slots:
         RecordingWindows windows;
         RunDueCheck(windows, caller);
 
-        QCOMPARE(windows.shown, shown);
+        QCOMPARE(ShownLines(windows), shown);
         QCOMPARE(readState(home), coveredAfter.isEmpty() ? stateBefore : stateText(today, coveredAfter));
     }
 
@@ -193,8 +193,8 @@ private slots:
         RecordingWindows first, second;
         RunDueCheck(first, CheckCaller::Login);
         RunDueCheck(second, CheckCaller::Login);
-        QCOMPARE(first.shown, QStringList({"Verpasst:", "  03.06.2026: Anna"}));
-        QCOMPARE(second.shown, QStringList());
+        QCOMPARE(ShownLines(first), QStringList({"Verpasst:", "  03.06.2026: Anna"}));
+        QCOMPARE(ShownLines(second), QStringList());
     }
 
     // One-time appointments are announced as passed, as always, and never listed as missed.
@@ -205,7 +205,7 @@ private slots:
         setToday("2026-06-05");
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin am 03.06.2026 verstrichen: 03.06.2026,Zahnarzt"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin am 03.06.2026 verstrichen: 03.06.2026,Zahnarzt"}));
     }
 
     // The editor's check shows the missed days and records its day as well, with the warning
@@ -217,7 +217,7 @@ private slots:
         setToday("2026-06-05");
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::AfterSave);
-        QCOMPARE(windows.shown, QStringList({"Verpasst:", "  03.06.2026: Anna"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Verpasst:", "  03.06.2026: Anna"}));
         QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-09"));
     }
 
@@ -229,7 +229,7 @@ private slots:
         setToday("2026-06-05");
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin 20.07.2026: Anna"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 20.07.2026: Anna"}));
         QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-19"));
     }
 
@@ -242,7 +242,7 @@ private slots:
         setToday("2026-06-05");
         RecordingWindows windows;
         QVERIFY_THROWS_EXCEPTION(std::exception, RunDueCheck(windows, CheckCaller::Login));
-        QCOMPARE(windows.shown, QStringList({"Verpasst:", "  03.06.2026: Anna"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Verpasst:", "  03.06.2026: Anna"}));
         QCOMPARE(readState(home), stateText("2026-06-05", "2026-06-06"));
     }
 
@@ -257,7 +257,7 @@ private slots:
         setToday("2026-06-05");
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Daily);
-        QCOMPARE(windows.shown, QStringList({"Termin 05.06.2026: Anna"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 05.06.2026: Anna"}));
     }
 
     void stateIsWrittenAtomically() {
