@@ -22,24 +22,16 @@ private slots:
     void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
 
     void extractData_data() {
+        // clang-format off
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("text");
-        QTest::addRow("recurring") << "24.12.,Heiligabend"
-                                   << "24.12."
-                                   << "Heiligabend";
-        QTest::addRow("commas stay in the text") << "15.03.2004,Zahnarzt, 10 Uhr"
-                                                 << "15.03.2004"
-                                                 << "Zahnarzt, 10 Uhr";
-        QTest::addRow("no comma") << "24.12."
-                                  << "24.12."
-                                  << "";
-        QTest::addRow("lone comma") << ","
-                                    << ""
-                                    << "";
-        QTest::addRow("empty date part") << ",Geburtstag"
-                                         << "Geburtstag"
-                                         << "";
+        QTest::addRow("recurring") << "24.12.,Heiligabend" << "24.12." << "Heiligabend";
+        QTest::addRow("commas stay in the text") << "15.03.2004,Zahnarzt, 10 Uhr" << "15.03.2004" << "Zahnarzt, 10 Uhr";
+        QTest::addRow("no comma") << "24.12." << "24.12." << "";
+        QTest::addRow("lone comma") << "," << "" << "";
+        QTest::addRow("empty date part") << ",Geburtstag" << "Geburtstag" << "";
+        // clang-format on
     }
     void extractData() {
         QFETCH(QString, value);
@@ -139,49 +131,29 @@ private slots:
 
     // "15.12.1956" in the recurring list was read as one day in 1956 and never reminded.
     void recurringDateWithYearWasNeverReminded_data() {
+        // clang-format off
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<CheckCaller>("caller");
         QTest::addColumn<QStringList>("shown");
         const auto login = CheckCaller::Login;
-        QTest::addRow("70 years") << QDate(2026, 12, 14) << QByteArray("15.12.1956,Mama Geburtstag") << login
-                                  << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
-        QTest::addRow("the editor's check after a save")
-            << QDate(2026, 12, 15) << QByteArray("15.12.1956,Mama Geburtstag") << CheckCaller::AfterSave
-            << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
-        QTest::addRow("one year") << QDate(2026, 12, 15) << QByteArray("15.12.2025,Hochzeitstag") << login
-                                  << QStringList{"Termin 15.12.2026: Hochzeitstag (1 Jahr)"};
-        QTest::addRow("in its own year, no count") << QDate(2026, 12, 14) << QByteArray("15.12.2026,Einweihung")
-                                                   << login << QStringList{"Termin 15.12.2026: Einweihung"};
-        QTest::addRow("passed this year")
-            << QDate(2026, 12, 16) << QByteArray("15.12.1956,Mama Geburtstag") << login << QStringList{};
-        QTest::addRow("a year still to come: not before it")
-            << QDate(2026, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr") << login << QStringList{};
-        QTest::addRow("a year still to come: then") << QDate(2027, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr")
-                                                    << login << QStringList{"Termin 15.12.2027: Ab nächstem Jahr"};
-        QTest::addRow("year end: next year's day")
-            << QDate(2026, 12, 31) << QByteArray("01.01.1990,Neujahrskind") << login
-            << QStringList{"Termin 01.01.2027: Neujahrskind (37 Jahre)"};
-        QTest::addRow("29 February on the 28th in a common year")
-            << QDate(2027, 2, 27) << QByteArray("29.02.2024,Schalttag") << login
-            << QStringList{"Termin 28.02.2027: Schalttag (3 Jahre)"};
-        QTest::addRow("29 February in a leap year") << QDate(2028, 2, 29) << QByteArray("29.02.2024,Schalttag") << login
-                                                    << QStringList{"Termin 29.02.2028: Schalttag (4 Jahre)"};
+        QTest::addRow("70 years") << QDate(2026, 12, 14) << QByteArray("15.12.1956,Mama Geburtstag") << login << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
+        QTest::addRow("the editor's check after a save") << QDate(2026, 12, 15) << QByteArray("15.12.1956,Mama Geburtstag") << CheckCaller::AfterSave << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
+        QTest::addRow("one year") << QDate(2026, 12, 15) << QByteArray("15.12.2025,Hochzeitstag") << login << QStringList{"Termin 15.12.2026: Hochzeitstag (1 Jahr)"};
+        QTest::addRow("in its own year, no count") << QDate(2026, 12, 14) << QByteArray("15.12.2026,Einweihung") << login << QStringList{"Termin 15.12.2026: Einweihung"};
+        QTest::addRow("passed this year") << QDate(2026, 12, 16) << QByteArray("15.12.1956,Mama Geburtstag") << login << QStringList{};
+        QTest::addRow("a year still to come: not before it") << QDate(2026, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr") << login << QStringList{};
+        QTest::addRow("a year still to come: then") << QDate(2027, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr") << login << QStringList{"Termin 15.12.2027: Ab nächstem Jahr"};
+        QTest::addRow("year end: next year's day") << QDate(2026, 12, 31) << QByteArray("01.01.1990,Neujahrskind") << login << QStringList{"Termin 01.01.2027: Neujahrskind (37 Jahre)"};
+        QTest::addRow("29 February on the 28th in a common year") << QDate(2027, 2, 27) << QByteArray("29.02.2024,Schalttag") << login << QStringList{"Termin 28.02.2027: Schalttag (3 Jahre)"};
+        QTest::addRow("29 February in a leap year") << QDate(2028, 2, 29) << QByteArray("29.02.2024,Schalttag") << login << QStringList{"Termin 29.02.2028: Schalttag (4 Jahre)"};
         // A hand-edited form: the reminder names the day as the program writes dates.
-        QTest::addRow("two-digit year, blanks and a closing dot")
-            << QDate(2026, 6, 10) << QByteArray(" 11.6.80. ,Abi") << login
-            << QStringList{"Termin 11.06.2026: Abi (46 Jahre)"};
-        QTest::addRow("two_digit_year_of_a_birthday_was_read_as_a_year_to_come")
-            << QDate(2026, 12, 15) << QByteArray("15.12.56,Mama") << login
-            << QStringList{"Termin 15.12.2026: Mama (70 Jahre)"};
-        QTest::addRow("two-digit year of the current year") << QDate(2026, 12, 15) << QByteArray("15.12.26,Einweihung")
-                                                            << login << QStringList{"Termin 15.12.2026: Einweihung"};
-        QTest::addRow("two-digit year of next year lies a century back")
-            << QDate(2026, 12, 15) << QByteArray("15.12.27,Uroma") << login
-            << QStringList{"Termin 15.12.2026: Uroma (99 Jahre)"};
-        QTest::addRow("the one-time list keeps its single day")
-            << QDate(2026, 12, 15) << QByteArray("ONCE") << login
-            << QStringList{"Termin am 15.12.1956 verstrichen: 15.12.1956,Mama Geburtstag"};
+        QTest::addRow("two-digit year, blanks and a closing dot") << QDate(2026, 6, 10) << QByteArray(" 11.6.80. ,Abi") << login << QStringList{"Termin 11.06.2026: Abi (46 Jahre)"};
+        QTest::addRow("two_digit_year_of_a_birthday_was_read_as_a_year_to_come") << QDate(2026, 12, 15) << QByteArray("15.12.56,Mama") << login << QStringList{"Termin 15.12.2026: Mama (70 Jahre)"};
+        QTest::addRow("two-digit year of the current year") << QDate(2026, 12, 15) << QByteArray("15.12.26,Einweihung") << login << QStringList{"Termin 15.12.2026: Einweihung"};
+        QTest::addRow("two-digit year of next year lies a century back") << QDate(2026, 12, 15) << QByteArray("15.12.27,Uroma") << login << QStringList{"Termin 15.12.2026: Uroma (99 Jahre)"};
+        QTest::addRow("the one-time list keeps its single day") << QDate(2026, 12, 15) << QByteArray("ONCE") << login << QStringList{"Termin am 15.12.1956 verstrichen: 15.12.1956,Mama Geburtstag"};
+        // clang-format on
     }
     void recurringDateWithYearWasNeverReminded() {
         QFETCH(QDate, today);
@@ -266,22 +238,16 @@ private slots:
     // came, and passed one-time appointments stayed. Now every readable line has its say, and
     // one error names the unreadable lines after all windows.
     void oneBadLineHidesTheOtherReminders_data() {
+        // clang-format off
         QTest::addColumn<CheckCaller>("caller");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QByteArray>("after");
         const QByteArray regular("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=31.04.,Kaputt\r\n"
                                  "Row3=25.12.,Weihnachten\r\n");
         const QByteArray bad("Row2=31.04.2027,Auch kaputt  \r\n");
-        QTest::addRow("check") << CheckCaller::Login
-                               << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
-                                              "Termin 24.12.2026: Bescherung",
-                                              "Termin am 01.01.2020 verstrichen: 01.01.2020,Alt"}
-                               << regular + "[Once]\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
-        QTest::addRow("the editor's check after a save")
-            << CheckCaller::AfterSave
-            << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
-                           "Termin 24.12.2026: Bescherung"}
-            << regular + "[Once]\r\nRow1=01.01.2020,Alt\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
+        QTest::addRow("check") << CheckCaller::Login << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend", "Termin 24.12.2026: Bescherung", "Termin am 01.01.2020 verstrichen: 01.01.2020,Alt"} << regular + "[Once]\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
+        QTest::addRow("the editor's check after a save") << CheckCaller::AfterSave << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend", "Termin 24.12.2026: Bescherung"} << regular + "[Once]\r\nRow1=01.01.2020,Alt\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
+        // clang-format on
     }
     void oneBadLineHidesTheOtherReminders() {
         QFETCH(CheckCaller, caller);
