@@ -6,10 +6,8 @@
 #include "core/AppWindows.h"
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 class RecordingWindows : public AppWindows {
@@ -24,8 +22,6 @@ public:
     };
 
     std::vector<Shown> shown;
-    // Runs after a window was recorded, where the real one would show: a test may throw from it.
-    std::function<void(Window)> whenShown;
 
     long Count(Window window) const {
         return std::count_if(shown.begin(), shown.end(), [&](const Shown& s) { return s.window == window; });
@@ -58,21 +54,15 @@ public:
     }
 
     void ShowReminder(const std::string& dateText, const std::string& appointment) override {
-        Record({Window::Reminder, dateText, appointment, {}});
+        shown.push_back({Window::Reminder, dateText, appointment, {}});
     }
     void ShowMissedAppointments(const std::vector<MissedAppointment>& missed,
                                 const std::string& notLookedBefore) override {
-        Record({Window::MissedAppointments, notLookedBefore, {}, missed});
+        shown.push_back({Window::MissedAppointments, notLookedBefore, {}, missed});
     }
-    void ShowInformation(const std::string& text) override { Record({Window::Information, {}, text, {}}); }
-    void ShowApplicationError(const std::string& text) override { Record({Window::ApplicationError, {}, text, {}}); }
-    void RunEditor() override { Record({Window::Editor, {}, {}, {}}); }
-
-private:
-    void Record(Shown window) {
-        const Window which = window.window;
-        shown.push_back(std::move(window));
-        if (whenShown)
-            whenShown(which);
+    void ShowInformation(const std::string& text) override { shown.push_back({Window::Information, {}, text, {}}); }
+    void ShowApplicationError(const std::string& text) override {
+        shown.push_back({Window::ApplicationError, {}, text, {}});
     }
+    void RunEditor() override { shown.push_back({Window::Editor, {}, {}, {}}); }
 };
