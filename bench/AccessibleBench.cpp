@@ -5,7 +5,7 @@
 //
 //   bench_accessible DATA-HOME
 #include "BenchTiming.h"
-#include "SilentWindows.h"
+#include "RecordingWindows.h"
 #include "gui/editor/EditorWindow.h"
 #include "gui/grid/ListGrid.h"
 
@@ -21,7 +21,6 @@
 
 namespace {
 using bench::Samples;
-using bench::SilentWindows;
 
 // Until the window system and the bridge have handled what the step caused.
 void Settle() {
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     const bool bridge = QAccessible::isActive();
 
-    SilentWindows windows;
+    RecordingWindows windows;
     Samples open, read, move;
     int rows = 0;
     for (int round = 0; round <= 7; ++round) {

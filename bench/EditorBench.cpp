@@ -4,7 +4,7 @@
 //
 //   bench_editor EMPTY-DATA-HOME SMALL-DATA-HOME LARGE-DATA-HOME
 #include "BenchTiming.h"
-#include "SilentWindows.h"
+#include "RecordingWindows.h"
 #include "core/store/DataFile.h"
 #include "gui/editor/EditorWindow.h"
 
@@ -19,7 +19,6 @@
 
 namespace {
 using bench::Samples;
-using bench::SilentWindows;
 
 struct DataSet {
     explicit DataSet(const char* dataHome)
@@ -30,7 +29,7 @@ struct DataSet {
 };
 
 // Opening: constructed (which loads the data file), shown and every widget painted once.
-std::unique_ptr<EditorWindow> OpenEditor(SilentWindows& windows) {
+std::unique_ptr<EditorWindow> OpenEditor(RecordingWindows& windows) {
     auto form = std::make_unique<EditorWindow>(windows);
     form->show();
     form->grab();
@@ -38,7 +37,7 @@ std::unique_ptr<EditorWindow> OpenEditor(SilentWindows& windows) {
 }
 
 // One sample of each step on one data set.
-void MeasureRound(DataSet& data, SilentWindows& windows, int round) {
+void MeasureRound(DataSet& data, RecordingWindows& windows, int round) {
     setenv("XDG_DATA_HOME", data.home, 1);
     data.read.Time([&] {
         DataFile file(DataFileName);
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
     // Rounds over all data sets and steps, so that the machine's drift reaches every figure
     // alike; round 0 warms up.
     DataSet empty(argv[1]), small(argv[2]), large(argv[3]);
-    SilentWindows windows;
+    RecordingWindows windows;
     for (int round = 0; round <= 9; ++round) {
         for (DataSet* data : {&empty, &small, &large}) {
             MeasureRound(*data, windows, round);

@@ -3,7 +3,7 @@
 //
 //   bench_store SMALL-DATA-HOME LARGE-DATA-HOME
 #include "BenchTiming.h"
-#include "SilentWindows.h"
+#include "RecordingWindows.h"
 #include "core/reminder/DueCheck.h"
 #include "core/store/DataFile.h"
 
@@ -15,8 +15,6 @@
 #include <vector>
 
 namespace {
-using bench::SilentWindows;
-
 using Section = std::vector<std::pair<std::string, std::string>>;
 
 Section ReadList(const IniFile& file, const char* section) {
@@ -46,10 +44,10 @@ Figures Measure(const char* dataHome, int runs) {
         once = ReadList(file, "Once");
     });
     f.entries = regular.size() + once.size();
-    SilentWindows windows;
+    RecordingWindows windows;
     f.check = bench::Measure(runs, [&] { RunDueCheck(windows, CheckCaller::Login); });
-    if (windows.shown != 0)
-        std::fprintf(stderr, "warning: the check showed %ld windows\n", windows.shown);
+    if (!windows.shown.empty())
+        std::fprintf(stderr, "warning: the check showed %zu windows\n", windows.shown.size());
     // What the editor's save asks of the store: both lists erased and written anew, one commit.
     f.save = bench::Measure(runs, [&] {
         DataFile file(DataFileName);

@@ -8,6 +8,7 @@
 // removed. A date that does not exist ends the check with the conversion error, having shown
 // and changed nothing.
 #include "FuzzSupport.h"
+#include "RecordingWindows.h"
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
 #include "core/reminder/DueCheck.h"
@@ -28,20 +29,6 @@ using fuzz::ReadBytes;
 using fuzz::WriteBytes;
 
 std::string g_file;
-
-class Recording : public AppWindows {
-public:
-    void ShowReminder(const std::string& date, const std::string& text) override {
-        reminders.push_back(date);
-        texts.push_back(text);
-    }
-    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override { ++announced; }
-    void ShowInformation(const std::string&) override { ++announced; }
-    void ShowApplicationError(const std::string&) override {}
-    void RunEditor() override {}
-    std::vector<std::string> reminders, texts;
-    int announced = 0;
-};
 
 enum class Form { DayMonthDot, DayMonth, FourDigitYear, TwoDigitYear };
 
@@ -173,17 +160,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteBytes(g_file, bytes);
     Clock::setLocalNowForTesting(LocalDateTime{today});
 
-    Recording windows;
+    RecordingWindows windows;
     bool stopped = false;
     try {
         RunFullDueCheck(windows, CheckCaller::Login);
     } catch (const EConvertError&) {
         stopped = true;
     }
+    const std::vector<RecordingWindows::Shown> reminders = windows.Of(RecordingWindows::Window::Reminder);
+    const long announced = windows.Count(RecordingWindows::Window::MissedAppointments) +
+                           windows.Count(RecordingWindows::Window::Information);
     const std::optional<year_month_day> expected = Expected(a, today);
     const std::string detail = "'" + text + "' on " + FormatDate(today);
     if (!expected) {
-        if (!stopped || !windows.reminders.empty() || windows.announced || ReadBytes(g_file) != bytes)
+        if (!stopped || !reminders.empty() || announced || ReadBytes(g_file) != bytes)
             Fail("a date that does not exist did not stop the check cleanly", detail);
         return 0;
     }
@@ -191,15 +181,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("a date that exists stopped the check", detail);
     const long ahead = (sys_days(*expected) - sys_days(today)).count();
     const bool due = ahead >= 0 && ahead <= beforeDays;
-    if (windows.reminders.size() != (due ? 1u : 0u))
+    if (reminders.size() != (due ? 1u : 0u))
         Fail(due ? "a due appointment was not shown" : "an appointment was shown that is not due", detail);
-    if (due && StrToDate(windows.reminders.front()) != *expected)
-        Fail("the reminder names another date", detail + " -> " + windows.reminders.front());
-    if (due && windows.texts.front() != "Termin" + YearsNote(a, today, *expected))
-        Fail("the reminder counts the years wrongly", detail + " -> " + windows.texts.front());
+    if (due && StrToDate(reminders.front().dateText) != *expected)
+        Fail("the reminder names another date", detail + " -> " + reminders.front().dateText);
+    if (due && reminders.front().text != "Termin" + YearsNote(a, today, *expected))
+        Fail("the reminder counts the years wrongly", detail + " -> " + reminders.front().text);
     const bool withYear = a.form == Form::FourDigitYear || a.form == Form::TwoDigitYear;
     const bool passed = a.once && withYear && ahead < 0;
-    if (windows.announced != (passed ? 1 : 0))
+    if (announced != (passed ? 1 : 0))
         Fail(passed ? "a passed appointment was not announced" : "an appointment was announced as passed", detail);
     if ((ReadBytes(g_file).find("Row1=") == std::string::npos) != passed)
         Fail(passed ? "a passed appointment stayed in the file" : "an appointment was removed", detail);

@@ -5,6 +5,7 @@
 // Files come in every encoding the store meets; the pass leaves UTF-16 and UTF-32 to the full
 // read, and reads UTF-8 with stray bytes as the full read does.
 #include "FuzzSupport.h"
+#include "RecordingWindows.h"
 #include "core/platform/Clock.h"
 #include "core/reminder/DueCheck.h"
 #include "core/store/DataFile.h"
@@ -38,16 +39,6 @@ bool IsBeforeDate(std::string_view key) {
             return false;
     return true;
 }
-
-class CountingWindows : public AppWindows {
-public:
-    void ShowReminder(const std::string&, const std::string&) override { ++shown; }
-    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override { ++shown; }
-    void ShowInformation(const std::string&) override { ++shown; }
-    void ShowApplicationError(const std::string&) override {}
-    void RunEditor() override {}
-    int shown = 0;
-};
 
 void CheckPassSeesWhatReadsSee(const std::string& bytes) {
     if (fuzz::IsWideText(bytes)) {
@@ -102,14 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckPassSeesWhatReadsSee(bytes);
     int beforeDays = 0;
     bool mayShow = MayShowSomething(caller, g_file, today, beforeDays);
-    CountingWindows windows;
+    RecordingWindows windows;
     bool stopped = false;
     try {
         RunFullDueCheck(windows, caller);
     } catch (const std::exception&) {
         stopped = true;
     }
-    if (!mayShow && (windows.shown > 0 || stopped || ReadBytes(g_file) != bytes))
+    const long shown = long(windows.shown.size()) - windows.Count(RecordingWindows::Window::ApplicationError);
+    if (!mayShow && (shown > 0 || stopped || ReadBytes(g_file) != bytes))
         Fail("the quick pass decided on nothing to show where the check does something");
     return 0;
 }

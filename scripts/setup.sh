@@ -1,23 +1,29 @@
 # Shared by ./run and ./test: the Debian packages the project needs, and the build step.
 
+# What building and running the program need (./run installs these).
 ZAV_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libboost-stacktrace-dev
-    xvfb xauth xdotool x11-utils libxcb1-dev libcanberra-dev
-    weston qt6-wayland
-    libfaketime faketime
-    desktop-file-utils dex systemd acl
-    dpkg-dev tidy lintian appstream man-db
-    clang-14 libclang-rt-14-dev
-    fonts-dejavu-core locales
-    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    libboost-stacktrace-dev libxcb1-dev libcanberra-dev
+    qt6-wayland systemd fonts-dejavu-core
 )
 
-# For ./test only: fonts that Debian desktops commonly have beside DejaVu (GNOME's, and those that
-# come with imagemagick and other common packages). The tests measure their windows under a font
-# configuration of their own; with these installed, the suite proves that it does.
-ZAV_TEST_PACKAGES=(fonts-noto-core fonts-droid-fallback fonts-cantarell)
+# What only the tests need (./test adds these): private X and Wayland servers and the input sent
+# to them, a clock to set, ACLs, the launchers and validators of the login entry and the units,
+# the package tools and checkers, clang's libFuzzer, the German locale and the accessibility bus.
+# Last, fonts that Debian desktops commonly have beside DejaVu (GNOME's, and those that come with
+# imagemagick and other common packages): the tests measure their windows under a font
+# configuration of their own, and with these installed the suite proves that it does.
+ZAV_TEST_PACKAGES=(
+    xvfb xauth xdotool x11-utils weston
+    libfaketime faketime acl
+    desktop-file-utils dex libglib2.0-bin
+    dpkg-dev tidy lintian appstream man-db
+    clang-14 libclang-rt-14-dev
+    locales
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    fonts-noto-core fonts-droid-fallback fonts-cantarell
+)
 
 zav_install_packages() {
     local missing=()

@@ -26,7 +26,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions 
 }
 
 QString entryIn(const QString& folder) {
-    return folder + '/' + QString::fromUtf8(AutoStartEntryName);
+    return folder + QStringLiteral("/Ruduroz überprüfen.desktop");
 }
 
 // What systemd makes of a unit's condition line, in the user's service manager.
@@ -215,16 +215,11 @@ private slots:
         QCOMPARE(QString::fromStdString(LastingProgramPath(programFile)), root.filePath(expected));
         // The entry and the service start that path; the entry's working folder stays the program's.
         const QStringList lines = QString::fromStdString(AutoStartEntryText(programFile)).split('\n');
-        QVERIFY(lines.contains(
-            "Exec=" +
-            QString::fromStdString(DesktopStringValue(DesktopExecArgument(root.filePath(expected).toStdString()))) +
-            " /t"));
+        QVERIFY(lines.contains("Exec=\"" + root.filePath(expected) + "\" /t"));
         QVERIFY(lines.contains("TryExec=" + root.filePath(expected)));
         QVERIFY(lines.contains("Path=" + QFileInfo(root.filePath(program)).path() + '/'));
         QVERIFY(QString::fromStdString(DailyCheckServiceText(programFile))
-                    .contains(
-                        "ExecStart=" + QString::fromStdString(SystemdExecPath(root.filePath(expected).toStdString())) +
-                        " /t /daily\n"));
+                    .contains("ExecStart=\"" + root.filePath(expected) + "\" /t /daily\n"));
     }
 
     void createOverwritesAnExistingEntry() {
@@ -317,10 +312,9 @@ private slots:
         }
         CreateDailyCheck(units.toStdString(), program.toStdString());
         QCOMPARE(QDir(units).entryList(QDir::Files | QDir::Hidden),
-                 QStringList({DailyCheckServiceName, DailyCheckTimerName}));
-        QVERIFY(readAll(units + '/' + DailyCheckServiceName)
-                    .contains(QStringLiteral("ExecStart=%1 /t /daily\n")
-                                  .arg(QString::fromStdString(SystemdExecPath(program.toStdString())))));
+                 QStringList({"ruduroz-check.service", "ruduroz-check.timer"}));
+        QVERIFY(readAll(units + "/ruduroz-check.service")
+                    .contains("ExecStart=\"" + QString(program).replace('%', "%%") + "\" /t /daily\n"));
 
         QProcess verify;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -328,14 +322,14 @@ private slots:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path() + "/run");
         verify.setProcessEnvironment(env);
         verify.start(QStringLiteral("systemd-analyze"),
-                     {QStringLiteral("--user"), QStringLiteral("verify"), units + '/' + DailyCheckTimerName,
-                      units + '/' + DailyCheckServiceName});
+                     {QStringLiteral("--user"), QStringLiteral("verify"), units + "/ruduroz-check.timer",
+                      units + "/ruduroz-check.service"});
         QVERIFY(verify.waitForFinished());
         QCOMPARE(QString::fromUtf8(verify.readAllStandardOutput() + verify.readAllStandardError()), QString());
         QCOMPARE(verify.exitCode(), 0);
 
         // The service starts the program only while it is there, as systemd reads its condition.
-        const QString service = readAll(units + '/' + DailyCheckServiceName);
+        const QString service = readAll(units + "/ruduroz-check.service");
         const QString condition =
             QRegularExpression(QStringLiteral("^Condition[^\n]*"), QRegularExpression::MultilineOption)
                 .match(service)
@@ -381,7 +375,7 @@ private slots:
         qputenv("PATH", QFile::encodeName(tmp.path()));
         CreateDailyCheck((tmp.path() + "/units").toStdString(), "/opt/Ruduroz");
         qputenv("PATH", path);
-        QVERIFY(QFile::exists(tmp.path() + "/units/" + DailyCheckTimerName));
+        QVERIFY(QFile::exists(tmp.path() + "/units/ruduroz-check.timer"));
     }
 
     void dailyCheckFailureNamesTheUnit() {
@@ -395,7 +389,7 @@ private slots:
         } catch (const Exception& e) {
             message = QString::fromUtf8(e.what());
         }
-        QVERIFY2(message.contains(units + '/' + DailyCheckServiceName), qPrintable(message));
+        QVERIFY2(message.contains(units + "/ruduroz-check.service"), qPrintable(message));
         QCOMPARE(systemctl.takeCalls(), QStringList());
     }
 };

@@ -1,4 +1,5 @@
 #include "DataHome.h"
+#include "RecordingWindows.h"
 #include "SystemctlStandIn.h"
 #include "core/platform/AutoStart.h"
 #include "core/platform/Clock.h"
@@ -32,18 +33,13 @@
 using namespace std::chrono;
 
 namespace {
-class RecordingWindows final : public AppWindows {
-public:
+// The reminders shown, each as "<date> <appointment>".
+QStringList remindersOf(const RecordingWindows& windows) {
     QStringList reminders;
-    QStringList information;
-    void ShowReminder(const std::string& dateText, const std::string& appointment) override {
-        reminders << QString::fromStdString(dateText + " " + appointment);
-    }
-    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override {}
-    void ShowInformation(const std::string& text) override { information << QString::fromStdString(text); }
-    void ShowApplicationError(const std::string&) override {}
-    void RunEditor() override {}
-};
+    for (const auto& reminder : windows.Of(RecordingWindows::Window::Reminder))
+        reminders << QString::fromStdString(reminder.dateText + " " + reminder.text);
+    return reminders;
+}
 
 QByteArray crlf(const QStringList& lines) {
     return (lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8();
@@ -69,7 +65,7 @@ class TestEditorWindow : public QObject {
     QStringList unexpected_;
 
     QString autostartFolder() const { return home_.configDir() + "/autostart"; }
-    QString entry() const { return autostartFolder() + '/' + QString::fromUtf8(AutoStartEntryName); }
+    QString entry() const { return autostartFolder() + QStringLiteral("/Ruduroz überprüfen.desktop"); }
 
     void writeData(const QStringList& lines) { home_.writeDataFile(crlf(lines)); }
     QByteArray readFile(const QString& path) const {
@@ -80,7 +76,7 @@ class TestEditorWindow : public QObject {
     void writeUnits(const QString& service, const QString& timer) {
         QDir().mkpath(home_.configDir() + "/systemd/user");
         for (const auto& [name, text] :
-             {std::pair{DailyCheckServiceName, service}, std::pair{DailyCheckTimerName, timer}}) {
+             {std::pair{"ruduroz-check.service", service}, std::pair{"ruduroz-check.timer", timer}}) {
             QFile f(unit(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text.toUtf8());
@@ -503,7 +499,7 @@ private slots:
             linesOf(home_.readDataFile()),
             (QStringList{"[Other]", "Key=kept", "[Regular]", "Row1=16.06.,Geburtstag", "Row2=24.12.2003,Heiligabend",
                          "[Once]", "Row1=05.01.2027,Zahnarzt", "[Information]", "BeforeDate=2", "AutoCheck=0"}));
-        QCOMPARE(windows.reminders, QStringList{"16.06.2026 Geburtstag"});
+        QCOMPARE(remindersOf(windows), QStringList{"16.06.2026 Geburtstag"});
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
 
@@ -609,13 +605,13 @@ private slots:
         QCOMPARE(form.autoStartBox->isChecked(), boxAtOpening);
         if (removedWhileOpen == "entry")
             QVERIFY(QFile::remove(entry()));
-        for (const char* name : {DailyCheckTimerName, DailyCheckServiceName})
+        for (const char* name : {"ruduroz-check.timer", "ruduroz-check.service"})
             if (removedWhileOpen == "units")
                 QVERIFY(QFile::remove(unit(name)));
         const bool entryBefore = QFileInfo::exists(entry());
         const QByteArray entryTextBefore = readFile(entry());
-        const QByteArray timerBefore = readFile(unit(DailyCheckTimerName));
-        const QByteArray serviceBefore = readFile(unit(DailyCheckServiceName));
+        const QByteArray timerBefore = readFile(unit("ruduroz-check.timer"));
+        const QByteArray serviceBefore = readFile(unit("ruduroz-check.service"));
         form.autoStartBox->setChecked(boxAtSaving);
         form.SaveAndClose();
 
@@ -625,8 +621,11 @@ private slots:
             QCOMPARE(QFileInfo::exists(entry()), entryBefore);
             QCOMPARE(readFile(entry()), entryTextBefore);
         } else {
-            QCOMPARE(QString::fromUtf8(readFile(entry())),
-                     QString::fromStdString(AutoStartEntryText(GetApplicationFileName())));
+            QCOMPARE(
+                QString::fromUtf8(readFile(entry())),
+                "[Desktop Entry]\nType=Application\nName=Ruduroz überprüfen\nComment=ZAV Ruduroz überprüfen\nTryExec=" +
+                    program + "\nExec=\"" + program + "\" /t\nPath=" + QFileInfo(program).path() +
+                    "/\nIcon=ruduroz\nTerminal=false\n");
         }
         QCOMPARE(MessageBox::shownBoxes().size(), warned ? 1 : 0);
         if (warned) {
@@ -640,18 +639,21 @@ private slots:
         const QStringList calls = systemctl_.takeCalls();
         if (dailyCheck == "created") {
             QCOMPARE(calls, QStringList({"--user daemon-reload", "--user enable --now ruduroz-check.timer"}));
-            QCOMPARE(QString::fromUtf8(readFile(unit(DailyCheckTimerName))),
-                     QString::fromStdString(DailyCheckTimerText()));
-            QCOMPARE(QString::fromUtf8(readFile(unit(DailyCheckServiceName))),
-                     QString::fromStdString(DailyCheckServiceText(GetApplicationFileName())));
+            QCOMPARE(QString::fromUtf8(readFile(unit("ruduroz-check.timer"))),
+                     QStringLiteral("[Unit]\nDescription=ZAV Ruduroz: Termine jeden Tag prüfen\n\n[Timer]\n"
+                                    "OnCalendar=*-*-* 00:00:00\nPersistent=true\nUnit=ruduroz-check.service\n\n"
+                                    "[Install]\nWantedBy=timers.target\n"));
+            QCOMPARE(QString::fromUtf8(readFile(unit("ruduroz-check.service"))),
+                     "[Unit]\nDescription=ZAV Ruduroz: tägliche Prüfung der Termine\nConditionFileIsExecutable=" +
+                         program + "\n\n[Service]\nType=exec\nExecStart=\"" + program + "\" /t /daily\n");
         } else if (dailyCheck == "removed") {
             QCOMPARE(calls, QStringList({"--user disable --now ruduroz-check.timer", "--user daemon-reload"}));
-            QVERIFY(!QFileInfo::exists(unit(DailyCheckTimerName)));
-            QVERIFY(!QFileInfo::exists(unit(DailyCheckServiceName)));
+            QVERIFY(!QFileInfo::exists(unit("ruduroz-check.timer")));
+            QVERIFY(!QFileInfo::exists(unit("ruduroz-check.service")));
         } else {
             QCOMPARE(calls, QStringList());
-            QCOMPARE(readFile(unit(DailyCheckTimerName)), timerBefore);
-            QCOMPARE(readFile(unit(DailyCheckServiceName)), serviceBefore);
+            QCOMPARE(readFile(unit("ruduroz-check.timer")), timerBefore);
+            QCOMPARE(readFile(unit("ruduroz-check.service")), serviceBefore);
         }
     }
 
@@ -702,7 +704,7 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Rejected));
         QCOMPARE(home_.readDataFile(), crlf(lines));
         QVERIFY(!QFileInfo::exists(autostartFolder()));
-        QCOMPARE(windows.reminders, QStringList());
+        QCOMPARE(remindersOf(windows), QStringList());
     }
 
     void escapeDoesNotClose() {

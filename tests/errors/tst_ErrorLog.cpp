@@ -226,7 +226,7 @@ private slots:
     void defaultNameBesideTheProgram() {
         ErrorLog log("");
         QCOMPARE(QString::fromStdString(log.FileName()),
-                 QString::fromStdString(GetApplicationPath() + "tst_ErrorLog_Err.log"));
+                 QCoreApplication::applicationDirPath() + "/tst_ErrorLog_Err.log");
     }
 
     void handlersSetAndClearErrorFileName() {

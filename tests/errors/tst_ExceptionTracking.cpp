@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(QString::fromStdString(lines[0]),
                  QString("[%1] RaiseConvertError(std::__cxx11::basic_string<char, std::char_traits<char>, "
                          "std::allocator<char> > const&) (Line %2, \"tst_ExceptionTracking.cpp\")")
-                     .arg(QString::fromStdString(FormatCodeAddress(caught.address)))
+                     .arg(QString::number(qulonglong(caught.address), 16).toUpper().rightJustified(8, '0'))
                      .arg(throwLine));
         QVERIFY2(lines[1].find("TestExceptionTracking::throwSiteRecorded()") != std::string::npos, lines[1].c_str());
     }

@@ -147,8 +147,7 @@ private slots:
 
     void appErrorFile() {
         qputenv("XDG_DATA_HOME", "/srv/data");
-        std::string expected =
-            "/srv/data/ZAV Software/ZAV Ruduroz/" + ExtractFileNameWithoutExt(GetApplicationFileName()) + "_Err.log";
+        std::string expected = "/srv/data/ZAV Software/ZAV Ruduroz/tst_UserFolders_Err.log";
         QCOMPARE(SetAppErrorFile("/ZAV Software/ZAV Ruduroz/"), expected);
         QCOMPARE(SetAppErrorFile("ZAV Software/ZAV Ruduroz"), expected);
         qputenv("XDG_DATA_HOME", GetApplicationPath().c_str());

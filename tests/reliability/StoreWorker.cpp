@@ -10,6 +10,7 @@
 //                                     check, which announces it and removes it from "Once"
 // "editor" and "check" wait for one byte on stdin before they start, and after each of their
 // commits verify that the other's last commit is whole. Exit 1 with a message on a broken file.
+#include "RecordingWindows.h"
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
 #include "core/reminder/DueCheck.h"
@@ -126,17 +127,6 @@ int Editor(long rounds, long rows) {
     return 0;
 }
 
-// Answers every window at once, as a user who confirms each.
-class Confirming : public AppWindows {
-public:
-    void ShowReminder(const std::string&, const std::string&) override {}
-    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override {}
-    void ShowInformation(const std::string&) override { ++announced; }
-    void ShowApplicationError(const std::string&) override {}
-    void RunEditor() override {}
-    int announced = 0;
-};
-
 // The editor may drop the passed appointment before the check sees it: then the check
 // announces nothing, and what the editor saved must survive the check all the same.
 int Check(long rounds, long editorRows) {
@@ -147,10 +137,10 @@ int Check(long rounds, long editorRows) {
             file.WriteString("Once", "Check" + std::to_string(round), "01.01.2000,vergangen " + std::to_string(round));
             file.UpdateFile();
         }
-        Confirming windows;
+        RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        if (windows.announced > 1)
-            Broken("the check announced " + std::to_string(windows.announced) + " passed appointments");
+        if (const long announced = windows.Count(RecordingWindows::Window::Information); announced > 1)
+            Broken("the check announced " + std::to_string(announced) + " passed appointments");
         VerifyEditorSections(editorRows);
         VerifyOnceSection();
         DataFile file(DataFileName);

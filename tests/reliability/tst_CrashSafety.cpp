@@ -180,23 +180,17 @@ private slots:
     // A kill between writing the temporary file and renaming it used to leave that file for good
     // beside every file but the data file.
     void tempFileOfAKilledReplacementRemovedByTheNext_data() {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("folder"); // below the data home
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("tempPrefix");
-        QTest::addRow("data file") << "data file"
-                                   << "data/ZAV Software/ZAV Ruduroz" << QStringList{"ZAVTerm.ini", "ZAVTerm.ini.lock"}
-                                   << "ZAVTerm.ini.tmp-";
-        QTest::addRow("state file") << "state file"
-                                    << "state/ZAV Software/ZAV Ruduroz" << QStringList{"LastCheck", "LastCheck.lock"}
-                                    << "LastCheck.tmp-";
-        const QString entry = QString::fromUtf8(AutoStartEntryName);
-        QTest::addRow("autostart entry") << "autostart entry"
-                                         << "config/autostart" << QStringList{entry} << "." + entry + ".tmp-";
-        QTest::addRow("daily check units")
-            << "daily check units"
-            << "config/systemd/user" << QStringList{DailyCheckServiceName, DailyCheckTimerName}
-            << QStringLiteral(".%1.tmp-").arg(DailyCheckServiceName);
+        QTest::addRow("data file") << "data file" << "data/ZAV Software/ZAV Ruduroz" << QStringList{"ZAVTerm.ini", "ZAVTerm.ini.lock"} << "ZAVTerm.ini.tmp-";
+        QTest::addRow("state file") << "state file" << "state/ZAV Software/ZAV Ruduroz" << QStringList{"LastCheck", "LastCheck.lock"} << "LastCheck.tmp-";
+        const QString entry = QStringLiteral("Ruduroz überprüfen.desktop");
+        QTest::addRow("autostart entry") << "autostart entry" << "config/autostart" << QStringList{entry} << "." + entry + ".tmp-";
+        QTest::addRow("daily check units") << "daily check units" << "config/systemd/user" << QStringList{"ruduroz-check.service", "ruduroz-check.timer"} << ".ruduroz-check.service.tmp-";
+        // clang-format on
     }
     void tempFileOfAKilledReplacementRemovedByTheNext() {
         QFETCH(QString, kind);

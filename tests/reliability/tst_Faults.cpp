@@ -3,6 +3,7 @@
 // file on disk stays as it was. Each case runs in a child process of its own, so that a size
 // limit or a crash stays there and its peak memory can be measured.
 #include "DataHome.h"
+#include "RecordingWindows.h"
 
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
@@ -31,26 +32,11 @@ constexpr long MemoryFactor = 30; // shadow memory and the quarantine of freed b
 constexpr long MemoryFactor = 12;
 #endif
 
-// Counts what the check shows instead of showing it.
-class Recording : public AppWindows {
-public:
-    void ShowReminder(const std::string&, const std::string& text) override {
-        ++reminders;
-        longest = std::max(longest, text.size());
-    }
-    void ShowMissedAppointments(const std::vector<MissedAppointment>&, const std::string&) override {}
-    void ShowInformation(const std::string&) override { ++announced; }
-    void ShowApplicationError(const std::string&) override {}
-    void RunEditor() override {}
-    int reminders = 0, announced = 0;
-    std::size_t longest = 0;
-};
-
 std::string Check() {
-    Recording windows;
+    RecordingWindows windows;
     RunDueCheck(windows, CheckCaller::Login);
-    return "clean: " + std::to_string(windows.reminders) + " reminders, " + std::to_string(windows.announced) +
-           " announced";
+    return "clean: " + std::to_string(windows.Count(RecordingWindows::Window::Reminder)) + " reminders, " +
+           std::to_string(windows.Count(RecordingWindows::Window::Information)) + " announced";
 }
 
 // What the editor's "Beenden" writes, through the same calls.
@@ -168,60 +154,30 @@ private slots:
     }
 
     void faults_data() {
+        // clang-format off
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("expected"); // "" for "Unable to write to <the data file>"
 
-        QTest::addRow("disk full (size limit), check") << "passed, large"
-                                                       << "check"
-                                                       << "";
-        QTest::addRow("disk full (size limit), save") << "passed, large"
-                                                      << "save"
-                                                      << "";
+        QTest::addRow("disk full (size limit), check") << "passed, large" << "check" << "";
+        QTest::addRow("disk full (size limit), save") << "passed, large" << "save" << "";
         // A link to a device is followed: the device is no data file to read or replace.
-        QTest::addRow("data file is /dev/full, check") << "/dev/full"
-                                                       << "check"
-                                                       << "<unreadable> not a regular file";
-        QTest::addRow("data file is /dev/full, save") << "/dev/full"
-                                                      << "save"
-                                                      << "<unreadable> not a regular file";
-        QTest::addRow("folder cannot be created, check") << "blocked folder"
-                                                         << "check"
-                                                         << "clean: 0 reminders, 0 announced";
-        QTest::addRow("folder cannot be created, save") << "blocked folder"
-                                                        << "save"
-                                                        << "";
-        QTest::addRow("data file is a folder, check")
-            << "folder"
-            << "check"
-            << "<unreadable> " + QString::fromLocal8Bit(std::strerror(EISDIR));
-        QTest::addRow("data file is a folder, save") << "folder"
-                                                     << "save"
-                                                     << "<unreadable> " + QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::addRow("data file is /dev/full, check") << "/dev/full" << "check" << "<unreadable> not a regular file";
+        QTest::addRow("data file is /dev/full, save") << "/dev/full" << "save" << "<unreadable> not a regular file";
+        QTest::addRow("folder cannot be created, check") << "blocked folder" << "check" << "clean: 0 reminders, 0 announced";
+        QTest::addRow("folder cannot be created, save") << "blocked folder" << "save" << "";
+        QTest::addRow("data file is a folder, check") << "folder" << "check" << "<unreadable> " + QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::addRow("data file is a folder, save") << "folder" << "save" << "<unreadable> " + QString::fromLocal8Bit(std::strerror(EISDIR));
         // The rename would split the file from its other name, or take it from its owner.
-        QTest::addRow("data file with a second hard link, save") << "hard link"
-                                                                 << "save"
-                                                                 << "<refused> the file has other hard links";
-        QTest::addRow("another user's file shared with a group, save by a member")
-            << "shared"
-            << "save as group member"
-            << "<refused> the file belongs to another user";
-        QTest::addRow("random bytes, check") << "random"
-                                             << "check"
-                                             << "clean: 0 reminders, 0 announced";
-        QTest::addRow("NUL bytes, check") << "nul"
-                                          << "check"
-                                          << "clean: 0 reminders, 0 announced";
-        QTest::addRow("invalid date, check") << "invalid date"
-                                             << "check"
-                                             << "'31.04.2004' is not a valid date";
-        QTest::addRow("10 MB single line, check") << "long line"
-                                                  << "check"
-                                                  << "clean: 1 reminders, 0 announced";
+        QTest::addRow("data file with a second hard link, save") << "hard link" << "save" << "<refused> the file has other hard links";
+        QTest::addRow("another user's file shared with a group, save by a member") << "shared" << "save as group member" << "<refused> the file belongs to another user";
+        QTest::addRow("random bytes, check") << "random" << "check" << "clean: 0 reminders, 0 announced";
+        QTest::addRow("NUL bytes, check") << "nul" << "check" << "clean: 0 reminders, 0 announced";
+        QTest::addRow("invalid date, check") << "invalid date" << "check" << "'31.04.2004' is not a valid date";
+        QTest::addRow("10 MB single line, check") << "long line" << "check" << "clean: 1 reminders, 0 announced";
         // 1 784 663 appointments, of which those from 20 to 23 December are due
-        QTest::addRow("100 MB file, check") << "100 MB"
-                                            << "check"
-                                            << "clean: 21246 reminders, 0 announced";
+        QTest::addRow("100 MB file, check") << "100 MB" << "check" << "clean: 21246 reminders, 0 announced";
+        // clang-format on
     }
 
     void faults() {

@@ -91,15 +91,15 @@ private slots:
     // The date rules refuse these before the editor saves (the warning quotes the cell), or
     // make a stored form of them: only digits and dots ever reach the date part of a value.
     void dateCellWithStructureCharactersNeverStored_data() {
+        // clang-format off
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("stored"); // "" when refused
         for (const char* cell : {"=", "[", ",", "]", "24.12.,Extra", "24.12=", "[Once]", "Row1=24.12.", "24.12.[",
                                  "24,12,", "24.12.\n2026"})
             QTest::addRow("%s", cell) << QString::fromUtf8(cell) << QString();
-        QTest::addRow("trailing CR trimmed") << "24.12.\r"
-                                             << "24.12.";
-        QTest::addRow("leading LF trimmed") << "\n24.12."
-                                            << "24.12.";
+        QTest::addRow("trailing CR trimmed") << "24.12.\r" << "24.12.";
+        QTest::addRow("leading LF trimmed") << "\n24.12." << "24.12.";
+        // clang-format on
     }
     void dateCellWithStructureCharactersNeverStored() {
         QFETCH(QString, cell);
@@ -144,33 +144,19 @@ private slots:
     // Names and values that would break a line are refused with a clear error and change
     // nothing; the valid writes around them reach the file intact.
     void namesAndValuesWithLineBreaksRefused_data() {
+        // clang-format off
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::addRow("section with LF") << "Reg\nular"
-                                         << "Row1"
-                                         << "24.12.,x";
-        QTest::addRow("section with CR LF") << "Regular\r\n[Once]"
-                                            << "Row1"
-                                            << "24.12.,x";
-        QTest::addRow("section with ]") << "Regular]"
-                                        << "Row1"
-                                        << "24.12.,x";
-        QTest::addRow("key with CR") << "Regular"
-                                     << "Row\r1"
-                                     << "24.12.,x";
-        QTest::addRow("key with =") << "Regular"
-                                    << "Row=1"
-                                    << "24.12.,x";
-        QTest::addRow("key with leading [") << "Regular"
-                                            << "[Once]"
-                                            << "24.12.,x";
-        QTest::addRow("value with CR LF") << "Regular"
-                                          << "Row1"
-                                          << "24.12.,x\r\n[Once]\r\nRow1=01.01.2000,y";
-        QTest::addRow("value with LF") << "Regular"
-                                       << "Row1"
-                                       << "24.12.,x\ny";
+        QTest::addRow("section with LF") << "Reg\nular" << "Row1" << "24.12.,x";
+        QTest::addRow("section with CR LF") << "Regular\r\n[Once]" << "Row1" << "24.12.,x";
+        QTest::addRow("section with ]") << "Regular]" << "Row1" << "24.12.,x";
+        QTest::addRow("key with CR") << "Regular" << "Row\r1" << "24.12.,x";
+        QTest::addRow("key with =") << "Regular" << "Row=1" << "24.12.,x";
+        QTest::addRow("key with leading [") << "Regular" << "[Once]" << "24.12.,x";
+        QTest::addRow("value with CR LF") << "Regular" << "Row1" << "24.12.,x\r\n[Once]\r\nRow1=01.01.2000,y";
+        QTest::addRow("value with LF") << "Regular" << "Row1" << "24.12.,x\ny";
+        // clang-format on
     }
     void namesAndValuesWithLineBreaksRefused() {
         QFETCH(QString, section);

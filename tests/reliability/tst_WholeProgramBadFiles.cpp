@@ -92,6 +92,7 @@ class TestWholeProgramBadFiles : public QObject {
     Q_OBJECT
 private slots:
     void readsTheFileOrReportsItAndLeavesIt_data() {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("reported"); // on standard error, after "Unable to read <file>: "
@@ -103,10 +104,9 @@ private slots:
         QTest::addRow("data file is a pipe") << "fifo" << 1 << "not a regular file";
         QTest::addRow("data file without read permission") << "mode000" << 1 << reasonText(EACCES);
         QTest::addRow("UTF-32 text") << "utf32" << 1 << "UTF-32 text is not supported";
-        QTest::addRow("UTF-16 text cut after an odd byte")
-            << "utf16 odd" << 1 << "UTF-16 text with an odd number of bytes";
-        QTest::addRow("UTF-16 text without a byte-order mark")
-            << "utf16 without mark" << 1 << "UTF-16 text without a byte-order mark is not supported";
+        QTest::addRow("UTF-16 text cut after an odd byte") << "utf16 odd" << 1 << "UTF-16 text with an odd number of bytes";
+        QTest::addRow("UTF-16 text without a byte-order mark") << "utf16 without mark" << 1 << "UTF-16 text without a byte-order mark is not supported";
+        // clang-format on
     }
     void readsTheFileOrReportsItAndLeavesIt() {
         QFETCH(QString, kind);

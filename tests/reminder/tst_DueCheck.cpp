@@ -1,5 +1,5 @@
 #include "DataHome.h"
-#include "RecordingWindows.h"
+#include "ShownLines.h"
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
 #include "core/reminder/DueCheck.h"
@@ -22,24 +22,16 @@ private slots:
     void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
 
     void extractData_data() {
+        // clang-format off
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("text");
-        QTest::addRow("recurring") << "24.12.,Heiligabend"
-                                   << "24.12."
-                                   << "Heiligabend";
-        QTest::addRow("commas stay in the text") << "15.03.2004,Zahnarzt, 10 Uhr"
-                                                 << "15.03.2004"
-                                                 << "Zahnarzt, 10 Uhr";
-        QTest::addRow("no comma") << "24.12."
-                                  << "24.12."
-                                  << "";
-        QTest::addRow("lone comma") << ","
-                                    << ""
-                                    << "";
-        QTest::addRow("empty date part") << ",Geburtstag"
-                                         << "Geburtstag"
-                                         << "";
+        QTest::addRow("recurring") << "24.12.,Heiligabend" << "24.12." << "Heiligabend";
+        QTest::addRow("commas stay in the text") << "15.03.2004,Zahnarzt, 10 Uhr" << "15.03.2004" << "Zahnarzt, 10 Uhr";
+        QTest::addRow("no comma") << "24.12." << "24.12." << "";
+        QTest::addRow("lone comma") << "," << "" << "";
+        QTest::addRow("empty date part") << ",Geburtstag" << "Geburtstag" << "";
+        // clang-format on
     }
     void extractData() {
         QFETCH(QString, value);
@@ -59,10 +51,10 @@ private slots:
         setToday(2026, 12, 24);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
-                                             "Termin 25.12.2026: Gans", "Termin 24.12.2026: Bescherung",
-                                             "Termin am 01.12.2026 verstrichen: 01.12.2026,Friseur",
-                                             "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
+                                                   "Termin 25.12.2026: Gans", "Termin 24.12.2026: Bescherung",
+                                                   "Termin am 01.12.2026 verstrichen: 01.12.2026,Friseur",
+                                                   "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt"}));
         // The remaining keys keep their names and their places.
         QCOMPARE(home.readDataFile(), QByteArray("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=25.12.,Weihnachten\r\n"
                                                  "[Once]\r\nRow1=24.12.2026,Bescherung\r\nRow4=25.12.2026,Gans\r\n"
@@ -102,7 +94,7 @@ private slots:
             expected << QStringLiteral("Termin %1: in %2")
                             .arg(QDate(2026, 6, 10).addDays(*it).toString(QStringLiteral("dd.MM.yyyy")))
                             .arg(*it);
-        QCOMPARE(windows.shown, expected);
+        QCOMPARE(ShownLines(windows), expected);
     }
 
     // A recurring date early in January was never announced in late December.
@@ -113,7 +105,7 @@ private slots:
         setToday(2026, 12, 28);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin 02.01.2027: Neujahrsempfang"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 02.01.2027: Neujahrsempfang"}));
     }
 
     // A birthday on 29 February stopped the whole check with a conversion error in common years.
@@ -134,54 +126,34 @@ private slots:
         setToday(today.year(), unsigned(today.month()), unsigned(today.day()));
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, shown);
+        QCOMPARE(ShownLines(windows), shown);
     }
 
     // "15.12.1956" in the recurring list was read as one day in 1956 and never reminded.
     void recurringDateWithYearWasNeverReminded_data() {
+        // clang-format off
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<CheckCaller>("caller");
         QTest::addColumn<QStringList>("shown");
         const auto login = CheckCaller::Login;
-        QTest::addRow("70 years") << QDate(2026, 12, 14) << QByteArray("15.12.1956,Mama Geburtstag") << login
-                                  << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
-        QTest::addRow("the editor's check after a save")
-            << QDate(2026, 12, 15) << QByteArray("15.12.1956,Mama Geburtstag") << CheckCaller::AfterSave
-            << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
-        QTest::addRow("one year") << QDate(2026, 12, 15) << QByteArray("15.12.2025,Hochzeitstag") << login
-                                  << QStringList{"Termin 15.12.2026: Hochzeitstag (1 Jahr)"};
-        QTest::addRow("in its own year, no count") << QDate(2026, 12, 14) << QByteArray("15.12.2026,Einweihung")
-                                                   << login << QStringList{"Termin 15.12.2026: Einweihung"};
-        QTest::addRow("passed this year")
-            << QDate(2026, 12, 16) << QByteArray("15.12.1956,Mama Geburtstag") << login << QStringList{};
-        QTest::addRow("a year still to come: not before it")
-            << QDate(2026, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr") << login << QStringList{};
-        QTest::addRow("a year still to come: then") << QDate(2027, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr")
-                                                    << login << QStringList{"Termin 15.12.2027: Ab nächstem Jahr"};
-        QTest::addRow("year end: next year's day")
-            << QDate(2026, 12, 31) << QByteArray("01.01.1990,Neujahrskind") << login
-            << QStringList{"Termin 01.01.2027: Neujahrskind (37 Jahre)"};
-        QTest::addRow("29 February on the 28th in a common year")
-            << QDate(2027, 2, 27) << QByteArray("29.02.2024,Schalttag") << login
-            << QStringList{"Termin 28.02.2027: Schalttag (3 Jahre)"};
-        QTest::addRow("29 February in a leap year") << QDate(2028, 2, 29) << QByteArray("29.02.2024,Schalttag") << login
-                                                    << QStringList{"Termin 29.02.2028: Schalttag (4 Jahre)"};
+        QTest::addRow("70 years") << QDate(2026, 12, 14) << QByteArray("15.12.1956,Mama Geburtstag") << login << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
+        QTest::addRow("the editor's check after a save") << QDate(2026, 12, 15) << QByteArray("15.12.1956,Mama Geburtstag") << CheckCaller::AfterSave << QStringList{"Termin 15.12.2026: Mama Geburtstag (70 Jahre)"};
+        QTest::addRow("one year") << QDate(2026, 12, 15) << QByteArray("15.12.2025,Hochzeitstag") << login << QStringList{"Termin 15.12.2026: Hochzeitstag (1 Jahr)"};
+        QTest::addRow("in its own year, no count") << QDate(2026, 12, 14) << QByteArray("15.12.2026,Einweihung") << login << QStringList{"Termin 15.12.2026: Einweihung"};
+        QTest::addRow("passed this year") << QDate(2026, 12, 16) << QByteArray("15.12.1956,Mama Geburtstag") << login << QStringList{};
+        QTest::addRow("a year still to come: not before it") << QDate(2026, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr") << login << QStringList{};
+        QTest::addRow("a year still to come: then") << QDate(2027, 12, 15) << QByteArray("15.12.2027,Ab nächstem Jahr") << login << QStringList{"Termin 15.12.2027: Ab nächstem Jahr"};
+        QTest::addRow("year end: next year's day") << QDate(2026, 12, 31) << QByteArray("01.01.1990,Neujahrskind") << login << QStringList{"Termin 01.01.2027: Neujahrskind (37 Jahre)"};
+        QTest::addRow("29 February on the 28th in a common year") << QDate(2027, 2, 27) << QByteArray("29.02.2024,Schalttag") << login << QStringList{"Termin 28.02.2027: Schalttag (3 Jahre)"};
+        QTest::addRow("29 February in a leap year") << QDate(2028, 2, 29) << QByteArray("29.02.2024,Schalttag") << login << QStringList{"Termin 29.02.2028: Schalttag (4 Jahre)"};
         // A hand-edited form: the reminder names the day as the program writes dates.
-        QTest::addRow("two-digit year, blanks and a closing dot")
-            << QDate(2026, 6, 10) << QByteArray(" 11.6.80. ,Abi") << login
-            << QStringList{"Termin 11.06.2026: Abi (46 Jahre)"};
-        QTest::addRow("two_digit_year_of_a_birthday_was_read_as_a_year_to_come")
-            << QDate(2026, 12, 15) << QByteArray("15.12.56,Mama") << login
-            << QStringList{"Termin 15.12.2026: Mama (70 Jahre)"};
-        QTest::addRow("two-digit year of the current year") << QDate(2026, 12, 15) << QByteArray("15.12.26,Einweihung")
-                                                            << login << QStringList{"Termin 15.12.2026: Einweihung"};
-        QTest::addRow("two-digit year of next year lies a century back")
-            << QDate(2026, 12, 15) << QByteArray("15.12.27,Uroma") << login
-            << QStringList{"Termin 15.12.2026: Uroma (99 Jahre)"};
-        QTest::addRow("the one-time list keeps its single day")
-            << QDate(2026, 12, 15) << QByteArray("ONCE") << login
-            << QStringList{"Termin am 15.12.1956 verstrichen: 15.12.1956,Mama Geburtstag"};
+        QTest::addRow("two-digit year, blanks and a closing dot") << QDate(2026, 6, 10) << QByteArray(" 11.6.80. ,Abi") << login << QStringList{"Termin 11.06.2026: Abi (46 Jahre)"};
+        QTest::addRow("two_digit_year_of_a_birthday_was_read_as_a_year_to_come") << QDate(2026, 12, 15) << QByteArray("15.12.56,Mama") << login << QStringList{"Termin 15.12.2026: Mama (70 Jahre)"};
+        QTest::addRow("two-digit year of the current year") << QDate(2026, 12, 15) << QByteArray("15.12.26,Einweihung") << login << QStringList{"Termin 15.12.2026: Einweihung"};
+        QTest::addRow("two-digit year of next year lies a century back") << QDate(2026, 12, 15) << QByteArray("15.12.27,Uroma") << login << QStringList{"Termin 15.12.2026: Uroma (99 Jahre)"};
+        QTest::addRow("the one-time list keeps its single day") << QDate(2026, 12, 15) << QByteArray("ONCE") << login << QStringList{"Termin am 15.12.1956 verstrichen: 15.12.1956,Mama Geburtstag"};
+        // clang-format on
     }
     void recurringDateWithYearWasNeverReminded() {
         QFETCH(QDate, today);
@@ -195,7 +167,7 @@ private slots:
         setToday(today.year(), unsigned(today.month()), unsigned(today.day()));
         RecordingWindows windows;
         RunDueCheck(windows, caller);
-        QCOMPARE(windows.shown, shown);
+        QCOMPARE(ShownLines(windows), shown);
         if (line != "ONCE")
             QCOMPARE(home.readDataFile(), bytes); // the year stays as it was written
     }
@@ -206,13 +178,13 @@ private slots:
         setToday(2027, 3, 15);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin 15.03.2027: Zahnarzt"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 15.03.2027: Zahnarzt"}));
         QVERIFY(home.readDataFile().contains("Row1=15.03.2027,Zahnarzt"));
 
         setToday(2027, 3, 16);
         windows.shown.clear();
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin am 15.03.2027 verstrichen: 15.03.2027,Zahnarzt"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin am 15.03.2027 verstrichen: 15.03.2027,Zahnarzt"}));
         QVERIFY(!home.readDataFile().contains("[Once]"));
     }
 
@@ -226,9 +198,9 @@ private slots:
         setToday(2026, 12, 24);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList({"Termin 24.12.2026: Oma", "Termin 25.12.2026: Gans",
-                                             "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt",
-                                             "Termin am 01.12.2026  verstrichen: 01.12.2026 , Friseur"}));
+        QCOMPARE(ShownLines(windows), QStringList({"Termin 24.12.2026: Oma", "Termin 25.12.2026: Gans",
+                                                   "Termin am 10.12.2026 verstrichen: 10.12.2026,Zahnarzt",
+                                                   "Termin am 01.12.2026  verstrichen: 01.12.2026 , Friseur"}));
         QCOMPARE(home.readDataFile(), QByteArray("[Regular]\r\n; Geburtstage der Familie\r\n24.12.,Oma\r\n"
                                                  ";Row3=24.12.,Tante\r\n\r\n[Once]\r\n; Einmalige\r\n"
                                                  "Row1=25.12.2026,Gans\r\n[ONCE]\r\n; zweiter Block\r\n"
@@ -247,7 +219,7 @@ private slots:
         setToday(2027, 3, 16);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList());
+        QCOMPARE(ShownLines(windows), QStringList());
         QCOMPARE(home.readDataFile(), bytes);
     }
 
@@ -258,7 +230,7 @@ private slots:
         setToday(2027, 3, 16);
         RecordingWindows windows;
         RunDueCheck(windows, CheckCaller::AfterSave);
-        QCOMPARE(windows.shown, QStringList());
+        QCOMPARE(ShownLines(windows), QStringList());
         QCOMPARE(home.readDataFile(), bytes);
     }
 
@@ -266,22 +238,16 @@ private slots:
     // came, and passed one-time appointments stayed. Now every readable line has its say, and
     // one error names the unreadable lines after all windows.
     void oneBadLineHidesTheOtherReminders_data() {
+        // clang-format off
         QTest::addColumn<CheckCaller>("caller");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QByteArray>("after");
         const QByteArray regular("[Regular]\r\nRow1=24.12.,Heiligabend\r\nRow2=31.04.,Kaputt\r\n"
                                  "Row3=25.12.,Weihnachten\r\n");
         const QByteArray bad("Row2=31.04.2027,Auch kaputt  \r\n");
-        QTest::addRow("check") << CheckCaller::Login
-                               << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
-                                              "Termin 24.12.2026: Bescherung",
-                                              "Termin am 01.01.2020 verstrichen: 01.01.2020,Alt"}
-                               << regular + "[Once]\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
-        QTest::addRow("the editor's check after a save")
-            << CheckCaller::AfterSave
-            << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend",
-                           "Termin 24.12.2026: Bescherung"}
-            << regular + "[Once]\r\nRow1=01.01.2020,Alt\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
+        QTest::addRow("check") << CheckCaller::Login << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend", "Termin 24.12.2026: Bescherung", "Termin am 01.01.2020 verstrichen: 01.01.2020,Alt"} << regular + "[Once]\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
+        QTest::addRow("the editor's check after a save") << CheckCaller::AfterSave << QStringList{"Termin 25.12.2026: Weihnachten", "Termin 24.12.2026: Heiligabend", "Termin 24.12.2026: Bescherung"} << regular + "[Once]\r\nRow1=01.01.2020,Alt\r\n" + bad + "Row3=24.12.2026,Bescherung\r\n";
+        // clang-format on
     }
     void oneBadLineHidesTheOtherReminders() {
         QFETCH(CheckCaller, caller);
@@ -300,7 +266,7 @@ private slots:
             error = QString::fromUtf8(e.what());
         }
         QCOMPARE(error, QStringLiteral("'31.04.2026' is not a valid date.\n'31.04.2027' is not a valid date"));
-        QCOMPARE(windows.shown, shown);
+        QCOMPARE(ShownLines(windows), shown);
         QCOMPARE(home.readDataFile(), after);
     }
 
@@ -340,7 +306,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         RunDueCheck(windows, CheckCaller::Login);
-        QCOMPARE(windows.shown, QStringList());
+        QCOMPARE(ShownLines(windows), QStringList());
     }
 };
 

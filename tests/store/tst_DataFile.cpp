@@ -38,7 +38,7 @@ private slots:
         QFETCH(QString, given);
         QFETCH(QString, expected);
         expected.replace("<data>", QString::fromStdString(data_));
-        expected.replace("<name>", QString::fromStdString(ExtractFileNameWithoutExt(GetApplicationFileName())));
+        expected.replace("<name>", QStringLiteral("tst_DataFile"));
         QCOMPARE(QString::fromStdString(DataFile::FullName(given.toStdString())), expected);
     }
 
@@ -49,9 +49,10 @@ private slots:
 
     void dataFolderIsProgramFolder() {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(GetApplicationPath()));
-        QCOMPARE(DataFile::FullName(DataFileName), GetApplicationPath() + "ZAVTerm.ini");
+        QCOMPARE(QString::fromStdString(DataFile::FullName(DataFileName)),
+                 QCoreApplication::applicationDirPath() + "/ZAVTerm.ini");
         DataFile file(DataFileName);
-        QVERIFY(!QFileInfo::exists(QString::fromStdString(GetApplicationPath() + "ZAV Software")));
+        QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/ZAV Software"));
     }
 
     void firstUseCreatesFoldersNotFile() {

@@ -38,17 +38,18 @@ private slots:
     }
 
     void buttons_data() {
+        // clang-format off
         using B = QMessageBox;
         QTest::addColumn<int>("set");
         QTest::addColumn<int>("buttons");
         QTest::addRow("yes no cancel") << int(mbYes | mbNo | mbCancel) << int(B::Yes | B::No | B::Cancel);
         QTest::addRow("yes and cancel give yes no") << int(mbYes | mbCancel) << int(B::Yes | B::No);
         QTest::addRow("ok cancel") << int(mbOK | mbCancel) << int(B::Ok | B::Cancel);
-        QTest::addRow("abort retry ignore")
-            << int(mbAbort | mbRetry | mbIgnore) << int(B::Abort | B::Retry | B::Ignore);
+        QTest::addRow("abort retry ignore") << int(mbAbort | mbRetry | mbIgnore) << int(B::Abort | B::Retry | B::Ignore);
         QTest::addRow("retry cancel") << int(mbRetry | mbCancel) << int(B::Retry | B::Cancel);
         QTest::addRow("cancel alone gives ok") << int(mbCancel) << int(B::Ok);
         QTest::addRow("help alone gives ok") << int(1 << 10) << int(B::Ok);
+        // clang-format on
     }
     void buttons() {
         QFETCH(int, set);

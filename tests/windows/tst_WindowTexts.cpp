@@ -125,13 +125,13 @@ private slots:
     }
 
     void reminder_data() {
+        // clang-format off
         QTest::addColumn<QString>("appointment");
         QTest::addRow("short") << "Zahnarzt";
         QTest::addRow("empty") << "";
-        QTest::addRow("long, the time at its end")
-            << "Jahresgespräch mit der Hausverwaltung wegen der Nebenkostenabrechnung, Unterlagen mitbringen, "
-               "Treffpunkt im Büro am Marktplatz 12, zweiter Stock, Beginn um 14:30";
+        QTest::addRow("long, the time at its end") << "Jahresgespräch mit der Hausverwaltung wegen der Nebenkostenabrechnung, Unterlagen mitbringen, Treffpunkt im Büro am Marktplatz 12, zweiter Stock, Beginn um 14:30";
         QTest::addRow("one long word") << QString(120, QLatin1Char('W')) + " 14:30";
+        // clang-format on
     }
     void reminder() {
         QFETCH(QString, appointment);

@@ -105,16 +105,14 @@ void TestWindowsAccessible::exceptionDialogReadAsAlert() {
 }
 
 void TestWindowsAccessible::datePickerButtonsNamedByWhatTheyDo_data() {
+    // clang-format off
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("name");
-    QTest::addRow("year back") << "PrevYearBtn"
-                               << "Letztes Jahr";
-    QTest::addRow("month back") << "PrevMonthBtn"
-                                << "Vorheriger Monat";
-    QTest::addRow("month on") << "NextMonthBtn"
-                              << "Nächster Monat";
-    QTest::addRow("year on") << "NextYearBtn"
-                             << "Nächstes Jahr";
+    QTest::addRow("year back") << "PrevYearBtn" << "Letztes Jahr";
+    QTest::addRow("month back") << "PrevMonthBtn" << "Vorheriger Monat";
+    QTest::addRow("month on") << "NextMonthBtn" << "Nächster Monat";
+    QTest::addRow("year on") << "NextYearBtn" << "Nächstes Jahr";
+    // clang-format on
 }
 
 void TestWindowsAccessible::datePickerButtonsNamedByWhatTheyDo() {
@@ -131,15 +129,16 @@ void TestWindowsAccessible::datePickerButtonsNamedByWhatTheyDo() {
 // The arrow buttons take no focus: the calendar itself steps by the keys a screen-reader user
 // has, and the dialog's buttons read the month shown.
 void TestWindowsAccessible::datePickerStepsByKeys_data() {
+    // clang-format off
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QDate>("selected");
     QTest::addRow("Page Up: month back") << int(Qt::Key_PageUp) << 0 << QDate(2026, 11, 14);
     QTest::addRow("Page Down: month on") << int(Qt::Key_PageDown) << 0 << QDate(2027, 1, 14);
     QTest::addRow("Ctrl+Page Up: year back") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << QDate(2025, 12, 14);
-    QTest::addRow("Ctrl+Page Down: year on")
-        << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << QDate(2027, 12, 14);
+    QTest::addRow("Ctrl+Page Down: year on") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << QDate(2027, 12, 14);
     QTest::addRow("Down: a week on") << int(Qt::Key_Down) << 0 << QDate(2026, 12, 21);
+    // clang-format on
 }
 
 void TestWindowsAccessible::datePickerStepsByKeys() {

@@ -69,7 +69,7 @@ DatePickerDialog::DatePickerDialog(QWidget* parent, QDate start, const QString& 
     // calendar's own keys) and Ctrl+Page Up/Down by a year.
     for (const auto& [key, years] : {std::pair{Qt::Key_PageUp, -1}, std::pair{Qt::Key_PageDown, 1}})
         connect(new QShortcut(QKeySequence(Qt::CTRL | key), this), &QShortcut::activated, this,
-                [this, years] { calendar_->setSelectedDate(calendar_->selectedDate().addYears(years)); });
+                [this, step = years] { calendar_->setSelectedDate(calendar_->selectedDate().addYears(step)); });
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, &DatePickerDialog::showMonth);
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
 
