@@ -236,7 +236,7 @@ private slots:
             QVERIFY(ApplicationExceptionEventInstalled());
             QVERIFY(LoggingOn);
             QCOMPARE(ErrorFileName, std::string());
-            ErrorFileName = SetAppErrorFile("/ZAV Software/ZAV Ruduroz/");
+            ErrorFileName = ErrorLogPathBelowDataFolder("/ZAV Software/ZAV Ruduroz/");
         }
         QVERIFY(!ApplicationExceptionEventInstalled());
         QCOMPARE(ErrorFileName, std::string());

@@ -1,7 +1,7 @@
 #include "core/errors/ErrorLog.h"
 
+#include "core/platform/FileSystem.h"
 #include "core/platform/ProgramFile.h"
-#include "core/store/DataFileIO.h"
 #include "core/text/Words.h"
 
 #include <cstdio>

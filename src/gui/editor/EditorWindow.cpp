@@ -10,6 +10,7 @@
 #include "core/reminder/DueCheck.h"
 #include "core/store/DataFile.h"
 #include "core/store/DateText.h"
+#include "core/text/Blanks.h"
 #include "core/text/Words.h"
 #include "gui/editor/DatePicker.h"
 #include "gui/errors/GuardedCall.h"
@@ -68,7 +69,7 @@ private:
 
 bool isBlank(const QString& text) {
     std::string s = text.toStdString();
-    StrKuerzenBlanks(s);
+    TrimControlsAndBlanks(s);
     return s.empty();
 }
 

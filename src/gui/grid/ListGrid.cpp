@@ -1,8 +1,8 @@
 #include "gui/grid/ListGrid.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/platform/FileSystem.h"
 #include "core/platform/ProgramFile.h"
-#include "core/store/DataFileIO.h"
 #include "core/store/IniFile.h"
 #include "core/text/Words.h"
 #include "gui/grid/GridTextFile.h"
