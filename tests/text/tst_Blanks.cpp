@@ -26,6 +26,22 @@ private slots:
         TrimControlsAndBlanks(s);
         QCOMPARE(QString::fromStdString(s), expected);
     }
+
+    // A cell the editor takes for empty: the same rule as the trim, not only spaces.
+    void isBlankText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("blank");
+        QTest::addRow("empty") << QByteArray() << true;
+        QTest::addRow("blanks and controls") << QByteArray(" \t\r\n\x01\x1f ") << true;
+        QTest::addRow("a letter among blanks") << QByteArray(" a ") << false;
+        QTest::addRow("no-break space is text") << QByteArray("\xc2\xa0") << false;
+        QTest::addRow("DEL is text") << QByteArray("\x7f") << false;
+    }
+    void isBlankText() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, blank);
+        QCOMPARE(IsBlankText(text.toStdString()), blank);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBlanks)

@@ -41,11 +41,6 @@ year nextOccurrence(month_day md, year_month_day today) {
     throw EConvertError("'" + dayMonthText(year(2000) / md) + "' is not a valid date");
 }
 
-bool IsBlankText(std::string text) {
-    TrimControlsAndBlanks(text);
-    return text.empty();
-}
-
 // The cell's text with a closing dot added where a day and month were typed without one.
 std::string completedText(const std::string& cell) {
     std::string text = cell;

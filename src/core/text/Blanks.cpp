@@ -15,3 +15,10 @@ void TrimControlsAndBlanks(std::string& s) {
         --end;
     s = s.substr(begin, end - begin);
 }
+
+bool IsBlankText(std::string_view text) {
+    for (char c : text)
+        if (!IsBlankByte(c))
+            return false;
+    return true;
+}

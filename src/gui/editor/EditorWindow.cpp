@@ -68,9 +68,7 @@ private:
 };
 
 bool isBlank(const QString& text) {
-    std::string s = text.toStdString();
-    TrimControlsAndBlanks(s);
-    return s.empty();
+    return IsBlankText(text.toStdString());
 }
 
 QDate toQDate(std::chrono::year_month_day d) {
