@@ -13,7 +13,6 @@
 #include <initializer_list>
 #include <optional>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
