@@ -5,6 +5,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/ProgramFile.h"
 #include "core/store/DateText.h"
+#include "core/text/Blanks.h"
 #include "core/text/Words.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -29,7 +30,7 @@ bool IsBlank(char c) {
 
 void CheckTrim(const std::string& text) {
     std::string trimmed = text;
-    StrKuerzenBlanks(trimmed);
+    TrimControlsAndBlanks(trimmed);
     if (!trimmed.empty() && (IsBlank(trimmed.front()) || IsBlank(trimmed.back())))
         Fail("trim left a blank at an end", text);
     if (text.find(trimmed) == std::string::npos)

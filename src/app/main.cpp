@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     IgnoreFileSizeLimitSignal();
     // Error handlers first and off last; the log lies beside the data file.
     ExceptionHandlersGuard handlers;
-    ErrorFileName = SetAppErrorFile(ExtractFilePath(DataFileName));
+    ErrorFileName = ErrorLogPathBelowDataFolder(ExtractFilePath(DataFileName));
     SetApplicationTitle("ZAV Ruduroz");
     const bool check = argc > 1 && std::string_view(argv[1]) == "/t";
     const bool daily = check && argc > 2 && std::string_view(argv[2]) == DailyCheckArgument;

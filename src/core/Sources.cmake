@@ -11,16 +11,21 @@ set(ZAV_CORE_SOURCES
     errors/SystemInfo.cpp
     platform/AutoStart.cpp
     platform/Clock.cpp
+    platform/FileSystem.cpp
     platform/ProgramFile.cpp
     platform/UserFolders.cpp
     reminder/DueCheck.cpp
     reminder/LastCheck.cpp
+    store/CommitLock.cpp
     store/DataFile.cpp
-    store/DataFileIO.cpp
     store/DateText.cpp
     store/IniDocument.cpp
     store/IniFile.cpp
     store/IniScan.cpp
     store/TextCodec.cpp
+    text/AsciiCase.cpp
+    text/Blanks.cpp
+    text/Utf8.cpp
+    text/Windows1252.cpp
     text/Words.cpp)
 list(TRANSFORM ZAV_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -95,6 +96,41 @@ private slots:
     void entryText_refusesWhatAnEntryCannotHold() {
         QFETCH(QByteArray, path);
         QVERIFY_THROWS_EXCEPTION(Exception, AutoStartEntryText(path.toStdString()));
+    }
+
+    // Overlong forms, UTF-16 surrogates and code points above U+10FFFF were once taken for UTF-8
+    // here, although the data file's reader refuses them: a path is UTF-8 by the one strict rule.
+    void utf8OfProgramPath_byTheStrictRule_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("two bytes") << QByteArray("/opt/R\xc3\xbc") << false;
+        QTest::addRow("three bytes") << QByteArray("/opt/R\xe2\x82\xac") << false;
+        QTest::addRow("four bytes") << QByteArray("/opt/R\xf0\x9f\x98\x80") << false;
+        QTest::addRow("U+10FFFF") << QByteArray("/opt/R\xf4\x8f\xbf\xbf") << false;
+        QTest::addRow("overlong two bytes") << QByteArray("/opt/R\xc0\xaf") << true;
+        QTest::addRow("overlong three bytes") << QByteArray("/opt/R\xe0\x80\xaf") << true;
+        QTest::addRow("overlong four bytes") << QByteArray("/opt/R\xf0\x80\x80\xaf") << true;
+        QTest::addRow("surrogate") << QByteArray("/opt/R\xed\xa0\x80") << true;
+        QTest::addRow("above U+10FFFF") << QByteArray("/opt/R\xf4\x90\x80\x80") << true;
+        QTest::addRow("lead byte F5") << QByteArray("/opt/R\xf5\x80\x80\x80") << true;
+        QTest::addRow("cut off") << QByteArray("/opt/R\xe2\x82") << true;
+        QTest::addRow("lone continuation byte") << QByteArray("/opt/R\x80") << true;
+    }
+    void utf8OfProgramPath_byTheStrictRule() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, refused);
+        const std::string program = path.toStdString();
+        QTemporaryDir tmp;
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(Exception, AutoStartEntryText(program));
+            QVERIFY_THROWS_EXCEPTION(Exception, DailyCheckServiceText(program));
+            QVERIFY_THROWS_EXCEPTION(Exception, CreateAutoStartEntry(tmp.path().toStdString(), program));
+            QVERIFY(!QFileInfo::exists(entryIn(tmp.path())));
+        } else {
+            CreateAutoStartEntry(tmp.path().toStdString(), program);
+            QVERIFY(readAll(entryIn(tmp.path())).toUtf8().contains("TryExec=" + path + "\n"));
+            QVERIFY(DailyCheckServiceText(program).find(program) != std::string::npos);
+        }
     }
 
     // Each program path is a real script; the entry must pass the validator and, launched the

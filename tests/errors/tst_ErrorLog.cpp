@@ -236,7 +236,7 @@ private slots:
             QVERIFY(ErrorHandlersInstalled());
             QVERIFY(LoggingOn);
             QCOMPARE(ErrorFileName, std::string());
-            ErrorFileName = SetAppErrorFile("/ZAV Software/ZAV Ruduroz/");
+            ErrorFileName = ErrorLogPathBelowDataFolder("/ZAV Software/ZAV Ruduroz/");
         }
         QVERIFY(!ErrorHandlersInstalled());
         QCOMPARE(ErrorFileName, std::string());

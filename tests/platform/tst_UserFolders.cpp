@@ -1,6 +1,6 @@
+#include "core/platform/AutoStart.h"
 #include "core/platform/ProgramFile.h"
 #include "core/platform/UserFolders.h"
-#include "core/text/Words.h"
 
 #include <QTest>
 #include <cstdlib>
@@ -40,62 +40,15 @@ private slots:
         QCOMPARE(QString::fromStdString(ExtractFileNameWithoutExt(in.toStdString())), out);
     }
 
-    void words_data() {
-        QTest::addColumn<int>("n");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("position");
-        QTest::addColumn<QString>("word");
-        QTest::addRow("first word") << 1 << "24.12.,Weihnachten" << 1 << "24.12.";
-        QTest::addRow("second word") << 2 << "24.12.,Weihnachten" << 8 << "Weihnachten";
-        QTest::addRow("leading delimiter skipped") << 1 << ",Geburtstag" << 2 << "Geburtstag";
-        QTest::addRow("lone comma") << 1 << "," << 0 << "";
-        QTest::addRow("no delimiter") << 1 << "24.12." << 1 << "24.12.";
-        QTest::addRow("word zero") << 0 << "a,b" << 0 << "";
-        QTest::addRow("empty text") << 1 << "" << 0 << "";
-        QTest::addRow("repeated delimiters") << 3 << ",,a,,b,,,c," << 10 << "c";
-        QTest::addRow("beyond last word") << 4 << "a,b,c" << 0 << "";
-    }
-    void words() {
-        QFETCH(int, n);
-        QFETCH(QString, text);
-        QFETCH(int, position);
-        QFETCH(QString, word);
-        std::string s = text.toStdString();
-        QCOMPARE(int(WordPosition(n, s, ",")), position);
-        QCOMPARE(QString::fromStdString(ExtractWord(n, s, ",")), word);
-    }
-
-    // Positions beyond 255 once wrapped around and picked the wrong word.
-    void wordsBeyond255Characters() {
-        std::string text = std::string(300, 'x') + "," + std::string(3000, 'y') + ",z";
-        QCOMPARE(WordPosition(3, text, ","), 3303u);
-        QCOMPARE(ExtractWord(2, text, ","), std::string(3000, 'y'));
-        QCOMPARE(WordCount(text, ","), 3u);
-    }
-
-    void wordCount_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("count");
-        QTest::addRow("empty") << "" << 0;
-        QTest::addRow("limiters only") << "\r\r" << 0;
-        QTest::addRow("blank lines dropped") << "a\r\r\rb\r" << 2;
-    }
-    void wordCount() {
-        QFETCH(QString, text);
-        QFETCH(int, count);
-        QCOMPARE(int(WordCount(text.toStdString(), "\r")), count);
-    }
-
     void specialFolders() {
         qputenv("HOME", "/home/anna");
         qputenv("XDG_DATA_HOME", "/srv/data/");
         qunsetenv("XDG_CONFIG_HOME");
-        QCOMPARE(GetSpecialFolder(CSIDL_APPDATA), std::string("/srv/data"));
-        QCOMPARE(GetAppDataDir(), std::string("/srv/data/"));
-        QCOMPARE(GetSpecialFolder(CSIDL_STARTUP), std::string("/home/anna/.config/autostart"));
+        QCOMPARE(UserDataFolder(), std::string("/srv/data"));
+        QCOMPARE(DataFolderOrProgramFolder(), std::string("/srv/data/"));
+        QCOMPARE(GetAutoStartFolder(), std::string("/home/anna/.config/autostart"));
         qputenv("XDG_DATA_HOME", "relative/ignored");
-        QCOMPARE(GetAppDataDir(), std::string("/home/anna/.local/share/"));
-        QCOMPARE(GetSpecialFolder(99), std::string());
+        QCOMPARE(DataFolderOrProgramFolder(), std::string("/home/anna/.local/share/"));
     }
 
     void stateAndUnitFolders_data() {
@@ -148,10 +101,10 @@ private slots:
     void appErrorFile() {
         qputenv("XDG_DATA_HOME", "/srv/data");
         std::string expected = "/srv/data/ZAV Software/ZAV Ruduroz/tst_UserFolders_Err.log";
-        QCOMPARE(SetAppErrorFile("/ZAV Software/ZAV Ruduroz/"), expected);
-        QCOMPARE(SetAppErrorFile("ZAV Software/ZAV Ruduroz"), expected);
+        QCOMPARE(ErrorLogPathBelowDataFolder("/ZAV Software/ZAV Ruduroz/"), expected);
+        QCOMPARE(ErrorLogPathBelowDataFolder("ZAV Software/ZAV Ruduroz"), expected);
         qputenv("XDG_DATA_HOME", GetApplicationPath().c_str());
-        QCOMPARE(SetAppErrorFile("/ZAV Software/ZAV Ruduroz/"), std::string());
+        QCOMPARE(ErrorLogPathBelowDataFolder("/ZAV Software/ZAV Ruduroz/"), std::string());
     }
 };
 

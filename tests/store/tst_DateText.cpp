@@ -169,28 +169,6 @@ private slots:
         }
     }
 
-    void strKuerzenBlanks_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::addRow("blanks and controls") << " \t\r\n a b \x01\x1f "
-                                             << "a b";
-        QTest::addRow("empty") << ""
-                               << "";
-        QTest::addRow("blanks only") << "   "
-                                     << "";
-        QTest::addRow("umlauts kept") << " Übung ä "
-                                      << "Übung ä";
-        QTest::addRow("nothing to trim") << "24.12."
-                                         << "24.12.";
-    }
-    void strKuerzenBlanks() {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        std::string s = text.toStdString();
-        StrKuerzenBlanks(s);
-        QCOMPARE(QString::fromStdString(s), expected);
-    }
-
     void dateBeforeToday_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("expected");

@@ -1,6 +1,6 @@
 #include "Utf16Text.h"
 #include "core/errors/Exceptions.h"
-#include "core/store/DataFileIO.h"
+#include "core/store/CommitLock.h"
 #include "core/store/IniDocument.h"
 #include "core/store/IniFile.h"
 #include "core/store/TextCodec.h"

@@ -3,6 +3,7 @@
 #include "core/errors/Exceptions.h"
 #include "core/platform/ProgramFile.h"
 #include "core/store/DateText.h"
+#include "core/text/Blanks.h"
 #include "core/text/Words.h"
 
 using namespace std::chrono;
@@ -23,7 +24,7 @@ month_day readDayMonth(const std::string& text, year_month_day today) {
         year_month_day date = StrToDate(text + yearText(today.year()));
         return date.month() / date.day();
     } catch (const EConvertError&) {
-        year_month_day leap = StrToDate(text + "2000");
+        year_month_day leap = ReadDayAndMonth(text);
         if (leap.month() / leap.day() != February / 29)
             throw;
         return February / 29;
@@ -40,15 +41,10 @@ year nextOccurrence(month_day md, year_month_day today) {
     throw EConvertError("'" + dayMonthText(year(2000) / md) + "' is not a valid date");
 }
 
-bool IsBlankText(std::string text) {
-    StrKuerzenBlanks(text);
-    return text.empty();
-}
-
 // The cell's text with a closing dot added where a day and month were typed without one.
 std::string completedText(const std::string& cell) {
     std::string text = cell;
-    StrKuerzenBlanks(text);
+    TrimControlsAndBlanks(text);
     if (text.find('.') == std::string::npos)
         return text;
     std::size_t afterMonthStart = cell.find('.') + 2;
@@ -73,7 +69,7 @@ std::optional<std::string> NormalizeDateCell(std::string_view cell, DateList lis
     if (ReadStoredForm(cell, stored) && (cell.size() == 10 || list == DateList::Recurring))
         return std::string(cell);
     std::string text(cell);
-    StrKuerzenBlanks(text);
+    TrimControlsAndBlanks(text);
     if (text.empty())
         return std::nullopt;
     text = completedText(std::string(cell));

@@ -1,7 +1,8 @@
 #include "core/errors/ErrorLog.h"
 
+#include "core/platform/FileSystem.h"
 #include "core/platform/ProgramFile.h"
-#include "core/store/DataFileIO.h"
+#include "core/text/Blanks.h"
 #include "core/text/Words.h"
 
 #include <cstdio>
@@ -75,7 +76,7 @@ void ErrorLog::Write(std::string_view text, int indent) {
             pos = text.size();
         else
             pos = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-        while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32)
+        while (!line.empty() && IsBlankOrControl(static_cast<unsigned char>(line.back())))
             line.remove_suffix(1);
         std::string bytes(std::size_t(std::max(indent, 0)), ' ');
         bytes.append(line);

@@ -1,10 +1,10 @@
 #include "core/platform/AutoStart.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/platform/FileSystem.h"
 #include "core/platform/ProgramFile.h"
 #include "core/platform/UserFolders.h"
-#include "core/store/DataFileIO.h"
-#include "core/text/Words.h"
+#include "core/text/Utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,6 @@
 #include <initializer_list>
 #include <optional>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -21,20 +20,6 @@
 extern char** environ;
 
 namespace {
-bool isValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size())
-            return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2)
-                return false;
-        i += len;
-    }
-    return true;
-}
-
 // Line breaks, tabs and carriage returns have escapes; other control characters cannot stand in an entry.
 bool hasUnwritableControl(std::string_view s) {
     for (char c : s)
@@ -54,24 +39,9 @@ constexpr const char* InstalledCommand = "/bin/ruduroz";
 
 // The whole file; none when it cannot be read. A pipe in its place is not waited for.
 std::optional<std::string> readWholeFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, std::size_t(n));
-    }
-    close(fd);
+    if (ReadWholeFile(path, text) != FileReadResult::Ok)
+        return std::nullopt;
     return text;
 }
 
@@ -113,76 +83,18 @@ std::string systemdSpecifiersEscaped(std::string_view path) {
     return escaped;
 }
 
-// The user reads these in the editor: German, whatever the system's language.
-std::string reasonText(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "Keine Berechtigung";
-    case ENOTDIR:
-        return "Ist kein Verzeichnis";
-    case EISDIR:
-        return "Ist ein Verzeichnis";
-    case ENOENT:
-        return "Datei oder Verzeichnis nicht gefunden";
-    case EROFS:
-        return "Das Dateisystem ist nur lesbar";
-    case ENOSPC:
-        return "Auf dem Gerät ist kein Speicherplatz mehr frei";
-    case EDQUOT:
-        return "Das Speicherkontingent ist erschöpft";
-    case ENAMETOOLONG:
-        return "Der Dateiname ist zu lang";
-    case ELOOP:
-        return "Zu viele Ebenen symbolischer Verknüpfungen";
-    case EIO:
-        return "Ein- oder Ausgabefehler";
-    case ENOTEMPTY:
-        return "Das Verzeichnis ist nicht leer";
-    default:
-        return "Systemfehler " + std::to_string(error);
-    }
-}
-
 // `label` names the file ("Der Autostart-Eintrag"); `what` is the participle of the failed
 // action, "angelegt", "geschrieben" or "gelöscht".
 [[noreturn]] void fail(const char* label, const std::string& path, const char* what, int error) {
-    throw Exception(std::string(label) + " \"" + path + "\" konnte nicht " + what + " werden: " + reasonText(error) +
-                    ".");
-}
-
-// mkdir -p; an existing folder is fine, a file in the way is an error.
-void createFolderChain(const std::string& folder, const char* label, const std::string& file) {
-    for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos != folder.size() && folder[pos] != PathDelim)
-            continue;
-        std::string part = folder.substr(0, pos);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            fail(label, file, "angelegt", errno);
-    }
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0)
-        fail(label, file, "angelegt", errno);
-    if (!S_ISDIR(st.st_mode))
-        fail(label, file, "angelegt", ENOTDIR);
+    throw Exception(std::string(label) + " \"" + path + "\" konnte nicht " + what +
+                    " werden: " + GermanFileErrorText(error) + ".");
 }
 
 // `into`: what the path is to be written into, as in "in einen Autostart-Eintrag".
 void checkWritable(std::string_view programFile, const char* into) {
-    if (!isValidUtf8(programFile) || hasUnwritableControl(programFile))
+    if (!IsValidUtf8(programFile) || hasUnwritableControl(programFile))
         throw Exception("Der Programmpfad \"" + std::string(programFile) + "\" lässt sich nicht " + into +
                         " schreiben.");
-}
-
-void writeAll(int fd, std::string_view text, const char* label, const std::string& file) {
-    while (!text.empty()) {
-        ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(label, file, "geschrieben", n < 0 ? errno : ENOSPC);
-        text.remove_prefix(std::size_t(n));
-    }
 }
 
 // The file `name` in `folder` replaced as a whole through a hidden temporary file beside it, the
@@ -191,31 +103,20 @@ void writeAll(int fd, std::string_view text, const char* label, const std::strin
 // the file in messages.
 void writeFileAtomically(const std::string& folder, const std::string& name, std::string_view text, const char* label) {
     const std::string file = MakePath(folder) + name;
-    createFolderChain(folder, label, file);
-    CommitLock lock;
+    if (int error = MakeFolderChain(folder, 0755))
+        fail(label, file, "angelegt", error);
+    ReplaceOptions options;
+    options.tempNames = TempFileNames::Hidden;
+    options.followLinks = false;
+    options.keepOldFile = false;
+    options.mode = 0644;
+    options.syncFolder = false;
+    ReplacementLock lock;
     if (lock.AcquireFolder(folder))
-        RemoveStaleTempFilesBeside(file, TempFileNames::Hidden);
-    std::string temp = TempFileTemplate(file, TempFileNames::Hidden);
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        fail(label, file, "angelegt", errno);
-    try {
-        writeAll(fd, text, label, file);
-        if (fchmod(fd, 0644) != 0 || fsync(fd) != 0)
-            fail(label, file, "geschrieben", errno);
-        if (close(fd) != 0) {
-            fd = -1;
-            fail(label, file, "geschrieben", errno);
-        }
-        fd = -1;
-        if (rename(temp.c_str(), file.c_str()) != 0)
-            fail(label, file, "geschrieben", errno);
-    } catch (...) {
-        if (fd >= 0)
-            close(fd);
-        unlink(temp.c_str());
-        throw;
-    }
+        RemoveStaleTempFiles(file, options);
+    ReplaceFailure failure;
+    if (!ReplaceFileAtomically(file, text, options, &failure))
+        fail(label, file, failure.atCreation ? "angelegt" : "geschrieben", failure.error);
 }
 
 void removeFile(const std::string& file, const char* label) {
@@ -249,7 +150,8 @@ void systemctlUser(std::initializer_list<const char*> arguments) {
 } // namespace
 
 std::string GetAutoStartFolder() {
-    return GetSpecialFolder(CSIDL_STARTUP);
+    std::string config = UserConfigFolder();
+    return config.empty() ? config : config + "/autostart";
 }
 
 std::string DesktopExecArgument(std::string_view argument) {

@@ -1,7 +1,6 @@
 #include "core/platform/UserFolders.h"
 
 #include "core/platform/ProgramFile.h"
-#include "core/text/Words.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -9,13 +8,6 @@
 #include <unistd.h>
 
 namespace {
-std::string trimmed(std::string_view s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
 std::string homeDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
@@ -39,17 +31,12 @@ std::string withoutTrailingDelim(std::string path) {
 }
 } // namespace
 
-std::string GetSpecialFolder(int csidl) {
-    switch (csidl) {
-    case CSIDL_APPDATA:
-        return withoutTrailingDelim(xdgDir("XDG_DATA_HOME", "/.local/share"));
-    case CSIDL_STARTUP: {
-        std::string config = xdgDir("XDG_CONFIG_HOME", "/.config");
-        return config.empty() ? config : withoutTrailingDelim(config) + "/autostart";
-    }
-    default:
-        return {};
-    }
+std::string UserDataFolder() {
+    return withoutTrailingDelim(xdgDir("XDG_DATA_HOME", "/.local/share"));
+}
+
+std::string UserConfigFolder() {
+    return withoutTrailingDelim(xdgDir("XDG_CONFIG_HOME", "/.config"));
 }
 
 std::string GetStateFolder() {
@@ -57,8 +44,8 @@ std::string GetStateFolder() {
 }
 
 std::string GetUserUnitFolder() {
-    std::string config = xdgDir("XDG_CONFIG_HOME", "/.config");
-    return config.empty() ? config : withoutTrailingDelim(config) + "/systemd/user";
+    std::string config = UserConfigFolder();
+    return config.empty() ? config : config + "/systemd/user";
 }
 
 bool HasDisplay() {
@@ -68,17 +55,18 @@ bool HasDisplay() {
     return false;
 }
 
-std::string GetAppDataDir() {
-    std::string dir = GetSpecialFolder(CSIDL_APPDATA);
-    if (trimmed(dir).empty())
+// The folder is either empty or an absolute path (see xdgDir), never blanks alone.
+std::string DataFolderOrProgramFolder() {
+    std::string dir = UserDataFolder();
+    if (dir.empty())
         return GetApplicationPath();
     return MakePath(dir);
 }
 
-std::string SetAppErrorFile(std::string_view folder) {
+std::string ErrorLogPathBelowDataFolder(std::string_view folder) {
     if (!folder.empty() && folder.front() == PathDelim)
         folder.remove_prefix(1);
-    std::string dataDir = GetAppDataDir();
+    std::string dataDir = DataFolderOrProgramFolder();
     if (dataDir == GetApplicationPath())
         return {};
     return dataDir + MakePath(folder) + ExtractFileNameWithoutExt(GetApplicationFileName()) + "_Err.log";

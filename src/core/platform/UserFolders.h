@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-// Folder identifiers kept from the Windows shell so that callers read the same.
-inline constexpr int CSIDL_STARTUP = 7;
-inline constexpr int CSIDL_APPDATA = 26;
+// Where per-user data files live ($XDG_DATA_HOME, else ~/.local/share), without trailing
+// separator; empty when no home can be found.
+std::string UserDataFolder();
 
-// The folder's path without trailing separator; empty when it cannot be determined
-// (no home directory) or the identifier is unknown.
-std::string GetSpecialFolder(int csidl);
+// Where per-user settings live ($XDG_CONFIG_HOME, else ~/.config), without trailing separator;
+// empty when no home can be found.
+std::string UserConfigFolder();
 
 // Where per-user state lives that is no user data ($XDG_STATE_HOME, else ~/.local/state), without
 // trailing separator; empty when no home can be found.
@@ -24,12 +24,12 @@ std::string GetUserUnitFolder();
 // Whether the environment names a display that windows could be shown on (X11 or Wayland).
 bool HasDisplay();
 
-// The per-user data folder ending in PathDelim, or the program's folder when there is none.
-std::string GetAppDataDir();
+// UserDataFolder ending in PathDelim, or the program's folder when there is none.
+std::string DataFolderOrProgramFolder();
 
 // The error-log path for a folder below the data folder, or empty when the data folder is
 // the program's own folder (the log then lies beside the program under its default name).
-std::string SetAppErrorFile(std::string_view folder);
+std::string ErrorLogPathBelowDataFolder(std::string_view folder);
 
 // A file-size limit (ulimit -f) ends a process that writes past it by a signal; ignored, the
 // write fails instead, and the program reports it like a full disk.

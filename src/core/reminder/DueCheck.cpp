@@ -8,6 +8,7 @@
 #include "core/store/DataFileLayout.h"
 #include "core/store/DateText.h"
 #include "core/store/IniScan.h"
+#include "core/text/AsciiCase.h"
 #include "core/text/Words.h"
 
 #include <algorithm>
@@ -44,12 +45,6 @@ std::vector<Entry> ReadEntries(const IniFile& file, std::string_view section) {
 
 bool IsAsciiText(std::string_view s) {
     return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return folded(x) == folded(y); });
 }
 
 int ReadIniInteger(std::string_view text, int defaultValue) {
@@ -94,7 +89,7 @@ std::string RecurringDateText(const std::string& dateText, year_month_day dayAnd
 std::string CompleteRecurringDate(const std::string& dateText, year_month_day today) {
     year_month_day dayAndMonth;
     try {
-        dayAndMonth = StrToDate(dateText + "2000"); // a leap year: every day and month exists
+        dayAndMonth = ReadDayAndMonth(dateText);
     } catch (const EConvertError&) {
         StrToDate(dateText + YearText(today.year())); // raises the error for the completed text
         throw;
@@ -242,7 +237,7 @@ std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDay
                 return std::nullopt;
             return DatedText{date, dateText, {}};
         }
-        year_month_day dayAndMonth = StrToDate(dateText + "2000"); // a leap year: every day and month exists
+        year_month_day dayAndMonth = ReadDayAndMonth(dateText);
         std::optional<year_month_day> date = OccurrenceWithin(dayAndMonth.month() / dayAndMonth.day(), missed);
         if (!date)
             return std::nullopt;

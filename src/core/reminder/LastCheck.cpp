@@ -50,10 +50,7 @@ std::optional<year_month_day> ValueOf(std::string_view text, std::string_view ke
 }
 
 bool CreateFolderOf(const std::string& fileName) {
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
-    std::filesystem::create_directories(folder, ec);
-    return std::filesystem::is_directory(folder, ec);
+    return MakeFolderChain(std::filesystem::path(fileName).parent_path().string()) == 0;
 }
 } // namespace
 
@@ -78,7 +75,7 @@ std::optional<LastCheck> ReadLastCheck(const std::string& fileName) {
 bool WriteLastCheck(const std::string& fileName, const LastCheck& check) {
     if (fileName.empty() || !CreateFolderOf(fileName))
         return false;
-    CommitLock lock;
+    ReplacementLock lock;
     if (!lock.Acquire(fileName))
         return false;
     RemoveStaleTempFiles(fileName);

@@ -2,7 +2,7 @@
 // the last day its warning window reached. From it follow the days that no check could show.
 #pragma once
 
-#include "core/store/DataFileIO.h"
+#include "core/platform/FileSystem.h"
 
 #include <chrono>
 #include <optional>
@@ -51,5 +51,5 @@ public:
     explicit CheckTurn(const std::string& stateFile);
 
 private:
-    CommitLock lock_;
+    ReplacementLock lock_;
 };

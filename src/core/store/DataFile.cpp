@@ -1,5 +1,6 @@
 #include "core/store/DataFile.h"
 
+#include "core/platform/FileSystem.h"
 #include "core/platform/ProgramFile.h"
 #include "core/platform/UserFolders.h"
 #include "core/text/Words.h"
@@ -17,7 +18,8 @@ std::string WorkingName(std::string_view fileName) {
 // A name with a leading separator lies below the data folder, unless the data folder is the
 // program's own folder; then the file lies beside the program.
 bool BelowDataFolder(std::string_view workingName) {
-    return !workingName.empty() && workingName.front() == PathDelim && GetAppDataDir() != GetApplicationPath();
+    return !workingName.empty() && workingName.front() == PathDelim &&
+           DataFolderOrProgramFolder() != GetApplicationPath();
 }
 } // namespace
 
@@ -26,7 +28,7 @@ std::string DataFile::FullName(std::string_view fileName) {
     if (name.empty() || name.front() != PathDelim)
         return name;
     if (BelowDataFolder(name))
-        return GetAppDataDir() + name.substr(1);
+        return DataFolderOrProgramFolder() + name.substr(1);
     return GetApplicationPath() + name.substr(name.rfind(PathDelim) + 1);
 }
 
@@ -36,7 +38,7 @@ DataFile::DataFile(std::string_view fileName)
         return;
     std::error_code ec;
     if (!std::filesystem::exists(FileName(), ec) && !ec)
-        std::filesystem::create_directories(std::filesystem::path(FileName()).parent_path(), ec);
+        MakeFolderChain(std::filesystem::path(FileName()).parent_path().string());
     // A folder that cannot be created is not reported here: reads give the defaults, and the
     // first write reports "Unable to write to".
 }

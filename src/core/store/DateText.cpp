@@ -3,6 +3,7 @@
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
 #include "core/platform/ProgramFile.h"
+#include "core/text/Blanks.h"
 #include "core/text/Words.h"
 
 #include <string>
@@ -104,15 +105,8 @@ year_month_day ReadRecurringDateWithYear(std::string_view text, year_month_day t
     return ReadDate(text, currentYear, PastYear);
 }
 
-void StrKuerzenBlanks(std::string& s) {
-    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    std::size_t begin = 0;
-    while (begin < s.size() && isBlank(s[begin]))
-        ++begin;
-    std::size_t end = s.size();
-    while (end > begin && isBlank(s[end - 1]))
-        --end;
-    s = s.substr(begin, end - begin);
+year_month_day ReadDayAndMonth(std::string_view text) {
+    return StrToDate(std::string(text) + "2000");
 }
 
 bool DateBeforeToday(std::string s) {
@@ -133,7 +127,7 @@ bool DateBeforeToday(std::string s, year_month_day today) {
         return false;
     std::string monthPart = rest.substr(0, secondDot);
     std::string yearPart = rest.substr(secondDot + 1);
-    StrKuerzenBlanks(yearPart);
+    TrimControlsAndBlanks(yearPart);
     if (yearPart.empty())
         yearPart = std::to_string(static_cast<int>(today.year()));
     return today > StrToDate(dayPart + "." + monthPart + "." + yearPart);

@@ -17,8 +17,10 @@ std::chrono::year_month_day StrToDate(std::string_view text);
 // Throws EConvertError as StrToDate does.
 std::chrono::year_month_day ReadRecurringDateWithYear(std::string_view text, std::chrono::year_month_day today);
 
-// Trims characters of code 32 or below from both ends, in place.
-void StrKuerzenBlanks(std::string& s);
+// Reads "dd.mm.", a date text without year, as a day of the leap year 2000, so that every day
+// and month exists (29 February too). Throws EConvertError as StrToDate does for the text with
+// "2000" appended.
+std::chrono::year_month_day ReadDayAndMonth(std::string_view text);
 
 // Whether the date text lies before today; false for a text with fewer than two dots.
 // Throws EConvertError for an unreadable text with two dots.

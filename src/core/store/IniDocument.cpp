@@ -2,6 +2,7 @@
 
 #include "core/store/DateText.h"
 #include "core/store/TextCodec.h"
+#include "core/text/AsciiCase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,10 +48,6 @@ std::string_view WithoutEnclosingQuotes(std::string_view v) {
     return v;
 }
 
-unsigned char FoldedAscii(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
 unsigned char FoldedAfterC3(unsigned char c) {
     return c >= 0x80 && c <= 0x9E && c != 0x97 ? static_cast<unsigned char>(c + 0x20) : c;
 }
@@ -64,7 +61,7 @@ template <typename Fold> void ForEachFoldedByte(std::string_view s, Fold&& fold)
             fold(c);
             fold(FoldedAfterC3(static_cast<unsigned char>(s[++i])));
         } else {
-            fold(FoldedAscii(c));
+            fold(static_cast<unsigned char>(FoldedAscii(s[i])));
         }
     }
 }
@@ -110,7 +107,7 @@ bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b
             if (++i < a.size() &&
                 FoldedAfterC3(static_cast<unsigned char>(a[i])) != FoldedAfterC3(static_cast<unsigned char>(b[i])))
                 return false;
-        } else if (FoldedAscii(ca) != FoldedAscii(cb)) {
+        } else if (FoldedAscii(a[i]) != FoldedAscii(b[i])) {
             return false;
         }
     }

@@ -1,7 +1,7 @@
 #include "core/store/IniFile.h"
 
 #include "core/errors/Exceptions.h"
-#include "core/store/DataFileIO.h"
+#include "core/store/CommitLock.h"
 #include "core/store/IniDocument.h"
 #include "core/store/TextCodec.h"
 
@@ -220,9 +220,10 @@ bool IniFile::Commit(bool onlyIfUnchanged) {
     std::string newBytes = (replayed ? *replayed : *document_).ToBytes();
     // Rewriting the same bytes would change nothing but the file's time stamp.
     bool unchanged = read == FileReadResult::Ok && newBytes == bytes;
-    std::string refusal;
-    if (!unchanged && !ReplaceFileAtomically(fileName_, newBytes, &refusal))
-        throw EIniFileException("Unable to write to " + fileName_ + (refusal.empty() ? "" : ": " + refusal));
+    ReplaceFailure failure;
+    if (!unchanged && !ReplaceFileAtomically(fileName_, newBytes, {}, &failure))
+        throw EIniFileException("Unable to write to " + fileName_ +
+                                (failure.refusal.empty() ? "" : ": " + failure.refusal));
     if (!unchanged)
         lock.RememberCommit(fileName_);
     readStamp_ = FileStampOf(fileName_);

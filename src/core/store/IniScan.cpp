@@ -1,8 +1,9 @@
 #include "core/store/IniScan.h"
 
-#include "core/store/DataFileIO.h"
+#include "core/platform/FileSystem.h"
 #include "core/store/IniDocument.h"
 #include "core/store/TextCodec.h"
+#include "core/text/AsciiCase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,17 +12,6 @@ namespace {
 constexpr std::size_t ChunkSize = 1 << 14;
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 constexpr std::size_t None = std::string_view::npos;
-
-char FoldedAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// For names of which one is ASCII this is the store's own comparison: a byte of a letter
-// outside ASCII never equals an ASCII byte.
-bool EqualFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedAscii(x) == FoldedAscii(y); });
-}
 
 class Scanner {
 public:
@@ -47,7 +37,7 @@ private:
     void EnterSection(std::string_view name) {
         current_ = None;
         for (std::size_t i = 0; i < sections_.size(); ++i) {
-            if (EqualFolded(name, sections_[i])) {
+            if (EqualsIgnoringAsciiCase(name, sections_[i])) {
                 first_ = !entered_[i];
                 entered_[i] = true;
                 current_ = i;

@@ -1,6 +1,8 @@
 #include "core/store/TextCodec.h"
 
-#include <array>
+#include "core/text/Utf8.h"
+#include "core/text/Windows1252.h"
+
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -37,78 +39,6 @@ bool StartsAsUtf16WithoutMark(std::string_view bytes) {
     auto ascii = [&](std::size_t i) { return bytes[i] > '\0' && static_cast<unsigned char>(bytes[i]) < 0x80; };
     auto nul = [&](std::size_t i) { return bytes[i] == '\0'; };
     return (ascii(0) && nul(1) && ascii(2) && nul(3)) || (nul(0) && ascii(1) && nul(2) && ascii(3));
-}
-
-// Windows-1252's bytes 0x80..0x9F. The five bytes the code page leaves undefined map to the
-// C1 controls of the same number, so that every byte survives a round trip.
-constexpr std::array<char32_t, 32> HighControls = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t FromCp1252(unsigned char byte) {
-    if (byte >= 0x80 && byte < 0xA0)
-        return HighControls[byte - 0x80];
-    return byte;
-}
-
-// -1 when the code point has no Windows-1252 byte.
-int ToCp1252(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<int>(cp);
-    for (std::size_t i = 0; i < HighControls.size(); ++i)
-        if (HighControls[i] == cp)
-            return static_cast<int>(0x80 + i);
-    return -1;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at `pos` (overlong forms, surrogates and code
-// points above U+10FFFF are not well-formed), or 0; the code point goes to `cp`.
-std::size_t Utf8SequenceAt(std::string_view s, std::size_t pos, char32_t& cp) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char lead = byte(pos);
-    std::size_t length;
-    char32_t min;
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, min = 0x80, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, min = 0x800, cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, min = 0x10000, cp = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() - pos < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return length;
 }
 
 // Eight bytes at a time: data files are ASCII but for a few letters, and every read and save
@@ -175,7 +105,7 @@ bool ForEachCodePoint(std::string_view s, EmitAscii&& emitAscii, Emit&& emit) {
         char32_t cp;
         std::size_t length = Utf8SequenceAt(s, pos, cp);
         if (length == 0) {
-            cp = FromCp1252(static_cast<unsigned char>(s[pos]));
+            cp = FromWindows1252(static_cast<unsigned char>(s[pos]));
             length = 1;
         }
         if (!emit(cp))
@@ -193,7 +123,7 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
         out.append(bytes.substr(pos, ascii));
         pos += ascii;
         if (pos < bytes.size())
-            AppendUtf8(out, FromCp1252(static_cast<unsigned char>(bytes[pos++])));
+            AppendUtf8(out, FromWindows1252(static_cast<unsigned char>(bytes[pos++])));
     }
     return out;
 }
@@ -278,7 +208,7 @@ std::optional<std::string> AsWindows1252(std::string_view text) {
             return true;
         },
         [&](char32_t cp) {
-            int byte = ToCp1252(cp);
+            int byte = ToWindows1252(cp);
             if (byte < 0)
                 return false;
             out += static_cast<char>(byte);

@@ -6,6 +6,7 @@
 #include "core/platform/ProgramFile.h"
 #include "core/reminder/DueCheck.h"
 #include "core/store/DateText.h"
+#include "core/text/Blanks.h"
 #include "core/text/Words.h"
 #include "gui/editor/DatePicker.h"
 #include "gui/errors/GuardedCall.h"
@@ -43,9 +44,7 @@ EditorWindow::HelpOpener& helpOpener() {
 }
 
 bool isBlank(const QString& text) {
-    std::string s = text.toStdString();
-    StrKuerzenBlanks(s);
-    return s.empty();
+    return IsBlankText(text.toStdString());
 }
 
 QDate toQDate(std::chrono::year_month_day d) {

@@ -1,39 +1,17 @@
 #include "gui/grid/GridTextFile.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/text/Windows1252.h"
 
 #include <QStringDecoder>
 
-#include <array>
 #include <limits>
 
 namespace {
 
-// Characters of the bytes 0x80 to 0x9F; 0 marks the five bytes Windows-1252 leaves undefined,
-// which map to the C1 control of the same number.
-constexpr std::array<char16_t, 32> HighTable = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
+// The code page's characters are all in the Basic Multilingual Plane: one UTF-16 unit each.
 char16_t FromByte(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) {
-        const char16_t mapped = HighTable[byte - 0x80];
-        return mapped ? mapped : byte;
-    }
-    return byte;
-}
-
-// The byte for `ch`, or -1 when Windows-1252 has none.
-int ToByte(char16_t ch) {
-    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
-        return ch;
-    for (size_t i = 0; i < HighTable.size(); ++i) {
-        const char16_t mapped = HighTable[i];
-        if (mapped == ch || (mapped == 0 && ch == 0x80 + i))
-            return static_cast<int>(0x80 + i);
-    }
-    return -1;
+    return static_cast<char16_t>(FromWindows1252(byte));
 }
 
 [[noreturn]] void NotAnInteger(const QString& text) {
@@ -48,7 +26,7 @@ QByteArray Encode(const QString& text) {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar ch : text) {
-        const int byte = ToByte(ch.unicode());
+        const int byte = ToWindows1252(ch.unicode());
         if (byte < 0)
             return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
         bytes.append(static_cast<char>(byte));

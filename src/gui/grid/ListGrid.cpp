@@ -1,9 +1,10 @@
 #include "gui/grid/ListGrid.h"
 
 #include "core/errors/Exceptions.h"
+#include "core/platform/FileSystem.h"
 #include "core/platform/ProgramFile.h"
-#include "core/store/DataFileIO.h"
 #include "core/store/IniFile.h"
+#include "core/text/Blanks.h"
 #include "core/text/Words.h"
 #include "gui/grid/GridTextFile.h"
 #include "gui/grid/ListGridInplaceEdit.h"
@@ -24,9 +25,9 @@ namespace {
 QString TrimBlanks(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && text.at(start).unicode() <= 32)
+    while (start < end && IsBlankOrControl(text.at(start).unicode()))
         ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
+    while (end > start && IsBlankOrControl(text.at(end - 1).unicode()))
         --end;
     return text.mid(start, end - start);
 }

@@ -1,18 +1,15 @@
-#include "core/store/DataFileIO.h"
+#include "core/platform/FileSystem.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -45,6 +42,8 @@ bool WriteAll(int fd, std::string_view bytes) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = ENOSPC;
         if (n <= 0) // EFBIG when a size limit stops us and SIGXFSZ is ignored, ENOSPC, EIO
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -68,37 +67,6 @@ void SyncFolder(const std::string& fileName) {
     if (dir.get() >= 0)
         ::fsync(dir.get()); // the rename has happened; a folder that cannot be synced changes nothing
 }
-
-// How long a file must rest before a commit takes it, and how long a commit waits for that at most.
-constexpr std::chrono::milliseconds SettleQuiet(200), SettleStep(50), SettleLimit(2000);
-void (*settleWaitHook)() = nullptr;
-
-// What tells one state of a file from another without reading it.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-
-    static std::optional<FileStamp> Of(const std::string& fileName) {
-        struct stat st {};
-        if (::stat(fileName.c_str(), &st) != 0)
-            return std::nullopt;
-        return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-    }
-    std::string Text() const {
-        return std::to_string(device) + ' ' + std::to_string(inode) + ' ' + std::to_string(size) + ' ' +
-               std::to_string(modified.tv_sec) + ' ' + std::to_string(modified.tv_nsec);
-    }
-    bool operator==(const FileStamp& other) const { return Text() == other.Text(); }
-    // Modified within the last moment, by the system's clock that the time stamp comes from.
-    bool RecentlyModified() const {
-        using namespace std::chrono;
-        const auto stamp = seconds(modified.tv_sec) + nanoseconds(modified.tv_nsec);
-        const auto age = system_clock::now().time_since_epoch() - stamp;
-        return age < SettleQuiet && age > -SettleQuiet;
-    }
-};
 
 // Attributes the process may not read or set (trusted.*, security.* as an ordinary user), or
 // that the file system does not keep, stay as the system has them.
@@ -190,29 +158,35 @@ bool KeepOwner(int fd, const struct stat& old, mode_t& mode, std::string& refusa
     return true;
 }
 
-// The owner first, so that a refused file costs no write; the mode and the attributes after
-// the bytes, since a write takes away the set-user-ID bit and file capabilities.
-bool WriteTempFile(int fd, const std::string& fileName, const struct stat* old, std::string_view bytes, Fd& temp,
+// `old` is the file to keep the owner, mode and attributes of, if any. The owner first, so that
+// a refused file costs no write; the mode and the attributes after the bytes, since a write
+// takes away the set-user-ID bit and file capabilities.
+bool WriteTempFile(Fd& temp, const std::string& fileName, const struct stat* old, mode_t mode, std::string_view bytes,
                    std::string& refusal) {
-    mode_t mode = old ? old->st_mode & 07777 : NewFileMode();
-    if (old && !KeepOwner(fd, *old, mode, refusal))
+    if (old && !KeepOwner(temp.get(), *old, mode, refusal))
         return false;
-    return WriteAll(fd, bytes) && (!old || CopyAttributes(fileName, fd)) && ::fchmod(fd, mode) == 0 &&
-           ::fsync(fd) == 0 && temp.close();
+    return WriteAll(temp.get(), bytes) && (!old || CopyAttributes(fileName, temp.get())) &&
+           ::fchmod(temp.get(), mode) == 0 && ::fsync(temp.get()) == 0 && temp.close();
 }
 
 bool ReplaceThroughTempFile(const std::string& fileName, const struct stat* old, std::string_view bytes,
-                            std::string& refusal) {
-    std::string tempName = TempFileTemplate(fileName, TempFileNames::Visible);
+                            const ReplaceOptions& options, ReplaceFailure& failure) {
+    std::string tempName = TempFileTemplate(fileName, options.tempNames);
     Fd temp(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (temp.get() < 0)
+    if (temp.get() < 0) {
+        failure.atCreation = true;
+        failure.error = errno;
         return false;
-    if (!WriteTempFile(temp.get(), fileName, old, bytes, temp, refusal) ||
+    }
+    const mode_t mode = old ? old->st_mode & 07777 : options.mode.value_or(NewFileMode());
+    if (!WriteTempFile(temp, fileName, old, mode, bytes, failure.refusal) ||
         ::rename(tempName.c_str(), fileName.c_str()) != 0) {
+        failure.error = failure.refusal.empty() ? errno : 0;
         ::unlink(tempName.c_str());
         return false;
     }
-    SyncFolder(fileName);
+    if (options.syncFolder)
+        SyncFolder(fileName);
     return true;
 }
 } // namespace
@@ -238,6 +212,36 @@ std::string FileErrorText(int error) {
     if (error == NotRegularFile)
         return "not a regular file";
     return std::strerror(error);
+}
+
+std::string GermanFileErrorText(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "Keine Berechtigung";
+    case ENOTDIR:
+        return "Ist kein Verzeichnis";
+    case EISDIR:
+        return "Ist ein Verzeichnis";
+    case ENOENT:
+        return "Datei oder Verzeichnis nicht gefunden";
+    case EROFS:
+        return "Das Dateisystem ist nur lesbar";
+    case ENOSPC:
+        return "Auf dem Gerät ist kein Speicherplatz mehr frei";
+    case EDQUOT:
+        return "Das Speicherkontingent ist erschöpft";
+    case ENAMETOOLONG:
+        return "Der Dateiname ist zu lang";
+    case ELOOP:
+        return "Zu viele Ebenen symbolischer Verknüpfungen";
+    case EIO:
+        return "Ein- oder Ausgabefehler";
+    case ENOTEMPTY:
+        return "Das Verzeichnis ist nicht leer";
+    default:
+        return "Systemfehler " + std::to_string(error);
+    }
 }
 
 FileReader::FileReader(const std::string& fileName)
@@ -289,12 +293,50 @@ FileReadResult ReadWholeFile(const std::string& fileName, std::string& bytes, st
     }
 }
 
-CommitLock::~CommitLock() {
+std::optional<FileStamp> FileStamp::Of(const std::string& fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+std::string FileStamp::Text() const {
+    return std::to_string(device) + ' ' + std::to_string(inode) + ' ' + std::to_string(size) + ' ' +
+           std::to_string(modified.tv_sec) + ' ' + std::to_string(modified.tv_nsec);
+}
+
+bool FileStamp::ModifiedWithin(std::chrono::milliseconds span) const {
+    using namespace std::chrono;
+    const auto stamp = seconds(modified.tv_sec) + nanoseconds(modified.tv_nsec);
+    const auto age = system_clock::now().time_since_epoch() - stamp;
+    return age < span && age > -span;
+}
+
+std::string FileStampOf(const std::string& fileName) {
+    const std::optional<FileStamp> stamp = FileStamp::Of(fileName);
+    return stamp ? stamp->Text() : std::string();
+}
+
+int MakeFolderChain(const std::string& folder, mode_t mode) {
+    for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
+        if (pos != folder.size() && folder[pos] != '/')
+            continue;
+        const std::string part = folder.substr(0, pos);
+        if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+            return errno;
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+ReplacementLock::~ReplacementLock() {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-bool CommitLock::Acquire(const std::string& fileName) {
+bool ReplacementLock::Acquire(const std::string& fileName) {
     if (fd_ >= 0)
         return true;
     const std::string lockName = fileName + ".lock";
@@ -306,11 +348,11 @@ bool CommitLock::Acquire(const std::string& fileName) {
     return Lock(fd);
 }
 
-bool CommitLock::AcquireFolder(const std::string& folder) {
+bool ReplacementLock::AcquireFolder(const std::string& folder) {
     return fd_ >= 0 || Lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-bool CommitLock::Lock(int fd) {
+bool ReplacementLock::Lock(int fd) {
     if (fd < 0)
         return false;
     while (::flock(fd, LOCK_EX) != 0) {
@@ -321,50 +363,6 @@ bool CommitLock::Lock(int fd) {
     }
     fd_ = fd;
     return true;
-}
-
-std::string FileStampOf(const std::string& fileName) {
-    const std::optional<FileStamp> stamp = FileStamp::Of(fileName);
-    return stamp ? stamp->Text() : std::string();
-}
-
-FileReadResult CommitLock::ReadSettledFile(const std::string& fileName, std::string& bytes, const std::string* known,
-                                           const std::string& knownStamp) const {
-    const auto deadline = std::chrono::steady_clock::now() + SettleLimit;
-    for (;;) {
-        const std::optional<FileStamp> before = FileStamp::Of(fileName);
-        FileReadResult read = ReadWholeFile(fileName, bytes);
-        if (read != FileReadResult::Ok)
-            return read;
-        const std::optional<FileStamp> after = FileStamp::Of(fileName);
-        const bool whole = before && after && *before == *after && after->size == off_t(bytes.size());
-        const std::string stamp = after ? after->Text() : std::string();
-        const bool asRead = known && bytes == *known && stamp == knownStamp;
-        if (whole && (asRead || LeftByLastCommit(stamp) || !after->RecentlyModified()))
-            return read;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return read;
-        if (settleWaitHook)
-            settleWaitHook();
-        std::this_thread::sleep_for(SettleStep);
-    }
-}
-
-bool CommitLock::LeftByLastCommit(const std::string& stamp) const {
-    char mark[160];
-    ssize_t n = fd_ >= 0 ? ::pread(fd_, mark, sizeof mark, 0) : -1;
-    return n > 0 && std::string_view(mark, std::size_t(n)) == stamp;
-}
-
-bool CommitLock::RememberCommit(const std::string& fileName) const {
-    const std::optional<FileStamp> stamp = FileStamp::Of(fileName);
-    const std::string mark = stamp ? stamp->Text() : std::string();
-    return fd_ >= 0 && ::pwrite(fd_, mark.data(), mark.size(), 0) == ssize_t(mark.size()) &&
-           ::ftruncate(fd_, off_t(mark.size())) == 0;
-}
-
-void SetSettleWaitHookForTesting(void (*hook)()) {
-    settleWaitHook = hook;
 }
 
 std::string LinkTarget(const std::string& fileName) {
@@ -387,11 +385,12 @@ std::string TempFileTemplate(const std::string& fileName, TempFileNames names) {
     return (path.parent_path() / name).string();
 }
 
-void RemoveStaleTempFilesBeside(const std::string& fileName, TempFileNames names) {
-    const std::string pattern = std::filesystem::path(TempFileTemplate(fileName, names)).filename().string();
+void RemoveStaleTempFiles(const std::string& linkOrFile, const ReplaceOptions& options) {
+    const std::string fileName = options.followLinks ? LinkTarget(linkOrFile) : linkOrFile;
+    const std::string pattern =
+        std::filesystem::path(TempFileTemplate(fileName, options.tempNames)).filename().string();
     const std::string_view prefix = std::string_view(pattern).substr(0, pattern.size() - TempUniquePart);
-    const std::string folder = FolderOf(fileName);
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = ::opendir(FolderOf(fileName).c_str());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
@@ -406,24 +405,27 @@ void RemoveStaleTempFilesBeside(const std::string& fileName, TempFileNames names
     ::closedir(dir);
 }
 
-void RemoveStaleTempFiles(const std::string& fileName) {
-    RemoveStaleTempFilesBeside(LinkTarget(fileName), TempFileNames::Visible);
-}
-
-bool ReplaceFileAtomically(const std::string& linkOrFile, std::string_view bytes, std::string* refusal) {
-    const std::string fileName = LinkTarget(linkOrFile);
-    if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+bool ReplaceFileAtomically(const std::string& linkOrFile, std::string_view bytes, const ReplaceOptions& options,
+                           ReplaceFailure* failure) {
+    ReplaceFailure ignored;
+    ReplaceFailure& why = failure ? *failure : ignored;
+    why = {};
+    const std::string fileName = options.followLinks ? LinkTarget(linkOrFile) : linkOrFile;
+    if (!options.keepOldFile)
+        return ReplaceThroughTempFile(fileName, nullptr, bytes, options, why);
+    if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        why.error = errno;
         return false;
+    }
     struct stat old {};
     const bool exists = ::stat(fileName.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
+    if (!exists && errno != ENOENT) {
+        why.error = errno;
         return false;
-    std::string reason;
-    if (exists && old.st_nlink > 1)
-        reason = "the file has other hard links";
-    else if (ReplaceThroughTempFile(fileName, exists ? &old : nullptr, bytes, reason))
-        return true;
-    if (refusal)
-        *refusal = reason;
-    return false;
+    }
+    if (exists && old.st_nlink > 1) {
+        why.refusal = "the file has other hard links";
+        return false;
+    }
+    return ReplaceThroughTempFile(fileName, exists ? &old : nullptr, bytes, options, why);
 }
