@@ -87,7 +87,7 @@ void StringGrid::SetCells(int col, int row, const QString& text) {
         InvalidateEditor();
 }
 
-QStringList StringGrid::Rows(int row) const {
+QStringList StringGrid::RowTexts(int row) const {
     QStringList result;
     result.reserve(cols_.count);
     for (int c = 0; c < cols_.count; ++c)

@@ -104,7 +104,7 @@ public:
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
     // The texts of a row, ColCount entries.
-    QStringList Rows(int row) const;
+    QStringList RowTexts(int row) const;
     // Empties every stored text of the row (also beyond ColCount).
     void ClearRow(int row);
 
@@ -276,8 +276,8 @@ private:
     void DrawGridLines(QPainter& painter, const QRect& cell, bool fixed);
 
     GridCells cells_;
-    GridAxis rows_{5, 1, 1, 1, 24, {}};
-    GridAxis cols_{5, 1, 1, 1, 64, {}};
+    GridAxis rows_{.count = 5, .fixed = 1, .first = 1, .current = 1, .defaultExtent = 24, .extents = {}};
+    GridAxis cols_{.count = 5, .fixed = 1, .first = 1, .current = 1, .defaultExtent = 64, .extents = {}};
     int gridLineWidth_ = 1;
     GridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     bool defaultDrawing_ = true;
