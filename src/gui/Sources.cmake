@@ -8,6 +8,7 @@ set(ZAV_GUI_SOURCES
     errors/GuardedApplication.cpp
     errors/GuardedCall.cpp
     grid/GridAccessible.cpp
+    grid/GridAxis.cpp
     grid/GridCells.cpp
     grid/GridTextFile.cpp
     grid/InplaceEdit.cpp

@@ -74,7 +74,7 @@ inline void FillRows(StringGrid& grid, const Rows& rows, int first = 1) {
 inline Rows RowsOf(const StringGrid& grid, int first, int last) {
     Rows result;
     for (int r = first; r <= last; ++r)
-        result.append(grid.Rows(r));
+        result.append(grid.RowTexts(r));
     return result;
 }
 

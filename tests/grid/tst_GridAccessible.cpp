@@ -53,7 +53,7 @@ void SetUpEditingGrid(ListGrid& grid) {
 }
 
 void LoadThreeRows(ListGrid& grid) {
-    grid.Loaded();
+    grid.FinishSetup();
     FillRows(grid, threeRows);
 }
 
@@ -115,7 +115,7 @@ void TestGridAccessible::tableShape() {
     SetUpEditorGrid(grid);
     grid.SetRowCount(rowCount);
     grid.SetFixedCols(fixedCols);
-    grid.Loaded();
+    grid.FinishSetup();
 
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
     QVERIFY(iface);

@@ -142,9 +142,9 @@ void TestZAVgridFiles::heightsWidthsCaptionsAndRoundTrip() {
     SetUpExample(grid);
     grid.SetRowHeights(0, 30);
     grid.SetColWidths(0, 84);
-    grid.SetCaption1(QStringLiteral("Liste"));
-    grid.SetCaption2(QStringLiteral("Unten"));
-    grid.SetCaption2Placement(cpBottom);
+    grid.SetTitle(QStringLiteral("Liste"));
+    grid.SetSubtitle(QStringLiteral("Unten"));
+    grid.SetSubtitlePlacement(cpBottom);
     grid.SetCells(0, 0, QStringLiteral("Kopf"));
     grid.SaveToFile(Path("liste.txt"));
     QCOMPARE(ReadAll(Path("liste.txt")), QByteArray("|\r\n3|2\r\n18\r\nListe\r\nUnten\r\nBottom\r\nRow 0 Height: 30\r\n"
@@ -157,9 +157,9 @@ void TestZAVgridFiles::heightsWidthsCaptionsAndRoundTrip() {
     QCOMPARE(loaded.RowHeights(0), 30);
     QCOMPARE(loaded.RowHeights(1), 18);
     QCOMPARE(loaded.ColWidths(0), 84);
-    QCOMPARE(loaded.Caption1(), QStringLiteral("Liste"));
-    QCOMPARE(loaded.Caption2(), QStringLiteral("Unten"));
-    QCOMPARE(loaded.Caption2Placement(), cpBottom);
+    QCOMPARE(loaded.Title(), QStringLiteral("Liste"));
+    QCOMPARE(loaded.Subtitle(), QStringLiteral("Unten"));
+    QCOMPARE(loaded.SubtitlePlacement(), cpBottom);
     QCOMPARE(loaded.Cells(0, 0), QStringLiteral("Kopf"));
     QCOMPARE(loaded.Cells(1, 2), QStringLiteral("Zahnarzt"));
 }
@@ -233,9 +233,9 @@ void TestZAVgridFiles::placementLine() {
     QFETCH(int, expected);
     WriteAll(Path("p.txt"), "|\r\n3|2\r\n18\r\n\r\n\r\n" + line + "\r\n\r\n");
     ListGrid grid;
-    grid.SetCaption2Placement(expected == cpTop ? cpBottom : cpTop);
+    grid.SetSubtitlePlacement(expected == cpTop ? cpBottom : cpTop);
     grid.LoadFromFile(Path("p.txt"));
-    QCOMPARE(int(grid.Caption2Placement()), expected);
+    QCOMPARE(int(grid.SubtitlePlacement()), expected);
 }
 
 void TestZAVgridFiles::loadKeepsCellsNotInFile() {
@@ -482,7 +482,7 @@ void TestZAVgridFiles::textsTheFormatCannotHoldAreRefused() {
     if (where == "cell")
         grid.SetCells(1, 2, text);
     else if (where == "caption")
-        grid.SetCaption1(text);
+        grid.SetTitle(text);
     else
         grid.SetCellDelimiter(text.at(0));
     try {
@@ -624,7 +624,7 @@ void TestZAVgridFiles::editorSectionsExactly() {
     loaded.LoadFromIni(&ini, QStringLiteral("Regular"), false);
     QCOMPARE(loaded.RowCount(), 3);
     QCOMPARE(DataRows(loaded), DataRows(regular));
-    QCOMPARE(loaded.Rows(0), QStringList({"Datum", "Termin"}));
+    QCOMPARE(loaded.RowTexts(0), QStringList({"Datum", "Termin"}));
 }
 
 void TestZAVgridFiles::loneCommaOfAnEmptyList() {

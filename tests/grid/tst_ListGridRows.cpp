@@ -54,7 +54,7 @@ private slots:
 void TestZAVgridRows::construction() {
     ListGrid grid;
     QCOMPARE(grid.CellDelimiter(), QLatin1Char('|'));
-    QCOMPARE(grid.Caption2Placement(), cpTop);
+    QCOMPARE(grid.SubtitlePlacement(), cpTop);
     QCOMPARE(grid.MultiLineCells(), false);
     QCOMPARE(grid.LineLimiter(), QChar(13));
     QCOMPARE(grid.Functions(), ListGridFunctions());
@@ -99,7 +99,7 @@ void TestZAVgridRows::insertRow() {
     grid.InsertRow(at);
     QCOMPARE(grid.RowCount(), before + 1);
     QCOMPARE(DataRows(grid), expected);
-    QCOMPARE(grid.Rows(0), QStringList({"Datum", "Termin"}));
+    QCOMPARE(grid.RowTexts(0), QStringList({"Datum", "Termin"}));
 }
 
 void TestZAVgridRows::deleteRow_data() {
@@ -155,7 +155,7 @@ void TestZAVgridRows::clearEmptyRows() {
     FillRows(grid, rows);
     grid.ClearEmptyRows();
     QCOMPARE(DataRows(grid), expected);
-    QCOMPARE(grid.Rows(0), QStringList({"Datum", "Termin"}));
+    QCOMPARE(grid.RowTexts(0), QStringList({"Datum", "Termin"}));
 }
 
 void TestZAVgridRows::clearEmptyRowsOnePassMatchesRowByRow_data() {
@@ -228,8 +228,8 @@ void TestZAVgridRows::clearAndTitles() {
     QCOMPARE(grid.HeaderRow(), QStringList({"", ""}));
     grid.HeaderRow()[0] = QStringLiteral("Datum");
     grid.HeaderRow()[1] = QStringLiteral("Termin");
-    grid.UpdateTitles();
-    QCOMPARE(grid.Rows(0), QStringList({"Datum", "Termin"}));
+    grid.CopyHeadersToCells();
+    QCOMPARE(grid.RowTexts(0), QStringList({"Datum", "Termin"}));
     QCOMPARE(DataRows(grid), Rows({{"", ""}, {"", ""}}));
 }
 
@@ -331,7 +331,7 @@ void TestZAVgridRows::synchroTitles() {
     grid.SetCells(0, 2, QStringLiteral("r2"));
     grid.SetCells(1, 0, QStringLiteral("c1"));
     grid.SetCells(2, 0, QStringLiteral("c2"));
-    grid.SynchroTitles();
+    grid.CopyCellsToBlankHeaders();
     QCOMPARE(grid.HeaderColumn(), QStringList({"r1", "keep", "\t"}));
     QCOMPARE(grid.HeaderRow(), QStringList({"", "Titel", "c2"}));
 }
@@ -451,7 +451,7 @@ void TestZAVgridRows::inplaceEvents() {
         style = isButton;
     };
     InplaceStyle style = isPlain;
-    grid.DoGetInplaceStyle(style);
+    grid.QueryInplaceStyle(style);
     QCOMPARE(style, isButton);
     grid.GetPickList = [&](ListGrid*, int col, int row, std::optional<QStringList>& list, int& rows) {
         seen << col << row << rows;
@@ -460,20 +460,20 @@ void TestZAVgridRows::inplaceEvents() {
     };
     std::optional<QStringList> list;
     int rows = 99;
-    grid.DoGetPickList(list, rows);
+    grid.QueryPickList(list, rows);
     QCOMPARE(list, std::optional<QStringList>(QStringList{"x"}));
     QCOMPARE(rows, 7);
     grid.OnEditButtonClick = [&](ListGrid*, int col, int row) { seen << col << row; };
-    grid.DoEditButtonClick();
+    grid.ClickEditButton();
     QCOMPARE(seen, QList<int>({2, 3, isPlain, 2, 3, 0, 2, 3}));
     // Unassigned events are simply not called.
     grid.GetInplaceStyle = nullptr;
     grid.GetPickList = nullptr;
     style = isPickList;
-    grid.DoGetInplaceStyle(style);
+    grid.QueryInplaceStyle(style);
     QCOMPARE(style, isPickList);
     list.reset();
-    grid.DoGetPickList(list, rows);
+    grid.QueryPickList(list, rows);
     QCOMPARE(rows, 0);
     QVERIFY(!list.has_value());
 }
@@ -555,7 +555,7 @@ QStringList StateOf(ListGrid& grid) {
                       QString::number(grid.EditorVisible()), grid.InplaceEditor()->text()};
     const int shown = std::min(grid.RowCount() + 2, 8);
     for (int r = 0; r < shown; ++r)
-        state << grid.Rows(r).join(QLatin1Char('|'));
+        state << grid.RowTexts(r).join(QLatin1Char('|'));
     state << grid.HeaderColumn().join(QLatin1Char('|')) << grid.HeaderRow().join(QLatin1Char('|'));
     return state;
 }

@@ -107,7 +107,7 @@ void TestStringGrid::cutRowsAndColumnsKeepTheirTexts() {
     grid.SetCells(4, 4, QStringLiteral("Ecke"));
     grid.SetRowCount(2);
     grid.SetColCount(2);
-    QCOMPARE(grid.Rows(1).size(), 2);
+    QCOMPARE(grid.RowTexts(1).size(), 2);
     grid.SetRowCount(5);
     grid.SetColCount(5);
     QCOMPARE(grid.Cells(4, 4), QStringLiteral("Ecke"));

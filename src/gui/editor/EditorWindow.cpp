@@ -263,7 +263,7 @@ void EditorWindow::SetupGrid(ListGrid* grid, int textColumnWidth) {
     grid->SetReadOnlyEditor(false);
     grid->SetColWidths(0, 84);
     grid->SetColWidths(1, textColumnWidth);
-    grid->Loaded();
+    grid->FinishSetup();
     // Without a fixed column the cursor starts on the date cell.
     grid->FocusCell(0, 1);
 }
@@ -393,7 +393,7 @@ void EditorWindow::ClearActiveList() {
         grid->HeaderRow().append(QString());
     grid->HeaderRow()[0] = QStringLiteral("Datum");
     grid->HeaderRow()[1] = QStringLiteral("Termin");
-    grid->UpdateTitles();
+    grid->CopyHeadersToCells();
 }
 
 void EditorWindow::DiscardAndClose() {

@@ -117,7 +117,7 @@ public:
                 grid,
                 [grid = QPointer<ListGrid>(grid)] {
                     if (grid && ButtonEditor(grid))
-                        grid->DoEditButtonClick();
+                        grid->ClickEditButton();
                 },
                 Qt::QueuedConnection);
     }

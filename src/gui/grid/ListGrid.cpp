@@ -104,9 +104,9 @@ ListGrid::~ListGrid() {
     }
 }
 
-void ListGrid::Loaded() {
-    InitHeaderRow();
-    InitHeaderColumn();
+void ListGrid::FinishSetup() {
+    CopyHeaderRowToCells();
+    CopyHeaderColumnToCells();
     if (!fileName_.isEmpty())
         Load();
 }
@@ -134,13 +134,13 @@ void ListGrid::SetLineLimiter(QChar value) {
 
 void ListGrid::SetHeaderRow(const QStringList& value) {
     headerRow_ = value;
-    InitHeaderRow();
+    CopyHeaderRowToCells();
     InvalidateGrid();
 }
 
 void ListGrid::SetHeaderColumn(const QStringList& value) {
     headerColumn_ = value;
-    InitHeaderColumn();
+    CopyHeaderColumnToCells();
     InvalidateGrid();
 }
 
@@ -152,24 +152,24 @@ void ListGrid::SetReadOnlyEditor(bool value) {
 
 // ---- header lists ------------------------------------------------------------------------
 
-void ListGrid::InitHeaderRow() {
+void ListGrid::CopyHeaderRowToCells() {
     const qsizetype count = std::min<qsizetype>(headerRow_.size(), ColCount());
     for (qsizetype c = 0; c < count; ++c)
         SetCells(static_cast<int>(c), 0, headerRow_.at(c));
 }
 
-void ListGrid::InitHeaderColumn() {
+void ListGrid::CopyHeaderColumnToCells() {
     const qsizetype count = std::min<qsizetype>(headerColumn_.size(), RowCount() - 1);
     for (qsizetype i = 0; i < count; ++i)
         SetCells(0, static_cast<int>(i) + 1, headerColumn_.at(i));
 }
 
-void ListGrid::UpdateTitles() {
-    InitHeaderColumn();
-    InitHeaderRow();
+void ListGrid::CopyHeadersToCells() {
+    CopyHeaderColumnToCells();
+    CopyHeaderRowToCells();
 }
 
-void ListGrid::SynchroTitles() {
+void ListGrid::CopyCellsToBlankHeaders() {
     const qsizetype rows = std::min<qsizetype>(RowCount() - 1, headerColumn_.size());
     for (qsizetype i = 0; i < rows; ++i)
         if (IsBlank(headerColumn_.at(i)))
@@ -217,19 +217,19 @@ void ListGrid::SetEditText(int col, int row, const QString& value) {
 
 // ---- row operations ----------------------------------------------------------------------
 
-void ListGrid::InsertRow(int ARow) {
-    if (ARow < 0 || ARow > RowCount())
+void ListGrid::InsertRow(int row) {
+    if (row < 0 || row > RowCount())
         throw Exception("Grid index out of range");
     CheckSize(ColCount(), RowCount() + 1);
     HideEditor();
     SetRowCount(RowCount() + 1);
-    RowMoved(RowCount(), ARow);
+    RowMoved(RowCount(), row);
 }
 
-void ListGrid::DeleteRow(int ARow) {
-    if (ARow < 0 || ARow >= RowCount())
+void ListGrid::DeleteRow(int row) {
+    if (row < 0 || row >= RowCount())
         throw Exception("Grid index out of range");
-    DeleteRows({ARow});
+    DeleteRows({row});
 }
 
 void ListGrid::DeleteRows(const std::vector<int>& rows) {
@@ -278,7 +278,7 @@ void ListGrid::Clear() {
         entry.clear();
     for (QString& entry : headerRow_)
         entry.clear();
-    UpdateTitles();
+    CopyHeadersToCells();
     ClearNotFixed();
 }
 
@@ -323,18 +323,18 @@ InplaceEdit* ListGrid::CreateEditor() {
     return new ListGridInplaceEdit(this);
 }
 
-void ListGrid::DoGetInplaceStyle(InplaceStyle& style) {
+void ListGrid::QueryInplaceStyle(InplaceStyle& style) {
     if (GetInplaceStyle)
         GetInplaceStyle(this, Col(), Row(), style);
 }
 
-void ListGrid::DoGetPickList(std::optional<QStringList>& pickList, int& dropDownRows) {
+void ListGrid::QueryPickList(std::optional<QStringList>& pickList, int& dropDownRows) {
     dropDownRows = 0;
     if (GetPickList)
         GetPickList(this, Col(), Row(), pickList, dropDownRows);
 }
 
-void ListGrid::DoEditButtonClick() {
+void ListGrid::ClickEditButton() {
     if (OnEditButtonClick)
         OnEditButtonClick(this, Col(), Row());
 }
@@ -351,18 +351,18 @@ void ListGrid::DrawCell(int col, int row, const QRect& rect, GridDrawState state
     // The titles depend on the cells only, which a paint does not change: once per paint
     // gives what every cell's call would, at a cost independent of the number of rows drawn.
     if ((functions_ & SynchroHeaders) && !synchronized_) {
-        SynchroTitles();
+        CopyCellsToBlankHeaders();
         synchronized_ = true;
     }
     if (OnGetCellColor && ((functions_ & FixedCellColorEvent) || (row >= FixedRows() && col >= FixedCols())))
         OnGetCellColor(this, row, col, state, Canvas().Brush, Canvas().Font);
     if (DefaultDrawing())
-        SetDrawText(col, row, rect);
+        DrawCellContent(col, row, rect);
     if (OnDrawCell)
         OnDrawCell(this, col, row, rect, state);
 }
 
-void ListGrid::SetDrawText(int col, int row, const QRect& rect) {
+void ListGrid::DrawCellContent(int col, int row, const QRect& rect) {
     const QString text = Cells(col, row);
     if (!multiLineCells_) {
         DrawCellText(rect, text);
@@ -404,8 +404,8 @@ void ListGrid::Load() {
 // millions of empty cells.
 QString ListGrid::FileText() const {
     CheckStorable(QString(cellDelimiter_), [] { return std::string("The delimiter"); });
-    CheckStorable(caption1_, [] { return std::string("Caption 1"); });
-    CheckStorable(caption2_, [] { return std::string("Caption 2"); });
+    CheckStorable(title_, [] { return std::string("Caption 1"); });
+    CheckStorable(subtitle_, [] { return std::string("Caption 2"); });
     const int rows = RowCount();
     const int cols = ColCount();
     const int defaultHeight = DefaultRowHeight();
@@ -417,9 +417,9 @@ QString ListGrid::FileText() const {
     text += delimiter + crlf;
     text += Index(rows, cellDelimiter_) + delimiter + QString::number(cols) + crlf;
     text += QString::number(defaultHeight) + crlf;
-    text += caption1_ + crlf;
-    text += caption2_ + crlf;
-    text += (caption2Placement_ == cpTop ? QStringLiteral("Top") : QStringLiteral("Bottom")) + crlf;
+    text += title_ + crlf;
+    text += subtitle_ + crlf;
+    text += (subtitlePlacement_ == cpTop ? QStringLiteral("Top") : QStringLiteral("Bottom")) + crlf;
     for (int r = 0; r < rows; ++r)
         if (RowHeights(r) != defaultHeight)
             text += QStringLiteral("Row %1 Height: %2").arg(r).arg(RowHeights(r)) + crlf;
@@ -483,13 +483,13 @@ void ListGrid::ReadTextFileLine(int number, const QString& line) {
         SetDefaultRowHeight(StrToInt(line));
         return;
     case 4:
-        caption1_ = line;
+        title_ = line;
         return;
     case 5:
-        caption2_ = line;
+        subtitle_ = line;
         return;
     case 6:
-        caption2Placement_ = line == QStringLiteral("Top") ? cpTop : cpBottom;
+        subtitlePlacement_ = line == QStringLiteral("Top") ? cpTop : cpBottom;
         return;
     default:
         break;

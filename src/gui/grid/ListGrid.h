@@ -4,18 +4,18 @@
 // keyboard row commands, the row operations, a per-cell colour event, multi-line cells, an
 // in-place editor with three styles, and two persistences (its own text file, an ini section).
 //
-// In-place editor contract (the editor class lives in ZAVGridInplaceEdit.h):
+// In-place editor contract (the editor class lives in ListGridInplaceEdit.h):
 // - CreateEditor() returns the grid's editor; the grid owns it and keeps it for its life.
 // - Each time the editor is filled for a cell (InplaceEdit::UpdateContents: shown, moved to
 //   another cell, its cell's text changed from outside) the editor presets style := isPlain and
-//   calls DoGetInplaceStyle(style), which fires GetInplaceStyle for the current cell (Col, Row).
+//   calls QueryInplaceStyle(style), which fires GetInplaceStyle for the current cell (Col, Row).
 //   So any SetCells on the editor's cell (also from within these events, and with the text the
 //   cell holds already) asks GetInplaceStyle and GetPickList again and drops text typed into the
 //   editor but not yet stored; a change of style closes an open pick list.
 // - Only when the style is isPickList: the editor presets list := std::nullopt and calls
-//   DoGetPickList(list, dropDownRows), which sets dropDownRows to 0 and fires GetPickList. No
+//   QueryPickList(list, dropDownRows), which sets dropDownRows to 0 and fires GetPickList. No
 //   list, or an empty one, means the plain style. The list is the supplier's; copy it.
-// - A press of the button (isButton) calls DoEditButtonClick(), which fires OnEditButtonClick
+// - A press of the button (isButton) calls ClickEditButton(), which fires OnEditButtonClick
 //   with the current cell.
 // - ReadOnlyEditor() only tells the grid to show the editor permanently; the editor itself is
 //   not made read-only by the grid.
@@ -56,7 +56,7 @@ class ListGrid;
 
 // Note that the row comes before the column.
 using CellColorEvent =
-    std::function<void(ListGrid* sender, int ARow, int ACol, GridDrawState state, QBrush& brush, CellFont& font)>;
+    std::function<void(ListGrid* sender, int row, int col, GridDrawState state, QBrush& brush, CellFont& font)>;
 using InplaceStyleEvent = std::function<void(ListGrid* sender, int col, int row, InplaceStyle& style)>;
 using EditButtonEvent = std::function<void(ListGrid* sender, int col, int row)>;
 // pickList: std::nullopt means "no list".
@@ -72,16 +72,17 @@ public:
 
     // To be called once the owner has set the grid's properties: writes the header lists into
     // the grid and loads the text file when a file name is set.
-    void Loaded();
+    void FinishSetup();
 
     QChar CellDelimiter() const { return cellDelimiter_; }
     void SetCellDelimiter(QChar value) { cellDelimiter_ = value; }
-    const QString& Caption1() const { return caption1_; }
-    void SetCaption1(const QString& value) { caption1_ = value; }
-    const QString& Caption2() const { return caption2_; }
-    void SetCaption2(const QString& value) { caption2_ = value; }
-    CaptionPlacement Caption2Placement() const { return caption2Placement_; }
-    void SetCaption2Placement(CaptionPlacement value) { caption2Placement_ = value; }
+    // Two captions the grid's text file keeps with the cells; the grid itself does not draw them.
+    const QString& Title() const { return title_; }
+    void SetTitle(const QString& value) { title_ = value; }
+    const QString& Subtitle() const { return subtitle_; }
+    void SetSubtitle(const QString& value) { subtitle_ = value; }
+    CaptionPlacement SubtitlePlacement() const { return subtitlePlacement_; }
+    void SetSubtitlePlacement(CaptionPlacement value) { subtitlePlacement_ = value; }
     const QString& FileName() const { return fileName_; }
     // Stores the name, then loads the file.
     void SetFileName(const QString& value);
@@ -110,12 +111,12 @@ public:
     EditButtonEvent OnEditButtonClick;
     PickListEvent GetPickList;
 
-    // Row operations. InsertRow takes 0 <= ARow <= RowCount, DeleteRow 0 <= ARow < RowCount;
+    // Row operations. InsertRow takes 0 <= row <= RowCount, DeleteRow 0 <= row < RowCount;
     // another index raises Exception("Grid index out of range"), a row beyond the grid's limits
     // Exception("Grid too large for operation"), both before anything changes.
-    void InsertRow(int ARow);
-    // DeleteRows({ARow}).
-    virtual void DeleteRow(int ARow);
+    void InsertRow(int row);
+    // DeleteRows({row}).
+    virtual void DeleteRow(int row);
     // Every removal of rows, by DeleteRow and ClearEmptyRows alike, comes here, so a subclass
     // that changes deleting overrides this. `rows` ascending, each once, each < RowCount (else
     // Exception("Grid index out of range"), before anything changes). The outcome is that of
@@ -127,15 +128,18 @@ public:
     void Clear();
     void ClearNotFixed();
     void ClearEmptyRows();
-    virtual void UpdateTitles();
-    void InitHeaderRow();
-    void InitHeaderColumn();
-    void SynchroTitles();
+    // The header lists into the cells: HeaderRow into row 0, HeaderColumn into column 0 from
+    // row 1 on.
+    virtual void CopyHeadersToCells();
+    void CopyHeaderRowToCells();
+    void CopyHeaderColumnToCells();
+    // Blank entries of the header lists take the texts of their cells.
+    void CopyCellsToBlankHeaders();
 
     // The in-place editor's side.
-    void DoGetInplaceStyle(InplaceStyle& style);
-    virtual void DoGetPickList(std::optional<QStringList>& pickList, int& dropDownRows);
-    virtual void DoEditButtonClick();
+    void QueryInplaceStyle(InplaceStyle& style);
+    virtual void QueryPickList(std::optional<QStringList>& pickList, int& dropDownRows);
+    virtual void ClickEditButton();
 
     // The grid's own text file (CR LF, Windows-1252). SaveToFile writes it as one atomic
     // replacement after the optional backup rename; a file that cannot be created gets the
@@ -171,7 +175,7 @@ protected:
     void DrawCell(int col, int row, const QRect& rect, GridDrawState state) override;
     InplaceEdit* CreateEditor() override;
 
-    void SetDrawText(int col, int row, const QRect& rect);
+    void DrawCellContent(int col, int row, const QRect& rect);
     void DrawCellText(const QRect& rect, const QString& text);
 
 private:
@@ -181,9 +185,9 @@ private:
     void ReadTextFileLine(int number, const QString& line);
 
     QChar cellDelimiter_ = QLatin1Char('|');
-    QString caption1_;
-    QString caption2_;
-    CaptionPlacement caption2Placement_ = cpTop;
+    QString title_;
+    QString subtitle_;
+    CaptionPlacement subtitlePlacement_ = cpTop;
     QString fileName_;
     bool multiLineCells_ = false;
     QChar lineLimiter_ = QChar(13);

@@ -32,13 +32,13 @@ QChar UpperAsciiOnly(QChar c) {
 
 ListGridInplaceEdit::ListGridInplaceEdit(ListGrid* grid)
     : InplaceEdit(grid)
-    , FButtonWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)) {
+    , buttonWidth_(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)) {
     // The cursor follows the pointer over the button strip.
     setMouseTracking(true);
 }
 
 ListGridInplaceEdit::~ListGridInplaceEdit() {
-    if (FListVisible)
+    if (listVisible_)
         qApp->removeEventFilter(this);
 }
 
@@ -47,54 +47,54 @@ ListGrid* ListGridInplaceEdit::OwnerGrid() const {
 }
 
 QRect ListGridInplaceEdit::ButtonRect() const {
-    if (FInplaceStyle == isPlain)
+    if (inplaceStyle_ == isPlain)
         return {};
-    return {width() - FButtonWidth, 0, FButtonWidth, height()};
+    return {width() - buttonWidth_, 0, buttonWidth_, height()};
 }
 
 void ListGridInplaceEdit::UpdateContents() {
     InplaceStyle style = isPlain;
     ListGrid* grid = OwnerGrid();
     if (grid)
-        grid->DoGetInplaceStyle(style);
+        grid->QueryInplaceStyle(style);
     SetStyle(style);
     if (style == isPickList) {
         std::optional<QStringList> list;
-        grid->DoGetPickList(list, FDropDownRows);
+        grid->QueryPickList(list, dropDownRows_);
         if (!list || list->isEmpty()) {
             SetStyle(isPlain);
         } else {
-            FPickListBox->clear();
-            FPickListBox->addItems(*list);
+            pickList_->clear();
+            pickList_->addItems(*list);
         }
     }
     InplaceEdit::UpdateContents();
     // The button and the list are drawn into the editor: the description tells a screen-reader
     // user how to reach them.
     QString keys;
-    if (FInplaceStyle == isButton && grid)
+    if (inplaceStyle_ == isButton && grid)
         keys = QStringLiteral("Alt+Nach-unten: %1").arg(grid->EditButtonName());
-    else if (FInplaceStyle == isPickList)
+    else if (inplaceStyle_ == isPickList)
         keys = QStringLiteral("Alt+Nach-unten: Auswahlliste öffnen");
     setAccessibleDescription(keys);
-    if (FPickListBox)
-        FPickListBox->setAccessibleName(QStringLiteral("Auswahl für %1").arg(accessibleName()));
+    if (pickList_)
+        pickList_->setAccessibleName(QStringLiteral("Auswahl für %1").arg(accessibleName()));
 }
 
 void ListGridInplaceEdit::SetStyle(InplaceStyle style) {
     // An open list belongs to the old style: left open, Esc could no longer reach it.
-    if (style != FInplaceStyle)
+    if (style != inplaceStyle_)
         CloseUp(false);
-    FInplaceStyle = style;
+    inplaceStyle_ = style;
     if (style == isPickList) {
-        if (!FPickListBox) {
-            FPickListBox = new PickListBox(this);
-            connect(FPickListBox, &PickListBox::MouseUp, this, Guarded(this, &ListGridInplaceEdit::ListMouseUp));
-            connect(FPickListBox, &PickListBox::CloseUpRequested, this, Guarded(this, &ListGridInplaceEdit::CloseUp));
+        if (!pickList_) {
+            pickList_ = new PickListBox(this);
+            connect(pickList_, &PickListBox::MouseUp, this, Guarded(this, &ListGridInplaceEdit::ListMouseUp));
+            connect(pickList_, &PickListBox::CloseUpRequested, this, Guarded(this, &ListGridInplaceEdit::CloseUp));
         }
-        FActiveList = FPickListBox;
+        activeList_ = pickList_;
     } else {
-        FActiveList = nullptr;
+        activeList_ = nullptr;
     }
     BoundsChanged();
     UpdateCursor(mapFromGlobal(QCursor::pos()));
@@ -103,16 +103,16 @@ void ListGridInplaceEdit::SetStyle(InplaceStyle style) {
 
 void ListGridInplaceEdit::BoundsChanged() {
     InplaceEdit::BoundsChanged();
-    if (FInplaceStyle == isPlain)
+    if (inplaceStyle_ == isPlain)
         return;
     // Typed text never runs under the button strip.
     QMargins margins = textMargins();
-    margins.setRight(margins.right() + FButtonWidth);
+    margins.setRight(margins.right() + buttonWidth_);
     setTextMargins(margins);
 }
 
 bool ListGridInplaceEdit::OwnsWidget(const QWidget* widget) const {
-    if (FPickListBox && widget && (widget == FPickListBox || FPickListBox->isAncestorOf(widget)))
+    if (pickList_ && widget && (widget == pickList_ || pickList_->isAncestorOf(widget)))
         return true;
     return InplaceEdit::OwnsWidget(widget);
 }
@@ -121,13 +121,13 @@ bool ListGridInplaceEdit::OwnsWidget(const QWidget* widget) const {
 
 void ListGridInplaceEdit::paintEvent(QPaintEvent* event) {
     InplaceEdit::paintEvent(event);
-    if (FInplaceStyle == isPlain)
+    if (inplaceStyle_ == isPlain)
         return;
     QPainter painter(this);
     const QRect r = ButtonRect();
-    if (FInplaceStyle == isPickList)
+    if (inplaceStyle_ == isPickList)
         PaintComboArrow(painter, r);
-    else if (FInplaceStyle == isButton)
+    else if (inplaceStyle_ == isButton)
         PaintButton(painter, r);
 }
 
@@ -135,12 +135,12 @@ void ListGridInplaceEdit::PaintButton(QPainter& painter, const QRect& r) {
     QStyleOptionButton option;
     option.initFrom(this);
     option.rect = r;
-    option.state |= FPressed ? QStyle::State_Sunken : QStyle::State_Raised;
+    option.state |= pressed_ ? QStyle::State_Sunken : QStyle::State_Raised;
     style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this);
 
     // Three black squares; they move by one pixel while the button is down.
     const int s = std::max(1, height() / 8);
-    const int d = r.width() / 2 - 1 + (FPressed ? 1 : 0);
+    const int d = r.width() / 2 - 1 + (pressed_ ? 1 : 0);
     const int top = r.top() + d + 3;
     for (int left : {r.left() + d - 2 * s, r.left() + d, r.left() + d + 2 * s})
         painter.fillRect(QRect(left, top, s, s), Qt::black);
@@ -150,9 +150,9 @@ void ListGridInplaceEdit::PaintComboArrow(QPainter& painter, const QRect& r) {
     QStyleOptionButton option;
     option.initFrom(this);
     option.rect = r;
-    if (!FActiveList)
+    if (!activeList_)
         option.state &= ~QStyle::State_Enabled;
-    const bool down = FActiveList && FPressed;
+    const bool down = activeList_ && pressed_;
     option.state |= down ? QStyle::State_Sunken : QStyle::State_Raised;
     style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, this);
 
@@ -174,7 +174,7 @@ void ListGridInplaceEdit::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && ButtonRect().contains(pos)) {
         // A press on the strip is the button's alone: the text's caret and selection stay.
-        ButtonPress(pos);
+        PressButton(pos);
         event->accept();
         return;
     }
@@ -188,60 +188,60 @@ void ListGridInplaceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (event->button() == Qt::LeftButton && FInplaceStyle != isPlain && isReadOnly()) {
+    if (event->button() == Qt::LeftButton && inplaceStyle_ != isPlain && isReadOnly()) {
         QPointer<ListGridInplaceEdit> self(this);
-        ButtonPress(pos);
+        PressButton(pos);
         if (!self)
             return;
     }
     InplaceEdit::mouseDoubleClickEvent(event);
 }
 
-void ListGridInplaceEdit::ButtonPress(const QPoint& pos) {
-    if (FInplaceStyle == isButton) {
-        ClickButtonPressed();
-    } else if (FInplaceStyle == isPickList) {
-        if (FListVisible) {
+void ListGridInplaceEdit::PressButton(const QPoint& pos) {
+    if (inplaceStyle_ == isButton) {
+        ClickButton();
+    } else if (inplaceStyle_ == isPickList) {
+        if (listVisible_) {
             CloseUp(false);
         } else {
-            FTracking = true;
+            tracking_ = true;
             TrackButton(pos);
-            if (FActiveList)
+            if (activeList_)
                 DropDown();
         }
     }
 }
 
 // The button shows pressed while the grid's handler runs.
-void ListGridInplaceEdit::ClickButtonPressed() {
+void ListGridInplaceEdit::ClickButton() {
     ListGrid* grid = OwnerGrid();
     if (!grid)
         return;
     QPointer<ListGridInplaceEdit> self(this);
-    FPressed = true;
+    pressed_ = true;
     repaint();
-    grid->DoEditButtonClick();
+    grid->ClickEditButton();
     if (!self)
         return;
-    FPressed = false;
+    pressed_ = false;
     repaint();
 }
 
 void ListGridInplaceEdit::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     UpdateCursor(pos);
-    if (FListTracking) {
+    if (listTracking_) {
         TrackList(event->globalPosition().toPoint());
         return;
     }
-    if (FTracking) {
+    if (tracking_) {
         TrackButton(pos);
-        if (FListVisible) {
-            QWidget* listArea = FActiveList->viewport();
+        if (listVisible_) {
+            QWidget* listArea = activeList_->viewport();
             if (listArea->rect().contains(listArea->mapFromGlobal(event->globalPosition().toPoint()))) {
                 // The pointer went on into the list: from here on it drags the list's selection.
                 StopTracking();
-                FListTracking = true;
+                listTracking_ = true;
                 TrackList(event->globalPosition().toPoint());
                 return;
             }
@@ -251,31 +251,31 @@ void ListGridInplaceEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ListGridInplaceEdit::TrackList(const QPoint& globalPos) {
-    if (!FListVisible)
+    if (!listVisible_)
         return;
-    QWidget* listArea = FActiveList->viewport();
-    if (QListWidgetItem* item = FActiveList->itemAt(listArea->mapFromGlobal(globalPos)))
-        FActiveList->setCurrentItem(item);
+    QWidget* listArea = activeList_->viewport();
+    if (QListWidgetItem* item = activeList_->itemAt(listArea->mapFromGlobal(globalPos)))
+        activeList_->setCurrentItem(item);
 }
 
 void ListGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event) {
-    if (FListTracking) {
+    if (listTracking_) {
         // The release belongs to the list the pointer was dragged into.
-        FListTracking = false;
-        if (FListVisible) {
-            const QPoint listPos = FActiveList->mapFromGlobal(event->globalPosition().toPoint());
+        listTracking_ = false;
+        if (listVisible_) {
+            const QPoint listPos = activeList_->mapFromGlobal(event->globalPosition().toPoint());
             ListMouseUp(event->button(), event->modifiers(), listPos);
-            CloseUp(FActiveList && FActiveList->rect().contains(listPos));
+            CloseUp(activeList_ && activeList_->rect().contains(listPos));
         }
         event->accept();
         return;
     }
-    const bool wasPressed = FPressed;
+    const bool wasPressed = pressed_;
     StopTracking();
-    if (event->button() == Qt::LeftButton && FInplaceStyle == isButton && wasPressed) {
+    if (event->button() == Qt::LeftButton && inplaceStyle_ == isButton && wasPressed) {
         QPointer<ListGridInplaceEdit> self(this);
         if (ListGrid* grid = OwnerGrid())
-            grid->DoEditButtonClick();
+            grid->ClickEditButton();
         if (!self)
             return;
     }
@@ -283,32 +283,32 @@ void ListGridInplaceEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ListGridInplaceEdit::TrackButton(const QPoint& pos) {
-    const QRect r(width() - FButtonWidth, 0, FButtonWidth, height());
+    const QRect r(width() - buttonWidth_, 0, buttonWidth_, height());
     const bool pressed = r.contains(pos);
-    if (pressed != FPressed) {
-        FPressed = pressed;
+    if (pressed != pressed_) {
+        pressed_ = pressed;
         update(r);
     }
 }
 
 void ListGridInplaceEdit::StopTracking() {
-    if (!FTracking)
+    if (!tracking_)
         return;
     TrackButton(QPoint(-1, -1));
-    FTracking = false;
+    tracking_ = false;
 }
 
 void ListGridInplaceEdit::ListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
-    if (button == Qt::LeftButton && FActiveList)
-        CloseUp(FActiveList->rect().contains(pos));
+    if (button == Qt::LeftButton && activeList_)
+        CloseUp(activeList_->rect().contains(pos));
 }
 
 // --- The list -------------------------------------------------------------------------------
 
 void ListGridInplaceEdit::DropDown() {
-    if (FListVisible || !FActiveList)
+    if (listVisible_ || !activeList_)
         return;
-    PickListBox* list = FActiveList;
+    PickListBox* list = activeList_;
     list->setFont(font());
     QPalette pal = list->palette();
     for (auto role : {QPalette::Base, QPalette::Text})
@@ -316,7 +316,7 @@ void ListGridInplaceEdit::DropDown() {
     list->setPalette(pal);
 
     const int entries = list->count();
-    const int rows = (FDropDownRows > 0 && FDropDownRows <= entries) ? FDropDownRows : entries;
+    const int rows = (dropDownRows_ > 0 && dropDownRows_ <= entries) ? dropDownRows_ : entries;
     const int frame = 2 * list->frameWidth();
     const int listHeight = list->ItemHeight() * rows + frame;
 
@@ -339,25 +339,25 @@ void ListGridInplaceEdit::DropDown() {
     list->move(p.x(), y);
     list->show(); // a window that is mapped anew lies on top
     list->scrollToItem(list->currentItem());
-    FListVisible = true;
+    listVisible_ = true;
     qApp->installEventFilter(this);
     update();
     setFocus();
 }
 
 void ListGridInplaceEdit::CloseUp(bool accept) {
-    if (!FListVisible)
+    if (!listVisible_)
         return;
     StopTracking();
-    FListTracking = false;
+    listTracking_ = false;
     QString chosen;
     bool haveChoice = false;
-    if (FPickListBox && !FPickListBox->selectedItems().isEmpty()) {
-        chosen = FPickListBox->selectedItems().first()->text();
+    if (pickList_ && !pickList_->selectedItems().isEmpty()) {
+        chosen = pickList_->selectedItems().first()->text();
         haveChoice = true;
     }
-    FPickListBox->hide();
-    FListVisible = false;
+    pickList_->hide();
+    listVisible_ = false;
     qApp->removeEventFilter(this);
     update();
     ListGrid* grid = OwnerGrid();
@@ -372,7 +372,7 @@ void ListGridInplaceEdit::CloseUp(bool accept) {
 // control would on the desktop this grid comes from.
 bool ListGridInplaceEdit::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
-    if (FListVisible && watched->isWidgetType() &&
+    if (listVisible_ && watched->isWidgetType() &&
         (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
          type == QEvent::NonClientAreaMouseButtonPress)) {
         auto* widget = static_cast<QWidget*>(watched);
@@ -386,7 +386,7 @@ void ListGridInplaceEdit::focusOutEvent(QFocusEvent* event) {
     InplaceEdit::focusOutEvent(event);
     // A compositor may hand the keyboard to the list's own pop-up when it appears; the list
     // sends such keys back here.
-    if (FListVisible && QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == FActiveList->windowHandle())
+    if (listVisible_ && QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == activeList_->windowHandle())
         return;
     CloseUp(false);
 }
@@ -400,25 +400,25 @@ void ListGridInplaceEdit::hideEvent(QHideEvent* event) {
 // --- Keys -----------------------------------------------------------------------------------
 
 void ListGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
-    if (FInplaceStyle == isPickList) {
+    if (inplaceStyle_ == isPickList) {
         int key = event->key();
-        DoDropDownKeys(key, event->modifiers());
+        HandleDropDownKeys(key, event->modifiers());
         if (key == 0) {
             event->accept();
             return;
         }
-        if (FListVisible) {
+        if (listVisible_) {
             // The open list has the key; it must not travel on to the grid, which would move the
             // editor to another cell under the open list.
-            QCoreApplication::sendEvent(FActiveList, event);
+            QCoreApplication::sendEvent(activeList_, event);
             event->accept();
             return;
         }
-    } else if (FInplaceStyle == isButton && event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+    } else if (inplaceStyle_ == isButton && event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
         // The key is the button's alone: passed on, the grid would take it for Down and move the
         // cursor off the cell whose button it pressed.
         event->accept();
-        ClickButtonPressed();
+        ClickButton();
         return;
     }
     InplaceEdit::keyPressEvent(event);
@@ -428,13 +428,13 @@ void ListGridInplaceEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
 }
 
-void ListGridInplaceEdit::DoDropDownKeys(int& key, Qt::KeyboardModifiers shift) {
+void ListGridInplaceEdit::HandleDropDownKeys(int& key, Qt::KeyboardModifiers shift) {
     const bool alt = shift & Qt::AltModifier;
-    if ((IsEnterKey(key) || key == Qt::Key_Escape) && FListVisible && !alt) {
+    if ((IsEnterKey(key) || key == Qt::Key_Escape) && listVisible_ && !alt) {
         CloseUp(IsEnterKey(key));
         key = 0;
     } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt) {
-        if (FListVisible)
+        if (listVisible_)
             CloseUp(true);
         else
             DropDown();
@@ -444,11 +444,11 @@ void ListGridInplaceEdit::DoDropDownKeys(int& key, Qt::KeyboardModifiers shift) 
 
 void ListGridInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     const Qt::KeyboardModifiers mods = shift & ~Qt::KeypadModifier;
-    if (FInplaceStyle == isButton && IsEnterKey(key) && mods == Qt::ControlModifier) {
+    if (inplaceStyle_ == isButton && IsEnterKey(key) && mods == Qt::ControlModifier) {
         // Consumed here, the key never reaches KeyPress: its character is not processed.
         key = 0;
         if (ListGrid* grid = OwnerGrid())
-            grid->DoEditButtonClick();
+            grid->ClickEditButton();
         return;
     }
     InplaceEdit::KeyDown(key, shift);
@@ -478,11 +478,11 @@ void ListGridInplaceEdit::ToggleSelectAll() {
 
 // A read-only pick list takes the first entry that begins with the typed letter.
 bool ListGridInplaceEdit::FirstLetterChoice(QChar key) {
-    if (FInplaceStyle != isPickList || !isReadOnly() || FListVisible || !FActiveList)
+    if (inplaceStyle_ != isPickList || !isReadOnly() || listVisible_ || !activeList_)
         return false;
     const QChar wanted = UpperAsciiOnly(key);
-    for (int row = 0; row < FActiveList->count(); ++row) {
-        const QString entry = FActiveList->item(row)->text();
+    for (int row = 0; row < activeList_->count(); ++row) {
+        const QString entry = activeList_->item(row)->text();
         if (entry.isEmpty() || UpperAsciiOnly(entry.at(0)) != wanted)
             continue;
         setText(entry);

@@ -22,7 +22,7 @@ public:
     explicit ListGridInplaceEdit(ListGrid* grid);
     ~ListGridInplaceEdit() override;
 
-    InplaceStyle Style() const { return FInplaceStyle; }
+    InplaceStyle Style() const { return inplaceStyle_; }
     void SetStyle(InplaceStyle style);
 
     // Opens the list below the editor (above when the screen ends first); nothing when it is open
@@ -32,15 +32,15 @@ public:
     // Nothing when the list is closed.
     void CloseUp(bool accept);
 
-    bool ListVisible() const { return FListVisible; }
-    bool Pressed() const { return FPressed; }
-    bool Tracking() const { return FTracking; }
-    int ButtonWidth() const { return FButtonWidth; }
-    int DropDownRows() const { return FDropDownRows; }
+    bool ListVisible() const { return listVisible_; }
+    bool Pressed() const { return pressed_; }
+    bool Tracking() const { return tracking_; }
+    int ButtonWidth() const { return buttonWidth_; }
+    int DropDownRows() const { return dropDownRows_; }
     // The button strip in the editor's coordinates; empty in the plain style.
     QRect ButtonRect() const;
     // Created on the first use of the pick-list style, then kept; null before.
-    PickListBox* PickList() const { return FPickListBox; }
+    PickListBox* PickList() const { return pickList_; }
 
     void UpdateContents() override;
     void BoundsChanged() override;
@@ -61,9 +61,9 @@ protected:
 
 private:
     ListGrid* OwnerGrid() const;
-    void ButtonPress(const QPoint& pos);
-    void ClickButtonPressed();
-    void DoDropDownKeys(int& key, Qt::KeyboardModifiers shift);
+    void PressButton(const QPoint& pos);
+    void ClickButton();
+    void HandleDropDownKeys(int& key, Qt::KeyboardModifiers shift);
     void ListMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void TrackButton(const QPoint& pos);
     void StopTracking();
@@ -74,14 +74,14 @@ private:
     void PaintButton(QPainter& painter, const QRect& r);
     void PaintComboArrow(QPainter& painter, const QRect& r);
 
-    int FButtonWidth = 0;
-    PickListBox* FPickListBox = nullptr;
-    PickListBox* FActiveList = nullptr;
-    InplaceStyle FInplaceStyle = isPlain;
-    bool FListVisible = false;
-    bool FTracking = false;
-    bool FPressed = false;
-    int FDropDownRows = 0;
+    int buttonWidth_ = 0;
+    PickListBox* pickList_ = nullptr;
+    PickListBox* activeList_ = nullptr;
+    InplaceStyle inplaceStyle_ = isPlain;
+    bool listVisible_ = false;
+    bool tracking_ = false;
+    bool pressed_ = false;
+    int dropDownRows_ = 0;
     // The mouse went on from the button into the dropped-down list and now drags its selection.
-    bool FListTracking = false;
+    bool listTracking_ = false;
 };

@@ -23,14 +23,14 @@ class FixedHeightDelegate : public QStyledItemDelegate {
 public:
     explicit FixedHeightDelegate(PickListBox* list)
         : QStyledItemDelegate(list)
-        , FList(list) {}
+        , list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), FList->ItemHeight()};
+        return {QStyledItemDelegate::sizeHint(option, index).width(), list_->ItemHeight()};
     }
 
 private:
-    PickListBox* FList;
+    PickListBox* list_;
 };
 
 } // namespace
@@ -96,7 +96,7 @@ int PickListBox::FindStringExact(const QString& text) const {
 }
 
 void PickListBox::SetTickSource(TickSource source) {
-    FTickSource = std::move(source);
+    tickSource_ = std::move(source);
 }
 
 void PickListBox::keyPressEvent(QKeyEvent* event) {
@@ -107,7 +107,7 @@ void PickListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape)
-        FSearchText.clear();
+        searchText_.clear();
     const QString text = event->text();
     const bool searchChar = text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127 &&
                             !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -115,13 +115,13 @@ void PickListBox::keyPressEvent(QKeyEvent* event) {
         QListWidget::keyPressEvent(event);
         return;
     }
-    const std::int64_t now = FTickSource ? FTickSource() : SteadyMilliseconds();
-    if (now - FSearchTime > SearchPauseMs)
-        FSearchText.clear();
-    FSearchTime = now;
-    if (FSearchText.size() < MaxSearchLength)
-        FSearchText += text;
-    SelectString(FSearchText);
+    const std::int64_t now = tickSource_ ? tickSource_() : SteadyMilliseconds();
+    if (now - searchTime_ > SearchPauseMs)
+        searchText_.clear();
+    searchTime_ = now;
+    if (searchText_.size() < MaxSearchLength)
+        searchText_ += text;
+    SelectString(searchText_);
     event->accept();
 }
 

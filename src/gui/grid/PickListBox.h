@@ -32,7 +32,7 @@ public:
     // Index of the entry equal to `text`, ignoring case, or -1.
     int FindStringExact(const QString& text) const;
 
-    QString SearchText() const { return FSearchText; }
+    QString SearchText() const { return searchText_; }
     // Replaces the clock of the incremental search; an empty function restores the steady clock.
     void SetTickSource(TickSource source);
 
@@ -49,7 +49,7 @@ protected:
 private:
     void ApplyFocusLookToSelection();
 
-    QString FSearchText;
-    std::int64_t FSearchTime = 0;
-    TickSource FTickSource;
+    QString searchText_;
+    std::int64_t searchTime_ = 0;
+    TickSource tickSource_;
 };

@@ -22,6 +22,23 @@ int ClampExtent(int value) {
     return std::clamp(value, 0, MaxExtent);
 }
 
+// Both indices of a move lie in [0, limit).
+void CheckMoveIndices(int fromIndex, int toIndex, int limit) {
+    if (fromIndex < 0 || toIndex < 0 || fromIndex >= limit || toIndex >= limit)
+        IndexOutOfRange();
+}
+
+// Where an index lies after the move of `fromIndex` to `toIndex`.
+int FollowMove(int index, int fromIndex, int toIndex) {
+    if (index == fromIndex)
+        return toIndex;
+    if (fromIndex < toIndex && index > fromIndex && index <= toIndex)
+        return index - 1;
+    if (fromIndex > toIndex && index >= toIndex && index < fromIndex)
+        return index + 1;
+    return index;
+}
+
 } // namespace
 
 // ---- construction ------------------------------------------------------------------------
@@ -61,7 +78,7 @@ void StringGrid::CheckCellIndex(int col, int row) {
 
 void StringGrid::SetCells(int col, int row, const QString& text) {
     CheckCellIndex(col, row);
-    if (!cells_.SetText(col, row, text, colCount_))
+    if (!cells_.SetText(col, row, text, cols_.count))
         return;
     InvalidateCell(col, row);
     GridAccessibility::CellTextChanged(this, col, row);
@@ -70,10 +87,10 @@ void StringGrid::SetCells(int col, int row, const QString& text) {
         InvalidateEditor();
 }
 
-QStringList StringGrid::Rows(int row) const {
+QStringList StringGrid::RowTexts(int row) const {
     QStringList result;
-    result.reserve(colCount_);
-    for (int c = 0; c < colCount_; ++c)
+    result.reserve(cols_.count);
+    for (int c = 0; c < cols_.count; ++c)
         result.append(Cells(c, row));
     return result;
 }
@@ -82,7 +99,7 @@ void StringGrid::ClearRow(int row) {
     if (!cells_.ClearRow(row))
         return;
     InvalidateGrid();
-    if (row < rowCount_)
+    if (row < rows_.count)
         GridAccessibility::RowsChanged(this, row, row);
     if (row == inplaceRow_)
         InvalidateEditor();
@@ -97,67 +114,54 @@ void StringGrid::CheckSize(int cols, int rows) {
 
 void StringGrid::SetRowCount(int value) {
     value = std::max(value, 1);
-    if (value == rowCount_)
+    if (value == rows_.count)
         return;
-    CheckSize(colCount_, value);
-    if (value <= fixedRows_)
-        fixedRows_ = value - 1;
-    const int oldCount = rowCount_;
-    rowCount_ = value;
+    CheckSize(cols_.count, value);
+    const int oldCount = rows_.count;
+    rows_.SetCount(value);
     if (value > oldCount)
         GridAccessibility::RowsInserted(this, oldCount, value - 1);
     else
         GridAccessibility::RowsRemoved(this, value, oldCount - 1);
-    if (!rowHeights_.empty())
-        rowHeights_.resize(static_cast<size_t>(value), defaultRowHeight_);
-    topRow_ = std::clamp(topRow_, fixedRows_, LastFullTopRow());
-    UpdateScrollBars();
-    if (row_ >= rowCount_ || row_ < fixedRows_)
-        MoveCurrent(col_, std::clamp(row_, fixedRows_, rowCount_ - 1), true);
-    InvalidateGrid();
-    UpdateEdit();
+    FollowCountChange(rows_);
 }
 
 void StringGrid::SetColCount(int value) {
     value = std::max(value, 1);
-    if (value == colCount_)
+    if (value == cols_.count)
         return;
-    CheckSize(value, rowCount_);
-    if (value <= fixedCols_)
-        fixedCols_ = value - 1;
-    colCount_ = value;
+    CheckSize(value, rows_.count);
+    cols_.SetCount(value);
     GridAccessibility::TableReset(this);
-    if (!colWidths_.empty())
-        colWidths_.resize(static_cast<size_t>(value), defaultColWidth_);
-    leftCol_ = std::clamp(leftCol_, fixedCols_, LastFullLeftCol());
+    FollowCountChange(cols_);
+}
+
+void StringGrid::FollowCountChange(GridAxis& axis) {
+    axis.FitExtents();
+    axis.first = Layout(axis).ClampFirst(axis.first);
     UpdateScrollBars();
-    if (col_ >= colCount_ || col_ < fixedCols_)
-        MoveCurrent(std::clamp(col_, fixedCols_, colCount_ - 1), row_, true);
+    if (axis.current >= axis.count || axis.current < axis.fixed)
+        MoveCurrent(cols_.current, rows_.current, true);
     InvalidateGrid();
     UpdateEdit();
 }
 
 void StringGrid::SetFixedRows(int value) {
-    if (value < 0 || value >= rowCount_)
-        throw Exception("Fixed row count must be less than row count");
-    fixedRows_ = value;
-    GridAccessibility::TableReset(this);
-    topRow_ = std::clamp(topRow_, fixedRows_, LastFullTopRow());
-    if (row_ < fixedRows_)
-        MoveCurrent(col_, fixedRows_, true);
-    UpdateScrollBars();
-    InvalidateGrid();
-    PlaceEditor();
+    SetFixed(rows_, value, "Fixed row count must be less than row count");
 }
 
 void StringGrid::SetFixedCols(int value) {
-    if (value < 0 || value >= colCount_)
-        throw Exception("Fixed column count must be less than column count");
-    fixedCols_ = value;
+    SetFixed(cols_, value, "Fixed column count must be less than column count");
+}
+
+void StringGrid::SetFixed(GridAxis& axis, int value, const char* tooMany) {
+    if (value < 0 || value >= axis.count)
+        throw Exception(tooMany);
+    axis.fixed = value;
     GridAccessibility::TableReset(this);
-    leftCol_ = std::clamp(leftCol_, fixedCols_, LastFullLeftCol());
-    if (col_ < fixedCols_)
-        MoveCurrent(fixedCols_, row_, true);
+    axis.first = Layout(axis).ClampFirst(axis.first);
+    if (axis.current < axis.fixed)
+        MoveCurrent(cols_.current, rows_.current, true);
     UpdateScrollBars();
     InvalidateGrid();
     PlaceEditor();
@@ -166,25 +170,25 @@ void StringGrid::SetFixedCols(int value) {
 // ---- current cell ------------------------------------------------------------------------
 
 void StringGrid::SetCol(int col) {
-    if (col != col_)
-        FocusCell(col, row_);
+    if (col != cols_.current)
+        FocusCell(col, rows_.current);
 }
 
 void StringGrid::SetRow(int row) {
-    if (row != row_)
-        FocusCell(col_, row);
+    if (row != rows_.current)
+        FocusCell(cols_.current, row);
 }
 
 void StringGrid::FocusCell(int col, int row) {
-    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
+    if (col < 0 || row < 0 || col >= cols_.count || row >= rows_.count)
         IndexOutOfRange();
-    MoveCurrent(std::max(col, fixedCols_), std::max(row, fixedRows_), true);
+    MoveCurrent(std::max(col, cols_.fixed), std::max(row, rows_.fixed), true);
 }
 
 void StringGrid::MoveCurrent(int col, int row, bool scrollIntoView) {
-    col = std::clamp(col, fixedCols_, colCount_ - 1);
-    row = std::clamp(row, fixedRows_, rowCount_ - 1);
-    if (col != col_ || row != row_) {
+    col = std::clamp(col, cols_.fixed, cols_.count - 1);
+    row = std::clamp(row, rows_.fixed, rows_.count - 1);
+    if (col != cols_.current || row != rows_.current) {
         if (OnSelectCell) {
             bool canSelect = true;
             OnSelectCell(this, col, row, canSelect);
@@ -192,16 +196,16 @@ void StringGrid::MoveCurrent(int col, int row, bool scrollIntoView) {
                 return;
         }
         CommitEditor();
-        InvalidateCell(col_, row_);
-        col_ = col;
-        row_ = row;
-        InvalidateCell(col_, row_);
+        InvalidateCell(cols_.current, rows_.current);
+        cols_.current = col;
+        rows_.current = row;
+        InvalidateCell(cols_.current, rows_.current);
         if (options_ & goRowSelect)
             InvalidateGrid();
         GridAccessibility::CurrentCellMoved(this);
     }
     if (scrollIntoView)
-        ScrollIntoView(col_, row_);
+        ScrollIntoView(cols_.current, rows_.current);
     UpdateEdit();
 }
 
@@ -220,52 +224,42 @@ void StringGrid::SetOptions(GridOptions options) {
 }
 
 void StringGrid::SetDefaultRowHeight(int value) {
-    defaultRowHeight_ = ClampExtent(value);
-    rowHeights_.clear();
-    topRow_ = std::clamp(topRow_, fixedRows_, LastFullTopRow());
-    UpdateScrollBars();
-    InvalidateGrid();
-    PlaceEditor();
+    SetDefaultExtent(rows_, value);
 }
 
 void StringGrid::SetDefaultColWidth(int value) {
-    defaultColWidth_ = ClampExtent(value);
-    colWidths_.clear();
-    leftCol_ = std::clamp(leftCol_, fixedCols_, LastFullLeftCol());
+    SetDefaultExtent(cols_, value);
+}
+
+void StringGrid::SetDefaultExtent(GridAxis& axis, int value) {
+    axis.defaultExtent = ClampExtent(value);
+    axis.extents.clear();
+    axis.first = Layout(axis).ClampFirst(axis.first);
     UpdateScrollBars();
     InvalidateGrid();
     PlaceEditor();
 }
 
 int StringGrid::RowHeights(int row) const {
-    if (row >= 0 && static_cast<size_t>(row) < rowHeights_.size())
-        return rowHeights_[static_cast<size_t>(row)];
-    return defaultRowHeight_;
+    return rows_.Extent(row);
 }
 
 void StringGrid::SetRowHeights(int row, int height) {
-    if (row < 0 || row >= rowCount_)
-        IndexOutOfRange();
-    if (rowHeights_.empty())
-        rowHeights_.assign(static_cast<size_t>(rowCount_), defaultRowHeight_);
-    rowHeights_[static_cast<size_t>(row)] = ClampExtent(height);
-    UpdateScrollBars();
-    InvalidateGrid();
-    PlaceEditor();
+    SetExtent(rows_, row, height);
 }
 
 int StringGrid::ColWidths(int col) const {
-    if (col >= 0 && static_cast<size_t>(col) < colWidths_.size())
-        return colWidths_[static_cast<size_t>(col)];
-    return defaultColWidth_;
+    return cols_.Extent(col);
 }
 
 void StringGrid::SetColWidths(int col, int width) {
-    if (col < 0 || col >= colCount_)
+    SetExtent(cols_, col, width);
+}
+
+void StringGrid::SetExtent(GridAxis& axis, int index, int extent) {
+    if (index < 0 || index >= axis.count)
         IndexOutOfRange();
-    if (colWidths_.empty())
-        colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
-    colWidths_[static_cast<size_t>(col)] = ClampExtent(width);
+    axis.SetExtent(index, ClampExtent(extent));
     UpdateScrollBars();
     InvalidateGrid();
     PlaceEditor();
@@ -291,11 +285,10 @@ void StringGrid::SetFixedColor(const QColor& color) {
 // ---- moving rows and columns -------------------------------------------------------------
 
 void StringGrid::RowMoved(int fromIndex, int toIndex) {
-    if (fromIndex < 0 || toIndex < 0 || fromIndex >= MaxRowCount || toIndex >= MaxRowCount)
-        IndexOutOfRange();
+    CheckMoveIndices(fromIndex, toIndex, MaxRowCount);
     cells_.MoveRow(fromIndex, toIndex);
     GridAccessibility::RowsChanged(this, std::min(fromIndex, toIndex),
-                                   std::min(std::max(fromIndex, toIndex), rowCount_ - 1));
+                                   std::min(std::max(fromIndex, toIndex), rows_.count - 1));
     if (OnRowMoved)
         OnRowMoved(this, fromIndex, toIndex);
     InvalidateGrid();
@@ -303,8 +296,7 @@ void StringGrid::RowMoved(int fromIndex, int toIndex) {
 }
 
 void StringGrid::ColumnMoved(int fromIndex, int toIndex) {
-    if (fromIndex < 0 || toIndex < 0 || fromIndex >= MaxColCount || toIndex >= MaxColCount)
-        IndexOutOfRange();
+    CheckMoveIndices(fromIndex, toIndex, MaxColCount);
     cells_.MoveColumn(fromIndex, toIndex);
     GridAccessibility::TableReset(this);
     if (OnColumnMoved)
@@ -313,61 +305,36 @@ void StringGrid::ColumnMoved(int fromIndex, int toIndex) {
     InvalidateEditor();
 }
 
-namespace {
-void MoveExtent(std::vector<int>& extents, int count, int fallback, int fromIndex, int toIndex) {
-    if (extents.empty())
-        return;
-    extents.resize(static_cast<size_t>(count), fallback);
-    const auto from = extents.begin() + fromIndex;
-    const auto to = extents.begin() + toIndex;
-    if (fromIndex < toIndex)
-        std::rotate(from, from + 1, to + 1);
-    else if (fromIndex > toIndex)
-        std::rotate(to, from, from + 1);
-}
-
-int FollowMove(int index, int fromIndex, int toIndex) {
-    if (index == fromIndex)
-        return toIndex;
-    if (fromIndex < toIndex && index > fromIndex && index <= toIndex)
-        return index - 1;
-    if (fromIndex > toIndex && index >= toIndex && index < fromIndex)
-        return index + 1;
-    return index;
-}
-} // namespace
-
 void StringGrid::MoveRow(int fromIndex, int toIndex) {
-    if (fromIndex < 0 || toIndex < 0 || fromIndex >= rowCount_ || toIndex >= rowCount_)
-        IndexOutOfRange();
-    CommitEditor();
-    MoveExtent(rowHeights_, rowCount_, defaultRowHeight_, fromIndex, toIndex);
-    row_ = std::clamp(FollowMove(row_, fromIndex, toIndex), fixedRows_, rowCount_ - 1);
+    MoveExtentAndCurrent(rows_, fromIndex, toIndex);
     RowMoved(fromIndex, toIndex);
     UpdateScrollBars();
 }
 
 void StringGrid::MoveColumn(int fromIndex, int toIndex) {
-    if (fromIndex < 0 || toIndex < 0 || fromIndex >= colCount_ || toIndex >= colCount_)
-        IndexOutOfRange();
-    CommitEditor();
-    MoveExtent(colWidths_, colCount_, defaultColWidth_, fromIndex, toIndex);
-    col_ = std::clamp(FollowMove(col_, fromIndex, toIndex), fixedCols_, colCount_ - 1);
+    MoveExtentAndCurrent(cols_, fromIndex, toIndex);
     ColumnMoved(fromIndex, toIndex);
     UpdateScrollBars();
+}
+
+void StringGrid::MoveExtentAndCurrent(GridAxis& axis, int fromIndex, int toIndex) {
+    CheckMoveIndices(fromIndex, toIndex, axis.count);
+    CommitEditor();
+    axis.MoveExtent(fromIndex, toIndex);
+    axis.current = std::clamp(FollowMove(axis.current, fromIndex, toIndex), axis.fixed, axis.count - 1);
 }
 
 void StringGrid::DeleteRowsAtOnce(const std::vector<int>& rows) {
     if (rows.empty())
         return;
-    const int count = rowCount_;
+    const int count = rows_.count;
     const int removed = static_cast<int>(rows.size());
-    if (rows.front() < fixedRows_ || rows.back() >= count || removed >= count - fixedRows_)
+    if (rows.front() < rows_.fixed || rows.back() >= count || removed >= count - rows_.fixed)
         IndexOutOfRange();
     HideEditor();
     cells_.DeleteRows(rows, count);
     SetRowCount(count - removed);
-    GridAccessibility::RowsChanged(this, rows.front(), rowCount_ - 1);
+    GridAccessibility::RowsChanged(this, rows.front(), rows_.count - 1);
     InvalidateGrid();
     UpdateEdit();
 }
@@ -376,7 +343,7 @@ void StringGrid::DeleteRowsAtOnce(const std::vector<int>& rows) {
 
 void StringGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    InvalidateCell(col_, row_);
+    InvalidateCell(cols_.current, rows_.current);
     UpdateEdit();
     if (EditorVisible())
         editor_->setFocus(event->reason());
@@ -384,7 +351,7 @@ void StringGrid::focusInEvent(QFocusEvent* event) {
 
 void StringGrid::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
-    InvalidateCell(col_, row_);
+    InvalidateCell(cols_.current, rows_.current);
 }
 
 bool StringGrid::FocusNeighbour(bool next) {

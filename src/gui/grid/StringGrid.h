@@ -7,6 +7,7 @@
 // RowCount or ColCount cut off are kept until they are overwritten or cleared.
 #pragma once
 
+#include "gui/grid/GridAxis.h"
 #include "gui/grid/GridCells.h"
 
 #include <QAbstractScrollArea>
@@ -20,6 +21,7 @@
 #include <vector>
 
 class QPainter;
+class QScrollBar;
 class InplaceEdit;
 
 enum GridOption : quint32 {
@@ -102,22 +104,22 @@ public:
     QString Cells(int col, int row) const;
     void SetCells(int col, int row, const QString& text);
     // The texts of a row, ColCount entries.
-    QStringList Rows(int row) const;
+    QStringList RowTexts(int row) const;
     // Empties every stored text of the row (also beyond ColCount).
     void ClearRow(int row);
 
-    int RowCount() const { return rowCount_; }
+    int RowCount() const { return rows_.count; }
     void SetRowCount(int value);
-    int ColCount() const { return colCount_; }
+    int ColCount() const { return cols_.count; }
     void SetColCount(int value);
-    int FixedRows() const { return fixedRows_; }
+    int FixedRows() const { return rows_.fixed; }
     void SetFixedRows(int value);
-    int FixedCols() const { return fixedCols_; }
+    int FixedCols() const { return cols_.fixed; }
     void SetFixedCols(int value);
 
     // The current cell. Setting it commits the editor and moves it along.
-    int Col() const { return col_; }
-    int Row() const { return row_; }
+    int Col() const { return cols_.current; }
+    int Row() const { return rows_.current; }
     void SetCol(int col);
     void SetRow(int row);
     void FocusCell(int col, int row);
@@ -125,10 +127,10 @@ public:
     GridOptions Options() const { return options_; }
     void SetOptions(GridOptions options);
 
-    int DefaultRowHeight() const { return defaultRowHeight_; }
+    int DefaultRowHeight() const { return rows_.defaultExtent; }
     // Resets every row to the new default, as a row-height change of the whole grid.
     void SetDefaultRowHeight(int value);
-    int DefaultColWidth() const { return defaultColWidth_; }
+    int DefaultColWidth() const { return cols_.defaultExtent; }
     void SetDefaultColWidth(int value);
     int RowHeights(int row) const;
     void SetRowHeights(int row, int height);
@@ -138,9 +140,9 @@ public:
     void SetGridLineWidth(int value);
 
     // First non-fixed row / column on screen.
-    int TopRow() const { return topRow_; }
+    int TopRow() const { return rows_.first; }
     void SetTopRow(int row);
-    int LeftCol() const { return leftCol_; }
+    int LeftCol() const { return cols_.first; }
     void SetLeftCol(int col);
     int VisibleRowCount() const;
     int VisibleColCount() const;
@@ -258,26 +260,24 @@ private:
     void HideEditorWidget();
     void PlaceEditor();
     void EditorFocusLost();
-    int LastFullTopRow() const;
-    int LastFullLeftCol() const;
-    int FixedHeight() const;
-    int FixedWidth() const;
+    // The axis as it lies on the viewport now (rows down its height, columns across its width).
+    AxisLayout Layout(const GridAxis& axis) const;
+    void SetFirst(GridAxis& axis, int first);
+    void FitScrollBar(QScrollBar* bar, const GridAxis& axis);
+    void SetDefaultExtent(GridAxis& axis, int value);
+    void SetExtent(GridAxis& axis, int index, int extent);
+    // After a change of count or of fixed rows / columns: scrolling, the current cell and the
+    // editor follow.
+    void FollowCountChange(GridAxis& axis);
+    void SetFixed(GridAxis& axis, int value, const char* tooMany);
+    // A move by the user before RowMoved / ColumnMoved: the extent and the current cell go along.
+    void MoveExtentAndCurrent(GridAxis& axis, int fromIndex, int toIndex);
     bool HitSizingLine(const QPoint& pos, Drag& kind, int& index) const;
     void DrawGridLines(QPainter& painter, const QRect& cell, bool fixed);
 
     GridCells cells_;
-    std::vector<int> rowHeights_;
-    std::vector<int> colWidths_;
-    int rowCount_ = 5;
-    int colCount_ = 5;
-    int fixedRows_ = 1;
-    int fixedCols_ = 1;
-    int col_ = 1;
-    int row_ = 1;
-    int topRow_ = 1;
-    int leftCol_ = 1;
-    int defaultRowHeight_ = 24;
-    int defaultColWidth_ = 64;
+    GridAxis rows_{.count = 5, .fixed = 1, .first = 1, .current = 1, .defaultExtent = 24, .extents = {}};
+    GridAxis cols_{.count = 5, .fixed = 1, .first = 1, .current = 1, .defaultExtent = 64, .extents = {}};
     int gridLineWidth_ = 1;
     GridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     bool defaultDrawing_ = true;

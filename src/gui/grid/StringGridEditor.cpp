@@ -119,9 +119,9 @@ void StringGrid::UpdateEdit() {
     // editor itself is created at once, so that it keeps its place in the focus chain.)
     if (!isVisible())
         return;
-    if (col_ != inplaceCol_ || row_ != inplaceRow_) {
-        inplaceCol_ = col_;
-        inplaceRow_ = row_;
+    if (cols_.current != inplaceCol_ || rows_.current != inplaceRow_) {
+        inplaceCol_ = cols_.current;
+        inplaceRow_ = rows_.current;
         editor_->UpdateContents();
         editor_->selectAll();
     }

@@ -8,100 +8,25 @@
 #include <algorithm>
 
 // ---- geometry ----------------------------------------------------------------------------
-// Positions are summed over the rows and columns on screen only, never over the whole grid.
 
-int StringGrid::FixedHeight() const {
-    const int limit = viewport()->height();
-    int y = 0;
-    for (int r = 0; r < fixedRows_ && y <= limit; ++r)
-        y += RowHeights(r) + gridLineWidth_;
-    return y;
-}
-
-int StringGrid::FixedWidth() const {
-    const int limit = viewport()->width();
-    int x = 0;
-    for (int c = 0; c < fixedCols_ && x <= limit; ++c)
-        x += ColWidths(c) + gridLineWidth_;
-    return x;
-}
-
-int StringGrid::LastFullTopRow() const {
-    const int room = viewport()->height() - FixedHeight();
-    int top = rowCount_ - 1;
-    int used = RowHeights(top) + gridLineWidth_;
-    while (top - 1 >= fixedRows_ && used + RowHeights(top - 1) + gridLineWidth_ <= room) {
-        --top;
-        used += RowHeights(top) + gridLineWidth_;
-    }
-    return std::max(top, fixedRows_);
-}
-
-int StringGrid::LastFullLeftCol() const {
-    const int room = viewport()->width() - FixedWidth();
-    int left = colCount_ - 1;
-    int used = ColWidths(left) + gridLineWidth_;
-    while (left - 1 >= fixedCols_ && used + ColWidths(left - 1) + gridLineWidth_ <= room) {
-        --left;
-        used += ColWidths(left) + gridLineWidth_;
-    }
-    return std::max(left, fixedCols_);
+AxisLayout StringGrid::Layout(const GridAxis& axis) const {
+    return {axis, gridLineWidth_, &axis == &rows_ ? viewport()->height() : viewport()->width()};
 }
 
 int StringGrid::VisibleRowCount() const {
-    const int room = viewport()->height() - FixedHeight();
-    int count = 0;
-    int used = 0;
-    for (int r = topRow_; r < rowCount_; ++r) {
-        used += RowHeights(r) + gridLineWidth_;
-        if (used > room)
-            break;
-        ++count;
-    }
-    return count;
+    return Layout(rows_).VisibleCount();
 }
 
 int StringGrid::VisibleColCount() const {
-    const int room = viewport()->width() - FixedWidth();
-    int count = 0;
-    int used = 0;
-    for (int c = leftCol_; c < colCount_; ++c) {
-        used += ColWidths(c) + gridLineWidth_;
-        if (used > room)
-            break;
-        ++count;
-    }
-    return count;
+    return Layout(cols_).VisibleCount();
 }
 
 QRect StringGrid::CellRect(int col, int row) const {
-    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_)
+    if (col < 0 || row < 0 || col >= cols_.count || row >= rows_.count)
         return {};
-    const int width = viewport()->width();
-    const int height = viewport()->height();
-    int x = 0;
-    if (col < fixedCols_) {
-        for (int c = 0; c < col && x < width; ++c)
-            x += ColWidths(c) + gridLineWidth_;
-    } else {
-        if (col < leftCol_)
-            return {};
-        x = FixedWidth();
-        for (int c = leftCol_; c < col && x < width; ++c)
-            x += ColWidths(c) + gridLineWidth_;
-    }
-    int y = 0;
-    if (row < fixedRows_) {
-        for (int r = 0; r < row && y < height; ++r)
-            y += RowHeights(r) + gridLineWidth_;
-    } else {
-        if (row < topRow_)
-            return {};
-        y = FixedHeight();
-        for (int r = topRow_; r < row && y < height; ++r)
-            y += RowHeights(r) + gridLineWidth_;
-    }
-    if (x >= width || y >= height)
+    const int x = Layout(cols_).Start(col);
+    const int y = Layout(rows_).Start(row);
+    if (x < 0 || y < 0)
         return {};
     return QRect(x, y, ColWidths(col), RowHeights(row));
 }
@@ -110,115 +35,62 @@ bool StringGrid::MouseToCell(const QPoint& pos, int& col, int& row) const {
     col = row = -1;
     if (pos.x() < 0 || pos.y() < 0)
         return false;
-    const int fixedWidth = FixedWidth();
-    int x = 0;
-    for (int c = 0; c < fixedCols_ && x <= pos.x(); ++c) {
-        x += ColWidths(c) + gridLineWidth_;
-        if (pos.x() < x)
-            col = c;
-    }
-    x = fixedWidth;
-    for (int c = leftCol_; col < 0 && c < colCount_ && x <= pos.x(); ++c) {
-        x += ColWidths(c) + gridLineWidth_;
-        if (pos.x() < x)
-            col = c;
-    }
-    const int fixedHeight = FixedHeight();
-    int y = 0;
-    for (int r = 0; r < fixedRows_ && y <= pos.y(); ++r) {
-        y += RowHeights(r) + gridLineWidth_;
-        if (pos.y() < y)
-            row = r;
-    }
-    y = fixedHeight;
-    for (int r = topRow_; row < 0 && r < rowCount_ && y <= pos.y(); ++r) {
-        y += RowHeights(r) + gridLineWidth_;
-        if (pos.y() < y)
-            row = r;
-    }
+    col = Layout(cols_).IndexAt(pos.x());
+    row = Layout(rows_).IndexAt(pos.y());
     return col >= 0 && row >= 0;
 }
 
 // ---- scrolling ---------------------------------------------------------------------------
 
 void StringGrid::UpdateScrollBars() {
-    QScrollBar* vertical = verticalScrollBar();
-    const QSignalBlocker blockVertical(vertical);
-    vertical->setRange(fixedRows_, LastFullTopRow());
-    vertical->setPageStep(std::max(1, VisibleRowCount()));
-    vertical->setValue(topRow_);
-    QScrollBar* horizontal = horizontalScrollBar();
-    const QSignalBlocker blockHorizontal(horizontal);
-    horizontal->setRange(fixedCols_, LastFullLeftCol());
-    horizontal->setPageStep(std::max(1, VisibleColCount()));
-    horizontal->setValue(leftCol_);
+    const QSignalBlocker blockVertical(verticalScrollBar());
+    FitScrollBar(verticalScrollBar(), rows_);
+    const QSignalBlocker blockHorizontal(horizontalScrollBar());
+    FitScrollBar(horizontalScrollBar(), cols_);
+}
+
+void StringGrid::FitScrollBar(QScrollBar* bar, const GridAxis& axis) {
+    bar->setRange(axis.fixed, Layout(axis).LastFullFirst());
+    bar->setPageStep(std::max(1, Layout(axis).VisibleCount()));
+    bar->setValue(axis.first);
 }
 
 void StringGrid::SetTopRow(int row) {
-    row = std::clamp(row, fixedRows_, LastFullTopRow());
-    if (row == topRow_)
-        return;
-    topRow_ = row;
-    UpdateScrollBars();
-    InvalidateGrid();
-    PlaceEditor();
+    SetFirst(rows_, row);
 }
 
 void StringGrid::SetLeftCol(int col) {
-    col = std::clamp(col, fixedCols_, LastFullLeftCol());
-    if (col == leftCol_)
+    SetFirst(cols_, col);
+}
+
+void StringGrid::SetFirst(GridAxis& axis, int first) {
+    first = Layout(axis).ClampFirst(first);
+    if (first == axis.first)
         return;
-    leftCol_ = col;
+    axis.first = first;
     UpdateScrollBars();
     InvalidateGrid();
     PlaceEditor();
 }
 
 void StringGrid::scrollContentsBy(int, int) {
-    topRow_ = std::clamp(verticalScrollBar()->value(), fixedRows_, LastFullTopRow());
-    leftCol_ = std::clamp(horizontalScrollBar()->value(), fixedCols_, LastFullLeftCol());
+    rows_.first = Layout(rows_).ClampFirst(verticalScrollBar()->value());
+    cols_.first = Layout(cols_).ClampFirst(horizontalScrollBar()->value());
     InvalidateGrid();
     PlaceEditor();
 }
 
 void StringGrid::ScrollIntoView(int col, int row) {
-    if (row >= fixedRows_) {
-        if (row < topRow_) {
-            SetTopRow(row);
-        } else {
-            // The highest top row that still shows `row` whole.
-            const int room = viewport()->height() - FixedHeight();
-            int top = row;
-            int used = RowHeights(row) + gridLineWidth_;
-            while (top - 1 >= topRow_ && used + RowHeights(top - 1) + gridLineWidth_ <= room) {
-                --top;
-                used += RowHeights(top) + gridLineWidth_;
-            }
-            if (top > topRow_)
-                SetTopRow(top);
-        }
-    }
-    if (col >= fixedCols_) {
-        if (col < leftCol_) {
-            SetLeftCol(col);
-        } else {
-            const int room = viewport()->width() - FixedWidth();
-            int left = col;
-            int used = ColWidths(col) + gridLineWidth_;
-            while (left - 1 >= leftCol_ && used + ColWidths(left - 1) + gridLineWidth_ <= room) {
-                --left;
-                used += ColWidths(left) + gridLineWidth_;
-            }
-            if (left > leftCol_)
-                SetLeftCol(left);
-        }
-    }
+    if (const int top = Layout(rows_).FirstShowing(row); top != rows_.first)
+        SetTopRow(top);
+    if (const int left = Layout(cols_).FirstShowing(col); left != cols_.first)
+        SetLeftCol(left);
 }
 
 void StringGrid::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    topRow_ = std::clamp(topRow_, fixedRows_, LastFullTopRow());
-    leftCol_ = std::clamp(leftCol_, fixedCols_, LastFullLeftCol());
+    rows_.first = Layout(rows_).ClampFirst(rows_.first);
+    cols_.first = Layout(cols_).ClampFirst(cols_.first);
     UpdateScrollBars();
     PlaceEditor();
 }

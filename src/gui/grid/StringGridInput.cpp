@@ -20,8 +20,8 @@ constexpr int SizingMargin = 3;
 
 void StringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     const bool ctrl = shift & Qt::ControlModifier;
-    int col = col_;
-    int row = row_;
+    int col = cols_.current;
+    int row = rows_.current;
     switch (key) {
     case Qt::Key_Up:
         --row;
@@ -42,29 +42,29 @@ void StringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
         row += std::max(1, VisibleRowCount());
         break;
     case Qt::Key_Home:
-        col = fixedCols_;
+        col = cols_.fixed;
         if (ctrl)
-            row = fixedRows_;
+            row = rows_.fixed;
         break;
     case Qt::Key_End:
-        col = colCount_ - 1;
+        col = cols_.count - 1;
         if (ctrl)
-            row = rowCount_ - 1;
+            row = rows_.count - 1;
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         if (!(options_ & goTabs) || (shift & Qt::AltModifier))
             return;
         if (key == Qt::Key_Backtab || (shift & Qt::ShiftModifier)) {
-            if (--col < fixedCols_) {
-                col = colCount_ - 1;
-                if (--row < fixedRows_)
-                    row = rowCount_ - 1;
+            if (--col < cols_.fixed) {
+                col = cols_.count - 1;
+                if (--row < rows_.fixed)
+                    row = rows_.count - 1;
             }
-        } else if (++col >= colCount_) {
-            col = fixedCols_;
-            if (++row >= rowCount_)
-                row = fixedRows_;
+        } else if (++col >= cols_.count) {
+            col = cols_.fixed;
+            if (++row >= rows_.count)
+                row = rows_.fixed;
         }
         break;
     case Qt::Key_F2:
@@ -142,45 +142,20 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
 // ---- mouse -------------------------------------------------------------------------------
 
 bool StringGrid::HitSizingLine(const QPoint& pos, Drag& kind, int& index) const {
-    if ((options_ & goColSizing) && pos.y() < FixedHeight()) {
-        int x = 0;
-        auto test = [&](int c) {
-            x += ColWidths(c);
-            if (std::abs(pos.x() - x) <= SizingMargin) {
-                kind = Drag::ColSize;
-                index = c;
-                return true;
-            }
-            x += gridLineWidth_;
-            return false;
-        };
-        for (int c = 0; c < fixedCols_ && x <= pos.x() + SizingMargin; ++c)
-            if (test(c))
-                return true;
-        x = FixedWidth();
-        for (int c = leftCol_; c < colCount_ && x <= pos.x() + SizingMargin; ++c)
-            if (test(c))
-                return true;
+    // Columns are sized in the fixed rows, rows in the fixed columns.
+    if ((options_ & goColSizing) && pos.y() < Layout(rows_).FixedLength()) {
+        if (const int col = Layout(cols_).EdgeAt(pos.x(), SizingMargin); col >= 0) {
+            kind = Drag::ColSize;
+            index = col;
+            return true;
+        }
     }
-    if ((options_ & goRowSizing) && pos.x() < FixedWidth()) {
-        int y = 0;
-        auto test = [&](int r) {
-            y += RowHeights(r);
-            if (std::abs(pos.y() - y) <= SizingMargin) {
-                kind = Drag::RowSize;
-                index = r;
-                return true;
-            }
-            y += gridLineWidth_;
-            return false;
-        };
-        for (int r = 0; r < fixedRows_ && y <= pos.y() + SizingMargin; ++r)
-            if (test(r))
-                return true;
-        y = FixedHeight();
-        for (int r = topRow_; r < rowCount_ && y <= pos.y() + SizingMargin; ++r)
-            if (test(r))
-                return true;
+    if ((options_ & goRowSizing) && pos.x() < Layout(cols_).FixedLength()) {
+        if (const int row = Layout(rows_).EdgeAt(pos.y(), SizingMargin); row >= 0) {
+            kind = Drag::RowSize;
+            index = row;
+            return true;
+        }
     }
     return false;
 }
@@ -206,19 +181,19 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
     int row = -1;
     if (!MouseToCell(pos, col, row))
         return;
-    if (row < fixedRows_ && col >= fixedCols_ && (options_ & goColMoving)) {
+    if (row < rows_.fixed && col >= cols_.fixed && (options_ & goColMoving)) {
         drag_ = Drag::ColMove;
         dragIndex_ = dragTarget_ = col;
         return;
     }
-    if (col < fixedCols_ && row >= fixedRows_ && (options_ & goRowMoving)) {
+    if (col < cols_.fixed && row >= rows_.fixed && (options_ & goRowMoving)) {
         drag_ = Drag::RowMove;
         dragIndex_ = dragTarget_ = row;
         return;
     }
-    if (row < fixedRows_ || col < fixedCols_)
+    if (row < rows_.fixed || col < cols_.fixed)
         return;
-    const bool wasCurrent = col == col_ && row == row_;
+    const bool wasCurrent = col == cols_.current && row == rows_.current;
     MoveCurrent(col, row, true);
     drag_ = Drag::Select;
     if (wasCurrent && (options_ & goEditing))
@@ -239,16 +214,16 @@ void StringGrid::mouseMoveEvent(QMouseEvent* event) {
         int col = -1;
         int row = -1;
         MouseToCell(pos, col, row);
-        if (drag_ == Drag::ColMove && col >= fixedCols_)
+        if (drag_ == Drag::ColMove && col >= cols_.fixed)
             dragTarget_ = col;
-        if (drag_ == Drag::RowMove && row >= fixedRows_)
+        if (drag_ == Drag::RowMove && row >= rows_.fixed)
             dragTarget_ = row;
         return;
     }
     case Drag::Select: {
         int col = -1;
         int row = -1;
-        if (MouseToCell(pos, col, row) && col >= fixedCols_ && row >= fixedRows_)
+        if (MouseToCell(pos, col, row) && col >= cols_.fixed && row >= rows_.fixed)
             MoveCurrent(col, row, true);
         return;
     }
@@ -277,7 +252,7 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     int col = -1;
     int row = -1;
-    if (event->button() == Qt::LeftButton && MouseToCell(event->position().toPoint(), col, row) && col >= fixedCols_ &&
-        row >= fixedRows_ && (options_ & goEditing))
+    if (event->button() == Qt::LeftButton && MouseToCell(event->position().toPoint(), col, row) && col >= cols_.fixed &&
+        row >= rows_.fixed && (options_ & goEditing))
         ShowEditor();
 }

@@ -76,45 +76,29 @@ void StringGrid::Paint() {
     QPainter& painter = *canvas_.painter_;
     const QColor background = palette().color(QPalette::Base);
     painter.fillRect(viewport()->rect(), background);
-    const int width = viewport()->width();
-    const int height = viewport()->height();
     const bool active = hasFocus() || (editor_ && editor_->hasFocus());
     const bool editorShown = EditorVisible();
 
     // Rows on screen: the fixed ones, then from TopRow on; columns likewise.
     std::vector<int> rows;
     std::vector<int> rowTops;
-    int y = 0;
-    for (int r = 0; r < fixedRows_ && y < height; ++r) {
-        rows.push_back(r);
-        rowTops.push_back(y);
-        y += RowHeights(r) + gridLineWidth_;
-    }
-    for (int r = topRow_; r < rowCount_ && y < height; ++r) {
-        rows.push_back(r);
-        rowTops.push_back(y);
-        y += RowHeights(r) + gridLineWidth_;
-    }
+    Layout(rows_).ForEachOnScreen([&](int row, int top) {
+        rows.push_back(row);
+        rowTops.push_back(top);
+    });
     std::vector<int> cols;
     std::vector<int> colLefts;
-    int x = 0;
-    for (int c = 0; c < fixedCols_ && x < width; ++c) {
-        cols.push_back(c);
-        colLefts.push_back(x);
-        x += ColWidths(c) + gridLineWidth_;
-    }
-    for (int c = leftCol_; c < colCount_ && x < width; ++c) {
-        cols.push_back(c);
-        colLefts.push_back(x);
-        x += ColWidths(c) + gridLineWidth_;
-    }
+    Layout(cols_).ForEachOnScreen([&](int col, int left) {
+        cols.push_back(col);
+        colLefts.push_back(left);
+    });
 
     for (size_t ri = 0; ri < rows.size(); ++ri) {
         const int r = rows[ri];
         for (size_t ci = 0; ci < cols.size(); ++ci) {
             const int c = cols[ci];
             const QRect rect(colLefts[ci], rowTops[ri], ColWidths(c), RowHeights(r));
-            const bool fixed = r < fixedRows_ || c < fixedCols_;
+            const bool fixed = r < rows_.fixed || c < cols_.fixed;
             DrawGridLines(painter, rect, fixed);
             if (rect.width() <= 0 || rect.height() <= 0)
                 continue;
@@ -124,10 +108,10 @@ void StringGrid::Paint() {
             if (fixed) {
                 state |= gdFixed;
             } else {
-                const bool current = (r == row_) && (c == col_ || (options_ & goRowSelect));
+                const bool current = (r == rows_.current) && (c == cols_.current || (options_ & goRowSelect));
                 if (current)
                     state |= gdSelected;
-                if (r == row_ && c == col_ && active)
+                if (r == rows_.current && c == cols_.current && active)
                     state |= gdFocused;
             }
             canvas_.Font = CellFont(font(), palette().color(QPalette::Text));
