@@ -45,24 +45,18 @@ class TestAutoStart : public QObject {
 
 private slots:
     void execArgument_data() {
+        // clang-format off
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("plain") << "/opt/r/Ruduroz"
-                               << "\"/opt/r/Ruduroz\"";
-        QTest::addRow("blank") << "/a b/R"
-                               << "\"/a b/R\"";
-        QTest::addRow("double quote") << "/a\"b"
-                                      << "\"/a\\\"b\"";
-        QTest::addRow("backtick") << "/a`b"
-                                  << "\"/a\\`b\"";
-        QTest::addRow("dollar") << "/a$b"
-                                << "\"/a\\$b\"";
-        QTest::addRow("backslash") << "/a\\b"
-                                   << "\"/a\\\\b\"";
-        QTest::addRow("percent") << "/a%u"
-                                 << "\"/a%%u\"";
-        QTest::addRow("single quote stays") << "/a'b"
-                                            << "\"/a'b\"";
+        QTest::addRow("plain") << "/opt/r/Ruduroz" << "\"/opt/r/Ruduroz\"";
+        QTest::addRow("blank") << "/a b/R" << "\"/a b/R\"";
+        QTest::addRow("double quote") << "/a\"b" << "\"/a\\\"b\"";
+        QTest::addRow("backtick") << "/a`b" << "\"/a\\`b\"";
+        QTest::addRow("dollar") << "/a$b" << "\"/a\\$b\"";
+        QTest::addRow("backslash") << "/a\\b" << "\"/a\\\\b\"";
+        QTest::addRow("percent") << "/a%u" << "\"/a%%u\"";
+        QTest::addRow("single quote stays") << "/a'b" << "\"/a'b\"";
+        // clang-format on
     }
     void execArgument() {
         QFETCH(QString, argument);
@@ -88,10 +82,11 @@ private slots:
     }
 
     void entryText_refusesWhatAnEntryCannotHold_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("path");
-        QTest::addRow("not UTF-8") << QByteArray("/opt/R\xfc"
-                                                 "duroz");
+        QTest::addRow("not UTF-8") << QByteArray("/opt/R\xfc" "duroz");
         QTest::addRow("control character") << QByteArray("/opt/R\x01");
+        // clang-format on
     }
     void entryText_refusesWhatAnEntryCannotHold() {
         QFETCH(QByteArray, path);
@@ -204,29 +199,18 @@ private slots:
     // The installed program is started through the command that the install puts on PATH, which
     // outlasts updates; anything else through its own path.
     void lastingProgramPath_data() {
+        // clang-format off
         QTest::addColumn<QString>("program"); // below a scratch folder, as all paths here
         QTest::addColumn<QString>("command"); // made a symbolic link when not empty
         QTest::addColumn<QString>("leadsTo"); // the link's target, created when missing
         QTest::addColumn<QString>("expected");
-        QTest::addRow("installed") << "usr/lib/ruduroz/Ruduroz"
-                                   << "usr/bin/ruduroz"
-                                   << "../lib/ruduroz/Ruduroz"
-                                   << "usr/bin/ruduroz";
-        QTest::addRow("installed below blanks and umlauts") << "Meine Programme/Über/lib/ruduroz/Ruduroz"
-                                                            << "Meine Programme/Über/bin/ruduroz"
-                                                            << "../lib/ruduroz/Ruduroz"
-                                                            << "Meine Programme/Über/bin/ruduroz";
+        QTest::addRow("installed") << "usr/lib/ruduroz/Ruduroz" << "usr/bin/ruduroz" << "../lib/ruduroz/Ruduroz" << "usr/bin/ruduroz";
+        QTest::addRow("installed below blanks and umlauts") << "Meine Programme/Über/lib/ruduroz/Ruduroz" << "Meine Programme/Über/bin/ruduroz" << "../lib/ruduroz/Ruduroz" << "Meine Programme/Über/bin/ruduroz";
         QTest::addRow("build folder") << "build/bin/Ruduroz" << QString() << QString() << "build/bin/Ruduroz";
-        QTest::addRow("installed without its command")
-            << "usr/lib/ruduroz/Ruduroz" << QString() << QString() << "usr/lib/ruduroz/Ruduroz";
-        QTest::addRow("command of another copy") << "usr/lib/ruduroz/Ruduroz"
-                                                 << "usr/bin/ruduroz"
-                                                 << "../../opt/ruduroz/Ruduroz"
-                                                 << "usr/lib/ruduroz/Ruduroz";
-        QTest::addRow("command leading nowhere") << "usr/lib/ruduroz/Ruduroz"
-                                                 << "usr/bin/ruduroz"
-                                                 << "../lib/ruduroz/Fehlt"
-                                                 << "usr/lib/ruduroz/Ruduroz";
+        QTest::addRow("installed without its command") << "usr/lib/ruduroz/Ruduroz" << QString() << QString() << "usr/lib/ruduroz/Ruduroz";
+        QTest::addRow("command of another copy") << "usr/lib/ruduroz/Ruduroz" << "usr/bin/ruduroz" << "../../opt/ruduroz/Ruduroz" << "usr/lib/ruduroz/Ruduroz";
+        QTest::addRow("command leading nowhere") << "usr/lib/ruduroz/Ruduroz" << "usr/bin/ruduroz" << "../lib/ruduroz/Fehlt" << "usr/lib/ruduroz/Ruduroz";
+        // clang-format on
     }
     void lastingProgramPath() {
         QFETCH(QString, program);
@@ -310,16 +294,14 @@ private slots:
     }
 
     void systemdExecPath_data() {
+        // clang-format off
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("plain") << "/opt/r/Ruduroz"
-                               << "\"/opt/r/Ruduroz\"";
-        QTest::addRow("blank") << "/a b/R"
-                               << "\"/a b/R\"";
-        QTest::addRow("specifier") << "/a%h"
-                                   << "\"/a%%h\"";
-        QTest::addRow("dollar, backtick stay") << "/a$HOME`b`"
-                                               << "\"/a$HOME`b`\"";
+        QTest::addRow("plain") << "/opt/r/Ruduroz" << "\"/opt/r/Ruduroz\"";
+        QTest::addRow("blank") << "/a b/R" << "\"/a b/R\"";
+        QTest::addRow("specifier") << "/a%h" << "\"/a%%h\"";
+        QTest::addRow("dollar, backtick stay") << "/a$HOME`b`" << "\"/a$HOME`b`\"";
+        // clang-format on
     }
     void systemdExecPath() {
         QFETCH(QString, path);

@@ -48,83 +48,50 @@ private slots:
     }
 
     void normalizeDateCell_data() {
+        // clang-format off
         QTest::addColumn<QString>("cell");
         QTest::addColumn<DateList>("list");
         QTest::addColumn<QString>("today");
         QTest::addColumn<QString>("expected");
         const auto R = DateList::Recurring;
         const auto O = DateList::OneTime;
-        QTest::addRow("recurring 5.3") << "5.3" << R << "10.01.2026"
-                                       << "05.03.";
-        QTest::addRow("recurring 5.3.") << "5.3." << R << "10.01.2026"
-                                        << "05.03.";
-        QTest::addRow("recurring 05.3. with blanks") << "  05.3.  " << R << "10.01.2026"
-                                                     << "05.03.";
-        QTest::addRow("recurring 5.12 gets its dot") << "5.12" << R << "10.01.2026"
-                                                     << "05.12.";
-        QTest::addRow("recurring with two-digit year") << "24.12.03" << R << "10.01.2026"
-                                                       << "24.12.2003";
-        QTest::addRow("recurring with four-digit year") << "1.2.1999" << R << "10.01.2026"
-                                                        << "01.02.1999";
+        QTest::addRow("recurring 5.3") << "5.3" << R << "10.01.2026" << "05.03.";
+        QTest::addRow("recurring 5.3.") << "5.3." << R << "10.01.2026" << "05.03.";
+        QTest::addRow("recurring 05.3. with blanks") << "  05.3.  " << R << "10.01.2026" << "05.03.";
+        QTest::addRow("recurring 5.12 gets its dot") << "5.12" << R << "10.01.2026" << "05.12.";
+        QTest::addRow("recurring with two-digit year") << "24.12.03" << R << "10.01.2026" << "24.12.2003";
+        QTest::addRow("recurring with four-digit year") << "1.2.1999" << R << "10.01.2026" << "01.02.1999";
         // A short year in the recurring list is a birthday's or an anniversary's: it lies in the past.
-        QTest::addRow("recurring_two_digit_year_came_first_in_a_year_to_come") << "15.12.56" << R << "10.01.2026"
-                                                                               << "15.12.1956";
-        QTest::addRow("recurring two-digit year of the current year") << "1.1.26" << R << "10.01.2026"
-                                                                      << "01.01.2026";
-        QTest::addRow("recurring two-digit year, day later this year") << "15.12.26" << R << "10.01.2026"
-                                                                       << "15.12.2026";
-        QTest::addRow("recurring two-digit year of next year is a century back") << "15.12.27" << R << "10.01.2026"
-                                                                                 << "15.12.1927";
-        QTest::addRow("recurring one-digit year") << "3.4.9" << R << "10.01.2026"
-                                                  << "03.04.2009";
-        QTest::addRow("recurring four-digit year to come stays") << "15.12.2056" << R << "10.01.2026"
-                                                                 << "15.12.2056";
-        QTest::addRow("one-time two-digit year of a birthday stays ahead") << "15.12.56" << O << "10.01.2026"
-                                                                           << "15.12.2056";
-        QTest::addRow("one-time 5.3 later this year") << "5.3" << O << "10.01.2026"
-                                                      << "05.03.2026";
-        QTest::addRow("one-time 5.3. later this year") << "5.3." << O << "10.01.2026"
-                                                       << "05.03.2026";
-        QTest::addRow("one-time 05.3. with blanks") << " 05.3. " << O << "10.01.2026"
-                                                    << "05.03.2026";
-        QTest::addRow("one-time today keeps this year") << "5.1." << O << "05.01.2026"
-                                                        << "05.01.2026";
-        QTest::addRow("one-time_without_year_in_december_lands_next_year") << "5.1." << O << "28.12.2026"
-                                                                           << "05.01.2027";
-        QTest::addRow("one-time typed year is kept even when passed") << "24.12.03" << O << "10.01.2026"
-                                                                      << "24.12.2003";
+        QTest::addRow("recurring_two_digit_year_came_first_in_a_year_to_come") << "15.12.56" << R << "10.01.2026" << "15.12.1956";
+        QTest::addRow("recurring two-digit year of the current year") << "1.1.26" << R << "10.01.2026" << "01.01.2026";
+        QTest::addRow("recurring two-digit year, day later this year") << "15.12.26" << R << "10.01.2026" << "15.12.2026";
+        QTest::addRow("recurring two-digit year of next year is a century back") << "15.12.27" << R << "10.01.2026" << "15.12.1927";
+        QTest::addRow("recurring one-digit year") << "3.4.9" << R << "10.01.2026" << "03.04.2009";
+        QTest::addRow("recurring four-digit year to come stays") << "15.12.2056" << R << "10.01.2026" << "15.12.2056";
+        QTest::addRow("one-time two-digit year of a birthday stays ahead") << "15.12.56" << O << "10.01.2026" << "15.12.2056";
+        QTest::addRow("one-time 5.3 later this year") << "5.3" << O << "10.01.2026" << "05.03.2026";
+        QTest::addRow("one-time 5.3. later this year") << "5.3." << O << "10.01.2026" << "05.03.2026";
+        QTest::addRow("one-time 05.3. with blanks") << " 05.3. " << O << "10.01.2026" << "05.03.2026";
+        QTest::addRow("one-time today keeps this year") << "5.1." << O << "05.01.2026" << "05.01.2026";
+        QTest::addRow("one-time_without_year_in_december_lands_next_year") << "5.1." << O << "28.12.2026" << "05.01.2027";
+        QTest::addRow("one-time typed year is kept even when passed") << "24.12.03" << O << "10.01.2026" << "24.12.2003";
         // A closing dot after the year is allowed, as the date reader has it.
-        QTest::addRow("one-time with a dot after the year") << "24.12.2003." << O << "10.01.2026"
-                                                            << "24.12.2003";
-        QTest::addRow("recurring with a dot after the year") << "1.2.99." << R << "10.01.2026"
-                                                             << "01.02.1999";
-        QTest::addRow("one-time two-digit year") << "1.1.27" << O << "10.01.2026"
-                                                 << "01.01.2027";
-        QTest::addRow("recurring_29_february_in_common_year") << "29.2" << R << "10.01.2026"
-                                                              << "29.02.";
-        QTest::addRow("recurring 29 february in leap year") << "29.02." << R << "10.01.2028"
-                                                            << "29.02.";
-        QTest::addRow("one-time 29 february waits for leap year") << "29.2." << O << "15.06.2026"
-                                                                  << "29.02.2028";
-        QTest::addRow("one-time 29 february on the day") << "29.2." << O << "29.02.2028"
-                                                         << "29.02.2028";
-        QTest::addRow("one-time 29 february just passed") << "29.2." << O << "01.03.2028"
-                                                          << "29.02.2032";
-        QTest::addRow("recurring as stored") << "05.03." << R << "10.01.2026"
-                                             << "05.03.";
-        QTest::addRow("recurring stored with a year") << "01.02.1999" << R << "10.01.2026"
-                                                      << "01.02.1999";
-        QTest::addRow("one-time as stored") << "05.03.2030" << O << "10.01.2026"
-                                            << "05.03.2030";
-        QTest::addRow("one-time stored without year gains one") << "05.03." << O << "10.01.2026"
-                                                                << "05.03.2026";
+        QTest::addRow("one-time with a dot after the year") << "24.12.2003." << O << "10.01.2026" << "24.12.2003";
+        QTest::addRow("recurring with a dot after the year") << "1.2.99." << R << "10.01.2026" << "01.02.1999";
+        QTest::addRow("one-time two-digit year") << "1.1.27" << O << "10.01.2026" << "01.01.2027";
+        QTest::addRow("recurring_29_february_in_common_year") << "29.2" << R << "10.01.2026" << "29.02.";
+        QTest::addRow("recurring 29 february in leap year") << "29.02." << R << "10.01.2028" << "29.02.";
+        QTest::addRow("one-time 29 february waits for leap year") << "29.2." << O << "15.06.2026" << "29.02.2028";
+        QTest::addRow("one-time 29 february on the day") << "29.2." << O << "29.02.2028" << "29.02.2028";
+        QTest::addRow("one-time 29 february just passed") << "29.2." << O << "01.03.2028" << "29.02.2032";
+        QTest::addRow("recurring as stored") << "05.03." << R << "10.01.2026" << "05.03.";
+        QTest::addRow("recurring stored with a year") << "01.02.1999" << R << "10.01.2026" << "01.02.1999";
+        QTest::addRow("one-time as stored") << "05.03.2030" << O << "10.01.2026" << "05.03.2030";
+        QTest::addRow("one-time stored without year gains one") << "05.03." << O << "10.01.2026" << "05.03.2026";
         // The save keeps the year the date reader takes, as the check reads the stored text.
-        QTest::addRow("four-digit year below 100 kept as written") << "01.01.0050" << O << "10.01.2026"
-                                                                   << "01.01.0050";
-        QTest::addRow("three-digit year kept as written") << "5.1.012" << R << "10.01.2026"
-                                                          << "05.01.0012";
-        QTest::addRow("save_refused_a_three_digit_year_near_year_9999") << "5.1.012" << O << "10.01.9990"
-                                                                        << "05.01.0012";
+        QTest::addRow("four-digit year below 100 kept as written") << "01.01.0050" << O << "10.01.2026" << "01.01.0050";
+        QTest::addRow("three-digit year kept as written") << "5.1.012" << R << "10.01.2026" << "05.01.0012";
+        QTest::addRow("save_refused_a_three_digit_year_near_year_9999") << "5.1.012" << O << "10.01.9990" << "05.01.0012";
         QTest::addRow("two-digit year near year 9999 lies beyond 9999") << "5.1.12" << O << "10.01.9990" << Invalid;
         QTest::addRow("stored form of a day that does not exist") << "31.02." << R << "10.01.2026" << Invalid;
         QTest::addRow("29 february with a common year") << "29.02.2027" << R << "10.01.2026" << Invalid;
@@ -136,6 +103,7 @@ private slots:
         QTest::addRow("words") << "Ostern" << O << "10.01.2026" << Invalid;
         QTest::addRow("blank cell stays") << "   " << R << "10.01.2026" << Unchanged;
         QTest::addRow("empty cell stays") << "" << O << "10.01.2026" << Unchanged;
+        // clang-format on
     }
     void normalizeDateCell() {
         QFETCH(QString, cell);

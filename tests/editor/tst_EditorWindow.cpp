@@ -154,32 +154,19 @@ private slots:
     }
 
     void components_data() {
+        // clang-format off
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QRect>("geometry");
-        QTest::addRow("AddBtn") << "AddBtn"
-                                << "&Hinzufügen"
-                                << "Neuen Termin hinzufügen." << QRect(296, 8, 81, 25);
-        QTest::addRow("DeleteBtn") << "DeleteBtn"
-                                   << "&Löschen"
-                                   << "Markierten Termin löschen." << QRect(296, 62, 81, 25);
-        QTest::addRow("NewBtn") << "NewBtn"
-                                << "&Neu"
-                                << "Alle Ruduroz löschen." << QRect(296, 117, 81, 25);
-        QTest::addRow("CancelBtn") << "CancelBtn"
-                                   << "&Schließen"
-                                   << "ZAV Ruduroz beenden und Änderungen nicht speichern." << QRect(296, 171, 81, 25);
-        QTest::addRow("CloseBtn") << "CloseBtn"
-                                  << "&Beenden"
-                                  << "ZAV Ruduroz beenden und Änderungen speichern." << QRect(296, 226, 81, 25);
-        QTest::addRow("InfoBtn") << "InfoBtn"
-                                 << "&Info"
-                                 << "Info über ZAV Ruduroz 1.1 anzeigen." << QRect(296, 280, 81, 25);
-        QTest::addRow("CBAutostart") << "CBAutostart"
-                                     << "Bei jedem &Start prüfen"
-                                     << "Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll."
-                                     << QRect(248, 8, 130, 17);
+        QTest::addRow("AddBtn") << "AddBtn" << "&Hinzufügen" << "Neuen Termin hinzufügen." << QRect(296, 8, 81, 25);
+        QTest::addRow("DeleteBtn") << "DeleteBtn" << "&Löschen" << "Markierten Termin löschen." << QRect(296, 62, 81, 25);
+        QTest::addRow("NewBtn") << "NewBtn" << "&Neu" << "Alle Ruduroz löschen." << QRect(296, 117, 81, 25);
+        QTest::addRow("CancelBtn") << "CancelBtn" << "&Schließen" << "ZAV Ruduroz beenden und Änderungen nicht speichern." << QRect(296, 171, 81, 25);
+        QTest::addRow("CloseBtn") << "CloseBtn" << "&Beenden" << "ZAV Ruduroz beenden und Änderungen speichern." << QRect(296, 226, 81, 25);
+        QTest::addRow("InfoBtn") << "InfoBtn" << "&Info" << "Info über ZAV Ruduroz 1.1 anzeigen." << QRect(296, 280, 81, 25);
+        QTest::addRow("CBAutostart") << "CBAutostart" << "Bei jedem &Start prüfen" << "Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll." << QRect(248, 8, 130, 17);
+        // clang-format on
     }
     void components() {
         QFETCH(QString, name);
@@ -333,6 +320,7 @@ private slots:
     // Another copy of the program saved while this window was open: the save asks first, and
     // only where what it would replace changed.
     void saveOverAnotherCopysSave_data() {
+        // clang-format off
         QTest::addColumn<QString>("otherWrites"); // section|key|value
         QTest::addColumn<int>("answer");          // 0: no question expected
         QTest::addColumn<bool>("saved");
@@ -343,10 +331,9 @@ private slots:
         // Lines typed into the file by hand, at the end of the one-time list.
         QTest::addRow("a comment added by hand, keep") << "hand|; Notiz" << int(QMessageBox::No) << false;
         QTest::addRow("a blank line added by hand, keep") << "hand|" << int(QMessageBox::No) << false;
-        QTest::addRow("an appointment without a key added by hand, keep")
-            << "hand|02.07.2026,neu" << int(QMessageBox::No) << false;
-        QTest::addRow("an appointment without a key added by hand, replace")
-            << "hand|02.07.2026,neu" << int(QMessageBox::Yes) << true;
+        QTest::addRow("an appointment without a key added by hand, keep") << "hand|02.07.2026,neu" << int(QMessageBox::No) << false;
+        QTest::addRow("an appointment without a key added by hand, replace") << "hand|02.07.2026,neu" << int(QMessageBox::Yes) << true;
+        // clang-format on
     }
     void saveOverAnotherCopysSave() {
         QFETCH(QString, otherWrites);
@@ -507,6 +494,7 @@ private slots:
     // of the outcomes: the daily check's units and systemd calls follow the entry. Kept on, an
     // entry or units that no longer start this very program are written anew.
     void autostartOutcomes_data() {
+        // clang-format off
         QTest::addColumn<QString>("autoCheckInFile");
         // "none"; "current" (as this program writes it); "stale" (naming a removed program);
         // "older" (this program, as an earlier version wrote it); "blocked" (cannot be written);
@@ -519,59 +507,23 @@ private slots:
         QTest::addColumn<bool>("warned");
         QTest::addColumn<QString>("reason");     // the warning's end, after the entry's name
         QTest::addColumn<QString>("dailyCheck"); // "untouched", "created", "removed"
-        QTest::addRow("on, present: kept on")
-            << "1"
-            << "current" << QString() << true << true << "kept" << false << QString() << "untouched";
-        QTest::addRow("on, present naming a removed program: kept on, renewed")
-            << "1"
-            << "stale" << QString() << true << true << "new" << false << QString() << "created";
-        QTest::addRow("on, present from an older version: kept on, renewed")
-            << "1"
-            << "older" << QString() << true << true << "new" << false << QString() << "created";
-        QTest::addRow("on, present, entry deleted by hand: kept on, created again")
-            << "1"
-            << "current"
-            << "entry" << true << true << "new" << false << QString() << "untouched";
-        QTest::addRow("on, present, units deleted by hand: kept on, created again")
-            << "1"
-            << "current"
-            << "units" << true << true << "kept" << false << QString() << "created";
-        QTest::addRow("on, present as a folder: kept on, warned")
-            << "1"
-            << "undeletable" << QString() << true << true << "kept" << true
-            << " konnte nicht geschrieben werden: Ist ein Verzeichnis."
-            << "untouched";
-        QTest::addRow("on, present: cleared, deleted")
-            << "1"
-            << "stale" << QString() << true << false << "none" << false << QString() << "removed";
-        QTest::addRow("on, missing: left off")
-            << "1"
-            << "none" << QString() << false << false << "none" << false << QString() << "untouched";
-        QTest::addRow("on, missing: ticked, created")
-            << "1"
-            << "none" << QString() << false << true << "new" << false << QString() << "created";
-        QTest::addRow("off, present: left off, stays")
-            << "0"
-            << "stale" << QString() << false << false << "kept" << false << QString() << "untouched";
-        QTest::addRow("off, missing: left off")
-            << "0"
-            << "none" << QString() << false << false << "none" << false << QString() << "untouched";
-        QTest::addRow("off, present: ticked, overwritten")
-            << "0"
-            << "stale" << QString() << false << true << "new" << false << QString() << "created";
-        QTest::addRow("off, missing: ticked, created")
-            << "0"
-            << "none" << QString() << false << true << "new" << false << QString() << "created";
-        QTest::addRow("missing key: ticked, created")
-            << QString() << "none" << QString() << false << true << "new" << false << QString() << "created";
-        QTest::addRow("create fails: warned, saved") << "0"
-                                                     << "blocked" << QString() << false << true << "kept" << true
-                                                     << " konnte nicht angelegt werden: Ist kein Verzeichnis."
-                                                     << "untouched";
-        QTest::addRow("delete fails: warned, saved") << "1"
-                                                     << "undeletable" << QString() << true << false << "kept" << true
-                                                     << " konnte nicht gelöscht werden: Ist ein Verzeichnis."
-                                                     << "untouched";
+        QTest::addRow("on, present: kept on") << "1" << "current" << QString() << true << true << "kept" << false << QString() << "untouched";
+        QTest::addRow("on, present naming a removed program: kept on, renewed") << "1" << "stale" << QString() << true << true << "new" << false << QString() << "created";
+        QTest::addRow("on, present from an older version: kept on, renewed") << "1" << "older" << QString() << true << true << "new" << false << QString() << "created";
+        QTest::addRow("on, present, entry deleted by hand: kept on, created again") << "1" << "current" << "entry" << true << true << "new" << false << QString() << "untouched";
+        QTest::addRow("on, present, units deleted by hand: kept on, created again") << "1" << "current" << "units" << true << true << "kept" << false << QString() << "created";
+        QTest::addRow("on, present as a folder: kept on, warned") << "1" << "undeletable" << QString() << true << true << "kept" << true << " konnte nicht geschrieben werden: Ist ein Verzeichnis." << "untouched";
+        QTest::addRow("on, present: cleared, deleted") << "1" << "stale" << QString() << true << false << "none" << false << QString() << "removed";
+        QTest::addRow("on, missing: left off") << "1" << "none" << QString() << false << false << "none" << false << QString() << "untouched";
+        QTest::addRow("on, missing: ticked, created") << "1" << "none" << QString() << false << true << "new" << false << QString() << "created";
+        QTest::addRow("off, present: left off, stays") << "0" << "stale" << QString() << false << false << "kept" << false << QString() << "untouched";
+        QTest::addRow("off, missing: left off") << "0" << "none" << QString() << false << false << "none" << false << QString() << "untouched";
+        QTest::addRow("off, present: ticked, overwritten") << "0" << "stale" << QString() << false << true << "new" << false << QString() << "created";
+        QTest::addRow("off, missing: ticked, created") << "0" << "none" << QString() << false << true << "new" << false << QString() << "created";
+        QTest::addRow("missing key: ticked, created") << QString() << "none" << QString() << false << true << "new" << false << QString() << "created";
+        QTest::addRow("create fails: warned, saved") << "0" << "blocked" << QString() << false << true << "kept" << true << " konnte nicht angelegt werden: Ist kein Verzeichnis." << "untouched";
+        QTest::addRow("delete fails: warned, saved") << "1" << "undeletable" << QString() << true << false << "kept" << true << " konnte nicht gelöscht werden: Ist ein Verzeichnis." << "untouched";
+        // clang-format on
     }
     void autostartOutcomes() {
         QFETCH(QString, autoCheckInFile);

@@ -56,48 +56,32 @@ private slots:
     void cleanup() { Clock::setLocalNowForTesting(std::nullopt); }
 
     void entryBytes_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("before"); // "-" for no file
         QTest::addColumn<QStringList>("script");
         QTest::addColumn<QByteArray>("after");
 
-        QTest::addRow("first entry in a new file")
-            << QByteArray("-") << QStringList{"stamp 100", "write Boom."} << head(100) + "Boom.\r\n";
-        QTest::addRow("first entry in an empty file")
-            << QByteArray() << QStringList{"stamp 100", "write Boom."} << head(100) + "Boom.\r\n";
-        QTest::addRow("later entry begins with an empty line")
-            << QByteArray("old\r\n") << QStringList{"stamp 100", "write Boom."}
-            << "old\r\n\r\n" + head(100) + "Boom.\r\n";
-        QTest::addRow("two entries in one file")
-            << QByteArray() << QStringList{"stamp 100", "write A", "close", "stamp 100", "write B", "close"}
-            << head(100) + "A\r\n\r\n" + head(100) + "B\r\n";
+        QTest::addRow("first entry in a new file") << QByteArray("-") << QStringList{"stamp 100", "write Boom."} << head(100) + "Boom.\r\n";
+        QTest::addRow("first entry in an empty file") << QByteArray() << QStringList{"stamp 100", "write Boom."} << head(100) + "Boom.\r\n";
+        QTest::addRow("later entry begins with an empty line") << QByteArray("old\r\n") << QStringList{"stamp 100", "write Boom."} << "old\r\n\r\n" + head(100) + "Boom.\r\n";
+        QTest::addRow("two entries in one file") << QByteArray() << QStringList{"stamp 100", "write A", "close", "stamp 100", "write B", "close"} << head(100) + "A\r\n\r\n" + head(100) + "B\r\n";
         QTest::addRow("WriteStamp(0) is 100 wide") << QByteArray() << QStringList{"stamp 0"} << head(100);
         QTest::addRow("WriteStamp(5) is 20 wide") << QByteArray() << QStringList{"stamp 5"} << head(20);
         QTest::addRow("WriteStamp(19) is 20 wide") << QByteArray() << QStringList{"stamp 19"} << head(20);
         QTest::addRow("WriteStamp(30)") << QByteArray() << QStringList{"stamp 30"} << head(30);
-        QTest::addRow("trailing blanks and tabs dropped")
-            << QByteArray() << QStringList{"open", "write a \t \nb\t\x01"} << QByteArray("a\r\nb\r\n");
-        QTest::addRow("leading blanks kept")
-            << QByteArray() << QStringList{"open", "write   x"} << QByteArray("  x\r\n");
-        QTest::addRow("lone CR and lone LF become CR LF")
-            << QByteArray() << QStringList{"open", "write a\rb\nc\r\nd"} << QByteArray("a\r\nb\r\nc\r\nd\r\n");
-        QTest::addRow("LF CR is two breaks")
-            << QByteArray() << QStringList{"open", "write a\n\rb"} << QByteArray("a\r\n\r\nb\r\n");
-        QTest::addRow("final break opens no line")
-            << QByteArray() << QStringList{"open", "write a\r\n"} << QByteArray("a\r\n");
-        QTest::addRow("one CR LF is one empty line")
-            << QByteArray() << QStringList{"open", "write \r\n"} << QByteArray("\r\n");
-        QTest::addRow("empty lines kept")
-            << QByteArray() << QStringList{"open", "write a\n\n\nb"} << QByteArray("a\r\n\r\n\r\nb\r\n");
+        QTest::addRow("trailing blanks and tabs dropped") << QByteArray() << QStringList{"open", "write a \t \nb\t\x01"} << QByteArray("a\r\nb\r\n");
+        QTest::addRow("leading blanks kept") << QByteArray() << QStringList{"open", "write   x"} << QByteArray("  x\r\n");
+        QTest::addRow("lone CR and lone LF become CR LF") << QByteArray() << QStringList{"open", "write a\rb\nc\r\nd"} << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+        QTest::addRow("LF CR is two breaks") << QByteArray() << QStringList{"open", "write a\n\rb"} << QByteArray("a\r\n\r\nb\r\n");
+        QTest::addRow("final break opens no line") << QByteArray() << QStringList{"open", "write a\r\n"} << QByteArray("a\r\n");
+        QTest::addRow("one CR LF is one empty line") << QByteArray() << QStringList{"open", "write \r\n"} << QByteArray("\r\n");
+        QTest::addRow("empty lines kept") << QByteArray() << QStringList{"open", "write a\n\n\nb"} << QByteArray("a\r\n\r\n\r\nb\r\n");
         QTest::addRow("empty text writes nothing") << QByteArray() << QStringList{"open", "write "} << QByteArray();
-        QTest::addRow("write while closed writes nothing")
-            << QByteArray("x") << QStringList{"write abc"} << QByteArray("x");
-        QTest::addRow("Open twice: empty line even in an empty file")
-            << QByteArray() << QStringList{"open", "stamp 20"} << "\r\n" + head(20);
-        QTest::addRow("blank-only file is not empty")
-            << QByteArray(" ") << QStringList{"stamp 20"} << " \r\n" + head(20);
-        QTest::addRow("umlauts pass as written") << QByteArray() << QStringList{"open", "write Prüfung"}
-                                                 << QByteArray("Pr\xc3\xbc"
-                                                               "fung\r\n");
+        QTest::addRow("write while closed writes nothing") << QByteArray("x") << QStringList{"write abc"} << QByteArray("x");
+        QTest::addRow("Open twice: empty line even in an empty file") << QByteArray() << QStringList{"open", "stamp 20"} << "\r\n" + head(20);
+        QTest::addRow("blank-only file is not empty") << QByteArray(" ") << QStringList{"stamp 20"} << " \r\n" + head(20);
+        QTest::addRow("umlauts pass as written") << QByteArray() << QStringList{"open", "write Prüfung"} << QByteArray("Pr\xc3\xbc" "fung\r\n");
+        // clang-format on
     }
     void entryBytes() {
         QFETCH(QByteArray, before);

@@ -194,14 +194,13 @@ private slots:
     // gives the report an event handler's exception gives: the failing function first, with its
     // file and line.
     void slotThatThrowsGetsTheDialog_data() {
+        // clang-format off
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("function");
-        QTest::addRow("event handler") << "key"
-                                       << "ThrowingEdit::keyPressEvent(QKeyEvent*)";
-        QTest::addRow("signal emitted by code") << "click"
-                                                << "FailingAction::Run()";
-        QTest::addRow("signal of a mouse click") << "mouse"
-                                                 << "FailingAction::Run()";
+        QTest::addRow("event handler") << "key" << "ThrowingEdit::keyPressEvent(QKeyEvent*)";
+        QTest::addRow("signal emitted by code") << "click" << "FailingAction::Run()";
+        QTest::addRow("signal of a mouse click") << "mouse" << "FailingAction::Run()";
+        // clang-format on
     }
     void slotThatThrowsGetsTheDialog() {
         QFETCH(QString, source);
@@ -254,23 +253,18 @@ private slots:
     }
 
     void messageRules_data() {
+        // clang-format off
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("scrollBar");
-        QTest::addRow("period added") << "Boom"
-                                      << "Boom." << false;
-        QTest::addRow("period added once") << "Boom."
-                                           << "Boom." << false;
-        QTest::addRow("empty message") << ""
-                                       << "." << false;
-        QTest::addRow("LF breaks become CR LF") << "one\ntwo"
-                                                << "one\r\ntwo." << false;
-        QTest::addRow("final break") << "one\n"
-                                     << "one\r\n." << false;
-        QTest::addRow("many lines scroll")
-            << QString("line\n").repeated(12) + "end" << QString("line\r\n").repeated(12) + "end." << true;
-        QTest::addRow("long line wraps and scrolls")
-            << QString("word ").repeated(120) + "end" << QString("word ").repeated(120) + "end." << true;
+        QTest::addRow("period added") << "Boom" << "Boom." << false;
+        QTest::addRow("period added once") << "Boom." << "Boom." << false;
+        QTest::addRow("empty message") << "" << "." << false;
+        QTest::addRow("LF breaks become CR LF") << "one\ntwo" << "one\r\ntwo." << false;
+        QTest::addRow("final break") << "one\n" << "one\r\n." << false;
+        QTest::addRow("many lines scroll") << QString("line\n").repeated(12) + "end" << QString("line\r\n").repeated(12) + "end." << true;
+        QTest::addRow("long line wraps and scrolls") << QString("word ").repeated(120) + "end" << QString("word ").repeated(120) + "end." << true;
+        // clang-format on
     }
     void messageRules() {
         QFETCH(QString, message);

@@ -67,36 +67,18 @@ private slots:
     }
 
     void wholeReport_data() {
+        // clang-format off
         QTest::addColumn<std::string>("message");
         QTest::addColumn<bool>("withStack");
         QTest::addColumn<std::vector<ReportControl>>("controls");
         QTest::addColumn<std::string>("text");
         const std::string tail =
             Dashes + "\r\n" + Program + "\r\n" + System + "\r\n" + Processor + "\r\n" + Display + "\r\n" + Dashes;
-        QTest::addRow("all blocks") << std::string("'31.02.' is not a valid date") << true
-                                    << std::vector<ReportControl>{{"ThrowingEdit", "Edit1"},
-                                                                  {"QWidget", "Panel1"},
-                                                                  {"TestForm", "TestForm"}}
-                                    << std::string("'31.02.' is not a valid date.\r\n\r\n"
-                                                   "Exception class: EConvertError\r\n"
-                                                   "Exception address: 00001234\r\n" +
-                                                   Dashes + "\r\nStack list, generated 14.03.2005 09:41:07\r\n" + tail +
-                                                   "\r\nActive Controls hiearchy:\r\n"
-                                                   "ThrowingEdit \"Edit1\"\r\n"
-                                                   "QWidget \"Panel1\"\r\n"
-                                                   "TestForm \"TestForm\"\r\n" +
-                                                   Dashes);
-        QTest::addRow("no stack, no focus")
-            << std::string("timer") << false << std::vector<ReportControl>{}
-            << std::string("timer.\r\n\r\nException class: EConvertError\r\nException address: 00001234\r\n") + tail;
-        QTest::addRow("message ending in a break gets no second empty line")
-            << std::string("one\n") << false << std::vector<ReportControl>{{"QLineEdit", ""}}
-            << std::string("one\r\n.\r\n\r\nException class: EConvertError\r\nException address: 00001234\r\n") + tail +
-                   "\r\nActive Controls hiearchy:\r\nQLineEdit \"\"\r\n" + Dashes;
-        QTest::addRow("a break in a name starts a line of its own")
-            << std::string("x") << false << std::vector<ReportControl>{{"QLabel", "one\ntwo\r\nthree\rfour\u2029five"}}
-            << std::string("x.\r\n\r\nException class: EConvertError\r\nException address: 00001234\r\n") + tail +
-                   "\r\nActive Controls hiearchy:\r\nQLabel \"one\r\ntwo\r\nthree\r\nfour\r\nfive\"\r\n" + Dashes;
+        QTest::addRow("all blocks") << std::string("'31.02.' is not a valid date") << true << std::vector<ReportControl>{{"ThrowingEdit", "Edit1"}, {"QWidget", "Panel1"}, {"TestForm", "TestForm"}} << std::string("'31.02.' is not a valid date.\r\n\r\n" "Exception class: EConvertError\r\n" "Exception address: 00001234\r\n" + Dashes + "\r\nStack list, generated 14.03.2005 09:41:07\r\n" + tail + "\r\nActive Controls hiearchy:\r\n" "ThrowingEdit \"Edit1\"\r\n" "QWidget \"Panel1\"\r\n" "TestForm \"TestForm\"\r\n" + Dashes);
+        QTest::addRow("no stack, no focus") << std::string("timer") << false << std::vector<ReportControl>{} << std::string("timer.\r\n\r\nException class: EConvertError\r\nException address: 00001234\r\n") + tail;
+        QTest::addRow("message ending in a break gets no second empty line") << std::string("one\n") << false << std::vector<ReportControl>{{"QLineEdit", ""}} << std::string("one\r\n.\r\n\r\nException class: EConvertError\r\nException address: 00001234\r\n") + tail + "\r\nActive Controls hiearchy:\r\nQLineEdit \"\"\r\n" + Dashes;
+        QTest::addRow("a break in a name starts a line of its own") << std::string("x") << false << std::vector<ReportControl>{{"QLabel", "one\ntwo\r\nthree\rfour\u2029five"}} << std::string("x.\r\n\r\nException class: EConvertError\r\nException address: 00001234\r\n") + tail + "\r\nActive Controls hiearchy:\r\nQLabel \"one\r\ntwo\r\nthree\r\nfour\r\nfive\"\r\n" + Dashes;
+        // clang-format on
     }
     void wholeReport() {
         QFETCH(std::string, message);

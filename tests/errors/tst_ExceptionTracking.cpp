@@ -152,21 +152,18 @@ private slots:
     }
 
     void processorLine_data() {
+        // clang-format off
         QTest::addColumn<QString>("cpuinfo");
         QTest::addColumn<bool>("fdiv");
         QTest::addColumn<QString>("line");
         const QString intel = "processor\t: 0\nvendor_id\t: GenuineIntel\n"
                               "model name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\ncpu MHz\t\t: 2199.998\n"
                               "flags\t\t: fpu vme mmx sse sse2\n\nprocessor\t: 1\nvendor_id\t: Other\n";
-        QTest::addRow("with MMX") << intel << false
-                                  << "Processor: GenuineIntel, Intel(R) Xeon(R) CPU @ 2.20GHz, 2200 MHz MMX";
-        QTest::addRow("flawed divider") << intel << true
-                                        << "Processor: GenuineIntel, Intel(R) Xeon(R) CPU @ 2.20GHz, 2200 MHz MMX "
-                                           "[FDIV Bug]";
-        QTest::addRow("neither: trailing blank")
-            << "vendor_id : AuthenticAMD\nmodel name : AMD Ryzen\ncpu MHz : 3600.4\nflags : fpu mmxext sse\n"
-            << false << "Processor: AuthenticAMD, AMD Ryzen, 3600 MHz ";
+        QTest::addRow("with MMX") << intel << false << "Processor: GenuineIntel, Intel(R) Xeon(R) CPU @ 2.20GHz, 2200 MHz MMX";
+        QTest::addRow("flawed divider") << intel << true << "Processor: GenuineIntel, Intel(R) Xeon(R) CPU @ 2.20GHz, 2200 MHz MMX " "[FDIV Bug]";
+        QTest::addRow("neither: trailing blank") << "vendor_id : AuthenticAMD\nmodel name : AMD Ryzen\ncpu MHz : 3600.4\nflags : fpu mmxext sse\n" << false << "Processor: AuthenticAMD, AMD Ryzen, 3600 MHz ";
         QTest::addRow("nothing known") << "" << false << "Processor: , , 0 MHz ";
+        // clang-format on
     }
     void processorLine() {
         QFETCH(QString, cpuinfo);
@@ -188,17 +185,13 @@ private slots:
     }
 
     void systemLine_data() {
+        // clang-format off
         QTest::addColumn<QString>("release");
         QTest::addColumn<QString>("line");
-        QTest::addRow("debian kernel") << "6.1.0-18-amd64"
-                                       << "System   : Debian GNU/Linux 12 (bookworm) x86_64, Version: 6.1, Build: 0, "
-                                          "\"6.1.0-18-amd64 #1 SMP\"";
-        QTest::addRow("build in hex") << "5.10.162"
-                                      << "System   : Debian GNU/Linux 12 (bookworm) x86_64, Version: 5.10, Build: A2, "
-                                         "\"5.10.162 #1 SMP\"";
-        QTest::addRow("unreadable") << "?"
-                                    << "System   : Debian GNU/Linux 12 (bookworm) x86_64, Version: 0.0, Build: 0, "
-                                       "\"? #1 SMP\"";
+        QTest::addRow("debian kernel") << "6.1.0-18-amd64" << "System   : Debian GNU/Linux 12 (bookworm) x86_64, Version: 6.1, Build: 0, " "\"6.1.0-18-amd64 #1 SMP\"";
+        QTest::addRow("build in hex") << "5.10.162" << "System   : Debian GNU/Linux 12 (bookworm) x86_64, Version: 5.10, Build: A2, " "\"5.10.162 #1 SMP\"";
+        QTest::addRow("unreadable") << "?" << "System   : Debian GNU/Linux 12 (bookworm) x86_64, Version: 0.0, Build: 0, " "\"? #1 SMP\"";
+        // clang-format on
     }
     void systemLine() {
         QFETCH(QString, release);

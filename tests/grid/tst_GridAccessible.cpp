@@ -187,19 +187,17 @@ void TestGridAccessible::outOfRangeIndicesGiveNothing() {
 }
 
 void TestGridAccessible::rowsInsertedAndDeleted_data() {
+    // clang-format off
     QTest::addColumn<bool>("insert");
     QTest::addColumn<int>("gridRow");
     QTest::addColumn<int>("modelChange");
     QTest::addColumn<int>("changedRow");
     QTest::addColumn<QStringList>("dates");
-    QTest::addRow("insert at the top") << true << 1 << int(QAccessibleTableModelChangeEvent::RowsInserted) << 3
-                                       << QStringList{"", "01.02.", "24.12.", "03.10."};
-    QTest::addRow("insert in the middle") << true << 2 << int(QAccessibleTableModelChangeEvent::RowsInserted) << 3
-                                          << QStringList{"01.02.", "", "24.12.", "03.10."};
-    QTest::addRow("delete the first") << false << 1 << int(QAccessibleTableModelChangeEvent::RowsRemoved) << 2
-                                      << QStringList{"24.12.", "03.10."};
-    QTest::addRow("delete the last") << false << 3 << int(QAccessibleTableModelChangeEvent::RowsRemoved) << 2
-                                     << QStringList{"01.02.", "24.12."};
+    QTest::addRow("insert at the top") << true << 1 << int(QAccessibleTableModelChangeEvent::RowsInserted) << 3 << QStringList{"", "01.02.", "24.12.", "03.10."};
+    QTest::addRow("insert in the middle") << true << 2 << int(QAccessibleTableModelChangeEvent::RowsInserted) << 3 << QStringList{"01.02.", "", "24.12.", "03.10."};
+    QTest::addRow("delete the first") << false << 1 << int(QAccessibleTableModelChangeEvent::RowsRemoved) << 2 << QStringList{"24.12.", "03.10."};
+    QTest::addRow("delete the last") << false << 3 << int(QAccessibleTableModelChangeEvent::RowsRemoved) << 2 << QStringList{"01.02.", "24.12."};
+    // clang-format on
 }
 
 void TestGridAccessible::rowsInsertedAndDeleted() {

@@ -338,18 +338,16 @@ void TestZAVgridFiles::failedWriteLeavesPreviousFile() {
 // Windows-1252 where every character has a byte there, else UTF-8 with a byte-order mark, also
 // when the Windows-1252 bytes would read as UTF-8: the text comes back as it was.
 void TestZAVgridFiles::cellTextRoundTrips_data() {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes"); // of the whole file
     const QByteArray head = "|\r\n3|2\r\n18\r\n\r\n\r\nTop\r\n1|2|";
     const QByteArray bom = "\xEF\xBB\xBF";
     QTest::addRow("Windows-1252") << QStringLiteral("Müller 5 € „ß“") << head + "M\xFCller 5 \x80 \x84\xDF\x93\r\n\r\n";
-    QTest::addRow("outside Windows-1252") << QStringLiteral("Łódź ✓")
-                                          << bom + head +
-                                                 "\xC5\x81\xC3\xB3"
-                                                 "d\xC5\xBA \xE2\x9C\x93\r\n\r\n";
-    QTest::addRow("Windows-1252 bytes that read as UTF-8")
-        << QStringLiteral("Ã¤") << bom + head + "\xC3\x83\xC2\xA4\r\n\r\n";
+    QTest::addRow("outside Windows-1252") << QStringLiteral("Łódź ✓") << bom + head + "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE2\x9C\x93\r\n\r\n";
+    QTest::addRow("Windows-1252 bytes that read as UTF-8") << QStringLiteral("Ã¤") << bom + head + "\xC3\x83\xC2\xA4\r\n\r\n";
     QTest::addRow("a byte-order mark as text") << QStringLiteral("\uFEFFx") << bom + head + bom + "x\r\n\r\n";
+    // clang-format on
 }
 
 void TestZAVgridFiles::cellTextRoundTrips() {
@@ -403,12 +401,12 @@ void TestZAVgridFiles::badNumberRaisesAndKeepsWhatWasRead() {
 }
 
 void TestZAVgridFiles::garbageFilesNeverCrash_data() {
+    // clang-format off
     QTest::addColumn<QByteArray>("bytes");
     QTest::addRow("huge counts") << QByteArray("|\r\n2000000000|2000000000\r\n");
     QTest::addRow("negative counts") << QByteArray("|\r\n-5|-7\r\n-3\r\n\r\n\r\nTop\r\n");
     QTest::addRow("huge height") << QByteArray("|\r\n3|3\r\n2147483647\r\n\r\n\r\nTop\r\nRow 1 Height: 2147483647\r\n");
-    QTest::addRow("height of a row beyond the count")
-        << QByteArray("|\r\n3|3\r\n18\r\n\r\n\r\nTop\r\nRow 99 Height: 5\r\n");
+    QTest::addRow("height of a row beyond the count") << QByteArray("|\r\n3|3\r\n18\r\n\r\n\r\nTop\r\nRow 99 Height: 5\r\n");
     QTest::addRow("negative cell") << QByteArray("|\r\n3|3\r\n18\r\n\r\n\r\nTop\r\n-1|-1|x\r\n");
     QTest::addRow("cell far away") << QByteArray("|\r\n3|3\r\n18\r\n\r\n\r\nTop\r\n9999|1999999999|x\r\n");
     QTest::addRow("empty first line") << QByteArray("\r\n3|3\r\n18\r\n\r\n\r\nTop\r\n1|1|x\r\n");
@@ -422,6 +420,7 @@ void TestZAVgridFiles::garbageFilesNeverCrash_data() {
         farCells += "9999|" + QByteArray::number(r) + "|x\r\n";
     QTest::addRow("far cells inside the counts") << farCells;
     QTest::addRow("two million rows declared") << QByteArray("|\r\n2000000|10\r\n18\r\n\r\n\r\nTop\r\n0|1999999|x\r\n");
+    // clang-format on
 }
 
 // What a loaded grid keeps follows the file and the rows it declares (a row costs a few bytes
@@ -447,29 +446,19 @@ void TestZAVgridFiles::garbageFilesNeverCrash() {
 // character 26 would end the file; half a character has no bytes; a digit as the delimiter
 // would split a number that holds it. The save names what it refuses and writes nothing.
 void TestZAVgridFiles::textsTheFormatCannotHoldAreRefused_data() {
+    // clang-format off
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named");
-    QTest::addRow("CR in a cell") << "cell"
-                                  << "Zeile 1\rRow 1 Height: 300"
-                                  << "Cell 1|2";
+    QTest::addRow("CR in a cell") << "cell" << "Zeile 1\rRow 1 Height: 300" << "Cell 1|2";
     QTest::addRow("character 26 in a cell") << "cell" << QString("Ende\x1A danach") << "Cell 1|2";
     QTest::addRow("half a character in a cell") << "cell" << QString(QChar(0xD83D)) << "Cell 1|2";
-    QTest::addRow("CR in a caption") << "caption"
-                                     << "Liste\r2|2|x"
-                                     << "Caption 1";
-    QTest::addRow("CR as the delimiter") << "delimiter"
-                                         << "\r"
-                                         << "The delimiter";
-    QTest::addRow("digit delimiter in the row count") << "delimiter"
-                                                      << "3"
-                                                      << "The delimiter '3'";
-    QTest::addRow("digit delimiter in a cell's column") << "delimiter"
-                                                        << "1"
-                                                        << "The delimiter '1'";
-    QTest::addRow("digit delimiter in a cell's row") << "delimiter"
-                                                     << "2"
-                                                     << "The delimiter '2'";
+    QTest::addRow("CR in a caption") << "caption" << "Liste\r2|2|x" << "Caption 1";
+    QTest::addRow("CR as the delimiter") << "delimiter" << "\r" << "The delimiter";
+    QTest::addRow("digit delimiter in the row count") << "delimiter" << "3" << "The delimiter '3'";
+    QTest::addRow("digit delimiter in a cell's column") << "delimiter" << "1" << "The delimiter '1'";
+    QTest::addRow("digit delimiter in a cell's row") << "delimiter" << "2" << "The delimiter '2'";
+    // clang-format on
 }
 
 void TestZAVgridFiles::textsTheFormatCannotHoldAreRefused() {

@@ -318,6 +318,7 @@ void tst_ListGridInplaceEdit::buttonShowsThreeSquares() {
 }
 
 void tst_ListGridInplaceEdit::buttonKeys_data() {
+    // clang-format off
     QTest::addColumn<InplaceStyle>("style");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -326,22 +327,16 @@ void tst_ListGridInplaceEdit::buttonKeys_data() {
     QTest::addColumn<bool>("textKept");
     QTest::addColumn<int>("rowAfter"); // the grid's current row; the editor starts on row 1
 
-    QTest::addRow("Ctrl+Enter") << isButton << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 1
-                                << false << true << 1;
-    QTest::addRow("Ctrl+Enter on the keypad")
-        << isButton << int(Qt::Key_Enter) << (Qt::ControlModifier | Qt::KeypadModifier) << 1 << false << true << 1;
-    QTest::addRow("Ctrl+Shift+Enter") << isButton << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::ShiftModifier)
-                                      << 0 << false << true << 1;
-    QTest::addRow("Ctrl+Alt+Enter") << isButton << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::AltModifier) << 0
-                                    << false << true << 1;
+    QTest::addRow("Ctrl+Enter") << isButton << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 1 << false << true << 1;
+    QTest::addRow("Ctrl+Enter on the keypad") << isButton << int(Qt::Key_Enter) << (Qt::ControlModifier | Qt::KeypadModifier) << 1 << false << true << 1;
+    QTest::addRow("Ctrl+Shift+Enter") << isButton << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::ShiftModifier) << 0 << false << true << 1;
+    QTest::addRow("Ctrl+Alt+Enter") << isButton << int(Qt::Key_Return) << (Qt::ControlModifier | Qt::AltModifier) << 0 << false << true << 1;
     // Regression: the key went on to the grid as Down, onto the next row's cell.
-    QTest::addRow("Alt+Down") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 1 << true
-                              << true << 1;
+    QTest::addRow("Alt+Down") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 1 << true << true << 1;
     QTest::addRow("Down alone") << isButton << int(Qt::Key_Down) << Qt::KeyboardModifiers() << 0 << false << false << 2;
-    QTest::addRow("Ctrl+Enter in a plain editor")
-        << isPlain << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << false << true << 1;
-    QTest::addRow("Alt+Down in a plain editor")
-        << isPlain << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << false << false << 2;
+    QTest::addRow("Ctrl+Enter in a plain editor") << isPlain << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0 << false << true << 1;
+    QTest::addRow("Alt+Down in a plain editor") << isPlain << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier) << 0 << false << false << 2;
+    // clang-format on
 }
 
 void tst_ListGridInplaceEdit::buttonKeys() {
@@ -401,18 +396,17 @@ void tst_ListGridInplaceEdit::cursorIsArrowOverStrip() {
 }
 
 void tst_ListGridInplaceEdit::readOnlyPickListFirstLetter_data() {
+    // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
     const QString start = QStringLiteral("Zitrone");
-    QTest::addRow("lower case letter") << "b"
-                                       << "birne";
-    QTest::addRow("upper case letter") << "B"
-                                       << "birne";
-    QTest::addRow("first match wins") << "a"
-                                      << "Apfel";
+    QTest::addRow("lower case letter") << "b" << "birne";
+    QTest::addRow("upper case letter") << "B" << "birne";
+    QTest::addRow("first match wins") << "a" << "Apfel";
     QTest::addRow("umlaut in other case") << QStringLiteral("ä") << start;
     QTest::addRow("umlaut in same case") << QStringLiteral("Ä") << QStringLiteral("Äpfel");
     QTest::addRow("no match") << "x" << start;
+    // clang-format on
 }
 
 void tst_ListGridInplaceEdit::readOnlyPickListFirstLetter() {
@@ -490,19 +484,16 @@ void tst_ListGridInplaceEdit::listIsAtLeastAsWideAsWidestEntry() {
 }
 
 void tst_ListGridInplaceEdit::incrementalSearch_data() {
+    // clang-format off
     QTest::addColumn<qint64>("pause");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("searchText");
-    QTest::addRow("no pause") << qint64(0) << "Beere"
-                              << "be";
-    QTest::addRow("short pause") << qint64(500) << "Beere"
-                                 << "be";
-    QTest::addRow("exactly 2 seconds") << qint64(2000) << "Beere"
-                                       << "be";
-    QTest::addRow("more than 2 seconds") << qint64(2001) << "Birne"
-                                         << "e";
-    QTest::addRow("long pause") << qint64(60000) << "Birne"
-                                << "e";
+    QTest::addRow("no pause") << qint64(0) << "Beere" << "be";
+    QTest::addRow("short pause") << qint64(500) << "Beere" << "be";
+    QTest::addRow("exactly 2 seconds") << qint64(2000) << "Beere" << "be";
+    QTest::addRow("more than 2 seconds") << qint64(2001) << "Birne" << "e";
+    QTest::addRow("long pause") << qint64(60000) << "Birne" << "e";
+    // clang-format on
 }
 
 void tst_ListGridInplaceEdit::incrementalSearch() {

@@ -135,16 +135,17 @@ void TestZAVgridRows::deleteRow() {
 }
 
 void TestZAVgridRows::clearEmptyRows_data() {
+    // clang-format off
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<Rows>("expected");
-    QTest::addRow("only the first cell decides")
-        << Rows{{"01.01.", "X"}, {"", "Y"}, {"02.02.", ""}, {"", ""}} << Rows{{"01.01.", "X"}, {"02.02.", ""}};
+    QTest::addRow("only the first cell decides") << Rows{{"01.01.", "X"}, {"", "Y"}, {"02.02.", ""}, {"", ""}} << Rows{{"01.01.", "X"}, {"02.02.", ""}};
     QTest::addRow("blanks and tabs are empty") << Rows{{" \t ", "Y"}, {"03.03.", "Z"}} << Rows{{"03.03.", "Z"}};
     QTest::addRow("only row blank stays") << Rows{{"", ""}} << Rows{{"", ""}};
     QTest::addRow("only row with text in column 1 is blanked") << Rows{{" ", "Y"}} << Rows{{"", ""}};
     QTest::addRow("all blank leaves one blank row") << Rows{{"", "a"}, {"", "b"}, {" ", "c"}} << Rows{{"", ""}};
     QTest::addRow("nothing to remove") << Rows{{"1", "a"}, {"2", "b"}} << Rows{{"1", "a"}, {"2", "b"}};
     QTest::addRow("blank first data row") << Rows{{"", "a"}, {"2", "b"}} << Rows{{"2", "b"}};
+    // clang-format on
 }
 
 void TestZAVgridRows::clearEmptyRows() {
@@ -245,13 +246,14 @@ void TestZAVgridRows::clearNotFixed() {
 }
 
 void TestZAVgridRows::headerListsBroughtToSizeOnPaint_data() {
+    // clang-format off
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<QStringList>("headerColumn");
     QTest::addColumn<QStringList>("expected");
-    QTest::addRow("seven entries cut to four")
-        << 3 << QStringList{"1", "2", "3", "4", "5", "6", "7"} << QStringList{"1", "2", "3", "4"};
+    QTest::addRow("seven entries cut to four") << 3 << QStringList{"1", "2", "3", "4", "5", "6", "7"} << QStringList{"1", "2", "3", "4"};
     QTest::addRow("short list padded with blanks") << 4 << QStringList{"1"} << QStringList{"1", " ", " ", " ", " "};
     QTest::addRow("exact size kept") << 2 << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"};
+    // clang-format on
 }
 
 void TestZAVgridRows::headerListsBroughtToSizeOnPaint() {
@@ -358,6 +360,7 @@ void TestZAVgridRows::editingHeaderColumnCellThroughEditor() {
 }
 
 void TestZAVgridRows::keyboardRowCommands_data() {
+    // clang-format off
     QTest::addColumn<int>("functions");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -368,26 +371,17 @@ void TestZAVgridRows::keyboardRowCommands_data() {
     QTest::addColumn<QStringList>("expectedColumn0"); // data rows
     const int none = 0, ctrl = Qt::ControlModifier, shiftCtrl = Qt::ControlModifier | Qt::ShiftModifier;
     const QStringList abc{"A", "B", "C"};
-    QTest::addRow("AutoAdd: Down on the last row adds one")
-        << int(AutoAdd) << int(Qt::Key_Down) << none << 3 << 0 << 5 << 4 << QStringList{"A", "B", "C", ""};
-    QTest::addRow("AutoAdd: Down elsewhere only moves")
-        << int(AutoAdd) << int(Qt::Key_Down) << none << 1 << 0 << 4 << 2 << abc;
-    QTest::addRow("no AutoAdd: Down on the last row stays")
-        << 0 << int(Qt::Key_Down) << none << 3 << 0 << 4 << 3 << abc;
-    QTest::addRow("AutoInsert: Insert inserts at the current row")
-        << int(AutoInsert) << int(Qt::Key_Insert) << none << 2 << 0 << 5 << 2 << QStringList{"A", "", "B", "C"};
+    QTest::addRow("AutoAdd: Down on the last row adds one") << int(AutoAdd) << int(Qt::Key_Down) << none << 3 << 0 << 5 << 4 << QStringList{"A", "B", "C", ""};
+    QTest::addRow("AutoAdd: Down elsewhere only moves") << int(AutoAdd) << int(Qt::Key_Down) << none << 1 << 0 << 4 << 2 << abc;
+    QTest::addRow("no AutoAdd: Down on the last row stays") << 0 << int(Qt::Key_Down) << none << 3 << 0 << 4 << 3 << abc;
+    QTest::addRow("AutoInsert: Insert inserts at the current row") << int(AutoInsert) << int(Qt::Key_Insert) << none << 2 << 0 << 5 << 2 << QStringList{"A", "", "B", "C"};
     QTest::addRow("no AutoInsert: Insert does nothing") << 0 << int(Qt::Key_Insert) << none << 2 << 0 << 4 << 2 << abc;
-    QTest::addRow("AutoDelete: Delete without Ctrl does nothing")
-        << int(AutoDelete) << int(Qt::Key_Delete) << none << 2 << 0 << 4 << 2 << abc;
-    QTest::addRow("AutoDelete: Ctrl+Delete answered OK deletes")
-        << int(AutoDelete) << int(Qt::Key_Delete) << ctrl << 2 << int(QMessageBox::Ok) << 3 << 2
-        << QStringList{"A", "C"};
-    QTest::addRow("AutoDelete: Ctrl+Delete answered Cancel keeps")
-        << int(AutoDelete) << int(Qt::Key_Delete) << ctrl << 2 << int(QMessageBox::Cancel) << 4 << 2 << abc;
-    QTest::addRow("AutoDelete: Ctrl+Shift+Delete asks too") << int(AutoDelete) << int(Qt::Key_Delete) << shiftCtrl << 1
-                                                            << int(QMessageBox::Ok) << 3 << 1 << QStringList{"B", "C"};
-    QTest::addRow("no AutoDelete: Ctrl+Delete does nothing")
-        << 0 << int(Qt::Key_Delete) << ctrl << 2 << 0 << 4 << 2 << abc;
+    QTest::addRow("AutoDelete: Delete without Ctrl does nothing") << int(AutoDelete) << int(Qt::Key_Delete) << none << 2 << 0 << 4 << 2 << abc;
+    QTest::addRow("AutoDelete: Ctrl+Delete answered OK deletes") << int(AutoDelete) << int(Qt::Key_Delete) << ctrl << 2 << int(QMessageBox::Ok) << 3 << 2 << QStringList{"A", "C"};
+    QTest::addRow("AutoDelete: Ctrl+Delete answered Cancel keeps") << int(AutoDelete) << int(Qt::Key_Delete) << ctrl << 2 << int(QMessageBox::Cancel) << 4 << 2 << abc;
+    QTest::addRow("AutoDelete: Ctrl+Shift+Delete asks too") << int(AutoDelete) << int(Qt::Key_Delete) << shiftCtrl << 1 << int(QMessageBox::Ok) << 3 << 1 << QStringList{"B", "C"};
+    QTest::addRow("no AutoDelete: Ctrl+Delete does nothing") << 0 << int(Qt::Key_Delete) << ctrl << 2 << 0 << 4 << 2 << abc;
+    // clang-format on
 }
 
 void TestZAVgridRows::keyboardRowCommands() {
@@ -562,6 +556,7 @@ QStringList StateOf(ListGrid& grid) {
 } // namespace
 
 void TestZAVgridRows::refusedCallChangesNothing_data() {
+    // clang-format off
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<Call>("call");
     QTest::addColumn<int>("col");
@@ -575,15 +570,13 @@ void TestZAVgridRows::refusedCallChangesNothing_data() {
     QTest::addRow("DeleteRow(RowCount)") << three << Call::DeleteRow << 0 << 4 << outOfRange;
     QTest::addRow("DeleteRow(RowCount + 2)") << three << Call::DeleteRow << 0 << 6 << outOfRange;
     QTest::addRow("DeleteRow(2e9)") << three << Call::DeleteRow << 0 << big << outOfRange;
-    QTest::addRow("DeleteRow(RowCount + 2) of the only row")
-        << Setup::OneRow << Call::DeleteRow << 0 << 4 << outOfRange;
+    QTest::addRow("DeleteRow(RowCount + 2) of the only row") << Setup::OneRow << Call::DeleteRow << 0 << 4 << outOfRange;
     QTest::addRow("DeleteRow(-1) of the only row") << Setup::OneRow << Call::DeleteRow << 0 << -1 << outOfRange;
     QTest::addRow("InsertRow(-1)") << three << Call::InsertRow << 0 << -1 << outOfRange;
     QTest::addRow("InsertRow(RowCount + 1)") << three << Call::InsertRow << 0 << 5 << outOfRange;
     QTest::addRow("InsertRow(-2e9)") << three << Call::InsertRow << 0 << -big << outOfRange;
     QTest::addRow("InsertRow(1) at the size limit") << Setup::AtTheSizeLimit << Call::InsertRow << 0 << 1 << tooLarge;
-    QTest::addRow("InsertRow(RowCount) at the size limit")
-        << Setup::AtTheSizeLimit << Call::InsertRow << 0 << 2000 << tooLarge;
+    QTest::addRow("InsertRow(RowCount) at the size limit") << Setup::AtTheSizeLimit << Call::InsertRow << 0 << 2000 << tooLarge;
     QTest::addRow("SetEditText(0, 3000000)") << three << Call::SetEditText << 0 << 3'000'000 << outOfRange;
     QTest::addRow("SetEditText(0, 2e9)") << three << Call::SetEditText << 0 << big << outOfRange;
     QTest::addRow("SetEditText(0, -1)") << three << Call::SetEditText << 0 << -1 << outOfRange;
@@ -592,6 +585,7 @@ void TestZAVgridRows::refusedCallChangesNothing_data() {
     QTest::addRow("SetEditText(-1, 0)") << three << Call::SetEditText << -1 << 0 << outOfRange;
     QTest::addRow("SetCells(0, MaxRowCount)") << three << Call::SetCells << 0 << StringGrid::MaxRowCount << outOfRange;
     QTest::addRow("SetCells(-1, 1)") << three << Call::SetCells << -1 << 1 << outOfRange;
+    // clang-format on
 }
 
 // A refused call raises before it changes anything: no row added or dropped from view, no

@@ -477,6 +477,7 @@ void TestStringGrid::tabLeavesGridWithoutGoTabs() {
 }
 
 void TestStringGrid::editorKeys_data() {
+    // clang-format off
     QTest::addColumn<bool>("alwaysShown"); // the editor follows the cursor (goAlwaysShowEditor)
     QTest::addColumn<bool>("modify");      // CanEditModify's answer
     QTest::addColumn<int>("caret");        // -1: all selected
@@ -506,12 +507,11 @@ void TestStringGrid::editorKeys_data() {
     QTest::addRow("Right, all selected") << true << true << -1 << int(Qt::Key_Right) << none << true << "abc";
     QTest::addRow("End at the end") << true << true << 3 << int(Qt::Key_End) << none << true << "abc";
     QTest::addRow("End inside") << true << true << 0 << int(Qt::Key_End) << none << false << "abc";
-    QTest::addRow("Left at the start, editor on demand")
-        << false << true << 0 << int(Qt::Key_Left) << none << false << "abc";
-    QTest::addRow("End at the end, editor on demand")
-        << false << true << 3 << int(Qt::Key_End) << none << false << "abc";
+    QTest::addRow("Left at the start, editor on demand") << false << true << 0 << int(Qt::Key_Left) << none << false << "abc";
+    QTest::addRow("End at the end, editor on demand") << false << true << 3 << int(Qt::Key_End) << none << false << "abc";
     QTest::addRow("Up") << false << true << 1 << int(Qt::Key_Up) << none << true << "abc";
     QTest::addRow("Down") << true << true << 1 << int(Qt::Key_Down) << none << true << "abc";
+    // clang-format on
 }
 
 // Which keys the editor keeps and which it hands to the grid, and what CanEditModify guards.

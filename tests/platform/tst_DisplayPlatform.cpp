@@ -31,13 +31,13 @@ private slots:
     }
 
     void argumentsKeepTheUsersChoice_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("variable");
         QTest::addColumn<QStringList>("expected");
-        QTest::addRow("variable set") << QStringList{"Ruduroz", "/t"} << QByteArray("offscreen")
-                                      << QStringList{"Ruduroz", "/t"};
-        QTest::addRow("argument given") << QStringList{"Ruduroz", "-platform", "offscreen"} << QByteArray()
-                                        << QStringList{"Ruduroz", "-platform", "offscreen"};
+        QTest::addRow("variable set") << QStringList{"Ruduroz", "/t"} << QByteArray("offscreen") << QStringList{"Ruduroz", "/t"};
+        QTest::addRow("argument given") << QStringList{"Ruduroz", "-platform", "offscreen"} << QByteArray() << QStringList{"Ruduroz", "-platform", "offscreen"};
+        // clang-format on
     }
     void argumentsKeepTheUsersChoice() {
         QFETCH(QStringList, arguments);

@@ -43,19 +43,16 @@ class TestFileSystem : public QObject {
     Q_OBJECT
 private slots:
     void makeFolderChain_data() {
+        // clang-format off
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("error");
-        QTest::addRow("new chain") << ""
-                                   << "a/b/c" << 0;
-        QTest::addRow("existing folder") << "folder"
-                                         << "a" << 0;
-        QTest::addRow("link to a folder") << "link"
-                                          << "link/b" << 0;
-        QTest::addRow("a file in the way") << "file"
-                                           << "a" << ENOTDIR;
-        QTest::addRow("below a file") << "file"
-                                      << "a/b" << ENOTDIR;
+        QTest::addRow("new chain") << "" << "a/b/c" << 0;
+        QTest::addRow("existing folder") << "folder" << "a" << 0;
+        QTest::addRow("link to a folder") << "link" << "link/b" << 0;
+        QTest::addRow("a file in the way") << "file" << "a" << ENOTDIR;
+        QTest::addRow("below a file") << "file" << "a/b" << ENOTDIR;
+        // clang-format on
     }
     void makeFolderChain() {
         QFETCH(QString, setup);

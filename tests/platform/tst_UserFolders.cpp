@@ -9,14 +9,13 @@ class TestUZavTools : public QObject {
     Q_OBJECT
 private slots:
     void makePath_data() {
+        // clang-format off
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::addRow("no separator") << "/daten"
-                                      << "/daten/";
-        QTest::addRow("has separator") << "/daten/"
-                                       << "/daten/";
-        QTest::addRow("empty") << ""
-                               << "";
+        QTest::addRow("no separator") << "/daten" << "/daten/";
+        QTest::addRow("has separator") << "/daten/" << "/daten/";
+        QTest::addRow("empty") << "" << "";
+        // clang-format on
     }
     void makePath() {
         QFETCH(QString, in);
@@ -25,14 +24,13 @@ private slots:
     }
 
     void extractFileNameWithoutExt_data() {
+        // clang-format off
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::addRow("dot in folder only") << "/a.b/datei"
-                                            << "datei";
-        QTest::addRow("last extension only") << "archiv.tar.gz"
-                                             << "archiv.tar";
-        QTest::addRow("program") << "/opt/ruduroz/Ruduroz"
-                                 << "Ruduroz";
+        QTest::addRow("dot in folder only") << "/a.b/datei" << "datei";
+        QTest::addRow("last extension only") << "archiv.tar.gz" << "archiv.tar";
+        QTest::addRow("program") << "/opt/ruduroz/Ruduroz" << "Ruduroz";
+        // clang-format on
     }
     void extractFileNameWithoutExt() {
         QFETCH(QString, in);
@@ -52,17 +50,15 @@ private slots:
     }
 
     void stateAndUnitFolders_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("stateHome");
         QTest::addColumn<QByteArray>("configHome");
         QTest::addColumn<QString>("stateFolder");
         QTest::addColumn<QString>("unitFolder");
-        QTest::addRow("defaults below home") << QByteArray() << QByteArray() << "/home/anna/.local/state"
-                                             << "/home/anna/.config/systemd/user";
-        QTest::addRow("variables") << QByteArray("/srv/state/") << QByteArray("/srv/config") << "/srv/state"
-                                   << "/srv/config/systemd/user";
-        QTest::addRow("relative ones ignored")
-            << QByteArray("state") << QByteArray("config") << "/home/anna/.local/state"
-            << "/home/anna/.config/systemd/user";
+        QTest::addRow("defaults below home") << QByteArray() << QByteArray() << "/home/anna/.local/state" << "/home/anna/.config/systemd/user";
+        QTest::addRow("variables") << QByteArray("/srv/state/") << QByteArray("/srv/config") << "/srv/state" << "/srv/config/systemd/user";
+        QTest::addRow("relative ones ignored") << QByteArray("state") << QByteArray("config") << "/home/anna/.local/state" << "/home/anna/.config/systemd/user";
+        // clang-format on
     }
     void stateAndUnitFolders() {
         QFETCH(QByteArray, stateHome);

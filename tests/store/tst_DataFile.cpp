@@ -24,15 +24,14 @@ private slots:
     }
 
     void fullName_data() {
+        // clang-format off
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("expected"); // "<data>" and "<program>" stand for the folders
         QTest::addRow("program's data file") << DataFileName << "<data>ZAV Software/ZAV Ruduroz/ZAVTerm.ini";
-        QTest::addRow("empty: program name") << ""
-                                             << "<name>.ini";
-        QTest::addRow("blanks: program name") << "   "
-                                              << "<name>.ini";
-        QTest::addRow("no leading separator stays") << "sub/datei.ini"
-                                                    << "sub/datei.ini";
+        QTest::addRow("empty: program name") << "" << "<name>.ini";
+        QTest::addRow("blanks: program name") << "   " << "<name>.ini";
+        QTest::addRow("no leading separator stays") << "sub/datei.ini" << "sub/datei.ini";
+        // clang-format on
     }
     void fullName() {
         QFETCH(QString, given);

@@ -176,100 +176,42 @@ private slots:
     }
 
     void readString_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
         QByteArray regular = "[Regular]\r\nRow1=24.12.,Heiligabend\r\n";
-        QTest::addRow("plain") << regular << "Regular"
-                               << "Row1"
-                               << "24.12.,Heiligabend";
-        QTest::addRow("names in other case") << regular << "rEGULAR"
-                                             << "ROW1"
-                                             << "24.12.,Heiligabend";
-        QTest::addRow("blanks around the names") << regular << " Regular "
-                                                 << " Row1 "
-                                                 << "24.12.,Heiligabend";
-        QTest::addRow("blanks in the file") << QByteArray(" [ Regular ] \r\n \t Row1 \t=  a b  \t\r\n") << "Regular"
-                                            << "Row1"
-                                            << "a b";
-        QTest::addRow("double quotes") << QByteArray("[A]\r\nk= \"a b\" \r\n") << "A"
-                                       << "k"
-                                       << "a b";
-        QTest::addRow("single quotes") << QByteArray("[A]\r\nk='a b'\r\n") << "A"
-                                       << "k"
-                                       << "a b";
-        QTest::addRow("one pair of quotes only") << QByteArray("[A]\r\nk=''a''\r\n") << "A"
-                                                 << "k"
-                                                 << "'a'";
-        QTest::addRow("unpaired quotes kept") << QByteArray("[A]\r\nk='a\"\r\n") << "A"
-                                              << "k"
-                                              << "'a\"";
-        QTest::addRow("lone quote kept") << QByteArray("[A]\r\nk=\"\r\n") << "A"
-                                         << "k"
-                                         << "\"";
-        QTest::addRow("inner quotes kept") << QByteArray("[A]\r\nk=a \"b\"\r\n") << "A"
-                                           << "k"
-                                           << "a \"b\"";
-        QTest::addRow("equals sign in the value") << QByteArray("[A]\r\nk=a=b\r\n") << "A"
-                                                  << "k"
-                                                  << "a=b";
-        QTest::addRow("empty value") << QByteArray("[A]\r\nk=\r\n") << "A"
-                                     << "k"
-                                     << "";
-        QTest::addRow("missing key") << regular << "Regular"
-                                     << "Row2"
-                                     << "<default>";
-        QTest::addRow("missing section") << regular << "Once"
-                                         << "Row1"
-                                         << "<default>";
-        QTest::addRow("missing file") << QByteArray("<missing>") << "Regular"
-                                      << "Row1"
-                                      << "<default>";
-        QTest::addRow("empty file") << QByteArray() << "Regular"
-                                    << "Row1"
-                                    << "<default>";
-        QTest::addRow("LF-only lines") << QByteArray("[A]\nx=1\nk=v\n[B]\nk=w\n") << "B"
-                                       << "k"
-                                       << "w";
-        QTest::addRow("lone CR lines") << QByteArray("[A]\rx=1\rk=v\r[B]\rk=w") << "A"
-                                       << "k"
-                                       << "v";
-        QTest::addRow("no line break at the end") << QByteArray("[A]\r\nk=v") << "A"
-                                                  << "k"
-                                                  << "v";
-        QTest::addRow("garbage lines") << QByteArray("[A]\r\ngarbage\r\n\x01\x02\r\n=x\r\nk=v\r\n") << "A"
-                                       << "k"
-                                       << "v";
-        QTest::addRow("comment is no key") << QByteArray("[A]\r\n;k=c\r\n") << "A"
-                                           << ";k"
-                                           << "<default>";
-        QTest::addRow("comment before the key") << QByteArray("[A]\r\n;k=c\r\nk=v\r\n") << "A"
-                                                << "k"
-                                                << "v";
-        QTest::addRow("duplicate keys: first wins") << QByteArray("[A]\r\nk=1\r\nK=2\r\n") << "A"
-                                                    << "k"
-                                                    << "1";
-        QTest::addRow("duplicate sections: first wins")
-            << QByteArray("[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\nj=3\r\n") << "A"
-            << "j"
-            << "<default>";
-        QTest::addRow("key before the first section") << QByteArray("k=0\r\n[A]\r\n") << "A"
-                                                      << "k"
-                                                      << "<default>";
-        QTest::addRow("text after the bracket") << QByteArray("[A] ; note\r\nk=v\r\n") << "A"
-                                                << "k"
-                                                << "v";
-        QTest::addRow("unclosed bracket is no section") << QByteArray("[A]\r\n[B\r\nk=v\r\n") << "A"
-                                                        << "k"
-                                                        << "v";
-        QTest::addRow("NUL bytes") << QByteArray("[A]\r\nk=a\0b\r\n", 12) << "A"
-                                   << "k" << QString::fromUtf8("a\0b", 3);
-        QTest::addRow("umlauts in names") << QByteArray("[\xDC"
-                                                        "bersicht]\r\nSch\xF6n=ja\r\n")
-                                          << "übersicht"
-                                          << "SCHÖN"
-                                          << "ja";
+        QTest::addRow("plain") << regular << "Regular" << "Row1" << "24.12.,Heiligabend";
+        QTest::addRow("names in other case") << regular << "rEGULAR" << "ROW1" << "24.12.,Heiligabend";
+        QTest::addRow("blanks around the names") << regular << " Regular " << " Row1 " << "24.12.,Heiligabend";
+        QTest::addRow("blanks in the file") << QByteArray(" [ Regular ] \r\n \t Row1 \t=  a b  \t\r\n") << "Regular" << "Row1" << "a b";
+        QTest::addRow("double quotes") << QByteArray("[A]\r\nk= \"a b\" \r\n") << "A" << "k" << "a b";
+        QTest::addRow("single quotes") << QByteArray("[A]\r\nk='a b'\r\n") << "A" << "k" << "a b";
+        QTest::addRow("one pair of quotes only") << QByteArray("[A]\r\nk=''a''\r\n") << "A" << "k" << "'a'";
+        QTest::addRow("unpaired quotes kept") << QByteArray("[A]\r\nk='a\"\r\n") << "A" << "k" << "'a\"";
+        QTest::addRow("lone quote kept") << QByteArray("[A]\r\nk=\"\r\n") << "A" << "k" << "\"";
+        QTest::addRow("inner quotes kept") << QByteArray("[A]\r\nk=a \"b\"\r\n") << "A" << "k" << "a \"b\"";
+        QTest::addRow("equals sign in the value") << QByteArray("[A]\r\nk=a=b\r\n") << "A" << "k" << "a=b";
+        QTest::addRow("empty value") << QByteArray("[A]\r\nk=\r\n") << "A" << "k" << "";
+        QTest::addRow("missing key") << regular << "Regular" << "Row2" << "<default>";
+        QTest::addRow("missing section") << regular << "Once" << "Row1" << "<default>";
+        QTest::addRow("missing file") << QByteArray("<missing>") << "Regular" << "Row1" << "<default>";
+        QTest::addRow("empty file") << QByteArray() << "Regular" << "Row1" << "<default>";
+        QTest::addRow("LF-only lines") << QByteArray("[A]\nx=1\nk=v\n[B]\nk=w\n") << "B" << "k" << "w";
+        QTest::addRow("lone CR lines") << QByteArray("[A]\rx=1\rk=v\r[B]\rk=w") << "A" << "k" << "v";
+        QTest::addRow("no line break at the end") << QByteArray("[A]\r\nk=v") << "A" << "k" << "v";
+        QTest::addRow("garbage lines") << QByteArray("[A]\r\ngarbage\r\n\x01\x02\r\n=x\r\nk=v\r\n") << "A" << "k" << "v";
+        QTest::addRow("comment is no key") << QByteArray("[A]\r\n;k=c\r\n") << "A" << ";k" << "<default>";
+        QTest::addRow("comment before the key") << QByteArray("[A]\r\n;k=c\r\nk=v\r\n") << "A" << "k" << "v";
+        QTest::addRow("duplicate keys: first wins") << QByteArray("[A]\r\nk=1\r\nK=2\r\n") << "A" << "k" << "1";
+        QTest::addRow("duplicate sections: first wins") << QByteArray("[A]\r\nk=1\r\n[B]\r\n[a]\r\nk=2\r\nj=3\r\n") << "A" << "j" << "<default>";
+        QTest::addRow("key before the first section") << QByteArray("k=0\r\n[A]\r\n") << "A" << "k" << "<default>";
+        QTest::addRow("text after the bracket") << QByteArray("[A] ; note\r\nk=v\r\n") << "A" << "k" << "v";
+        QTest::addRow("unclosed bracket is no section") << QByteArray("[A]\r\n[B\r\nk=v\r\n") << "A" << "k" << "v";
+        QTest::addRow("NUL bytes") << QByteArray("[A]\r\nk=a\0b\r\n", 12) << "A" << "k" << QString::fromUtf8("a\0b", 3);
+        QTest::addRow("umlauts in names") << QByteArray("[\xDC" "bersicht]\r\nSch\xF6n=ja\r\n") << "übersicht" << "SCHÖN" << "ja";
+        // clang-format on
     }
     void readString() {
         QFETCH(QByteArray, file);
@@ -345,34 +287,22 @@ private slots:
     }
 
     void readSection_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("lines"); // every key line, as ReadSectionLines gives them
-        QTest::addRow("file order") << QByteArray("[Once]\r\nRow3=a\r\nRow1=b\r\nRow2=c\r\n") << "once"
-                                    << QStringList{"Row3", "Row1", "Row2"} << QStringList{"Row3=a", "Row1=b", "Row2=c"};
-        QTest::addRow("keys with other names")
-            << QByteArray("[Regular]\r\nEintrag=01.05.,Maifeier\r\n Row7 = x\r\n") << "Regular"
-            << QStringList{"Eintrag", "Row7"} << QStringList{"Eintrag=01.05.,Maifeier", "Row7=x"};
-        QTest::addRow("garbage and comments skipped")
-            << QByteArray("[A]\r\n;c=1\r\njunk\r\n\r\nk=1\r\n") << "A" << QStringList{"k"} << QStringList{"k=1"};
-        QTest::addRow("duplicate key listed once") << QByteArray("[A]\r\nk=1\r\nj=2\r\nK=3\r\n") << "A"
-                                                   << QStringList{"k", "j"} << QStringList{"k=1", "j=2", "K=3"};
-        QTest::addRow("first of duplicate sections") << QByteArray("[A]\r\nk=1\r\n[B]\r\nx=0\r\n[a]\r\nj=2\r\nk=4\r\n")
-                                                     << "A" << QStringList{"k"} << QStringList{"k=1", "j=2", "k=4"};
+        QTest::addRow("file order") << QByteArray("[Once]\r\nRow3=a\r\nRow1=b\r\nRow2=c\r\n") << "once" << QStringList{"Row3", "Row1", "Row2"} << QStringList{"Row3=a", "Row1=b", "Row2=c"};
+        QTest::addRow("keys with other names") << QByteArray("[Regular]\r\nEintrag=01.05.,Maifeier\r\n Row7 = x\r\n") << "Regular" << QStringList{"Eintrag", "Row7"} << QStringList{"Eintrag=01.05.,Maifeier", "Row7=x"};
+        QTest::addRow("garbage and comments skipped") << QByteArray("[A]\r\n;c=1\r\njunk\r\n\r\nk=1\r\n") << "A" << QStringList{"k"} << QStringList{"k=1"};
+        QTest::addRow("duplicate key listed once") << QByteArray("[A]\r\nk=1\r\nj=2\r\nK=3\r\n") << "A" << QStringList{"k", "j"} << QStringList{"k=1", "j=2", "K=3"};
+        QTest::addRow("first of duplicate sections") << QByteArray("[A]\r\nk=1\r\n[B]\r\nx=0\r\n[a]\r\nj=2\r\nk=4\r\n") << "A" << QStringList{"k"} << QStringList{"k=1", "j=2", "k=4"};
         QTest::addRow("missing section") << QByteArray("[A]\r\nk=1\r\n") << "B" << QStringList{} << QStringList{};
         QTest::addRow("empty section") << QByteArray("[A]\r\n[B]\r\nk=1\r\n") << "A" << QStringList{} << QStringList{};
-        QTest::addRow("quoted and padded values")
-            << QByteArray("[A]\r\nk = \"v 1\" \r\nj='x'\r\ni=\"y'\r\n") << "a" << QStringList{"k", "j", "i"}
-            << QStringList{"k=v 1", "j=x", "i=\"y'"};
+        QTest::addRow("quoted and padded values") << QByteArray("[A]\r\nk = \"v 1\" \r\nj='x'\r\ni=\"y'\r\n") << "a" << QStringList{"k", "j", "i"} << QStringList{"k=v 1", "j=x", "i=\"y'"};
         // Key names carry no meaning in the lists: a line written without one is an appointment.
-        QTest::addRow("lines without a key that begin with a date")
-            << QByteArray(
-                   "[Regular]\r\n; Geburtstage der Familie\r\n\t15.08.,Oma \r\nRow1=01.01.,a\r\n"
-                   ";Row3=01.04.,Tante\r\n#02.02.,b\r\n\r\n 5 . 3 . 2030 , Zahnarzt\r\n24.12\r\n31.02.,falsch\r\n"
-                   "1.2.3.4,x\r\nGeburtstag 15.08.,x\r\n,15.08.,x\r\n123.4.,x\r\n[Information]\r\n")
-            << "Regular" << QStringList{"Row1"}
-            << QStringList{"=15.08.,Oma", "Row1=01.01.,a", "=5 . 3 . 2030 , Zahnarzt", "=24.12", "=31.02.,falsch"};
+        QTest::addRow("lines without a key that begin with a date") << QByteArray( "[Regular]\r\n; Geburtstage der Familie\r\n\t15.08.,Oma \r\nRow1=01.01.,a\r\n" ";Row3=01.04.,Tante\r\n#02.02.,b\r\n\r\n 5 . 3 . 2030 , Zahnarzt\r\n24.12\r\n31.02.,falsch\r\n" "1.2.3.4,x\r\nGeburtstag 15.08.,x\r\n,15.08.,x\r\n123.4.,x\r\n[Information]\r\n") << "Regular" << QStringList{"Row1"} << QStringList{"=15.08.,Oma", "Row1=01.01.,a", "=5 . 3 . 2030 , Zahnarzt", "=24.12", "=31.02.,falsch"};
+        // clang-format on
     }
     void readSection() {
         QFETCH(QByteArray, file);
@@ -400,118 +330,44 @@ private slots:
     }
 
     void writtenBytes_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QStringList>("operations");
         QTest::addColumn<QByteArray>("after");
-        QTest::addRow("first write creates the file")
-            << QByteArray("<missing>") << QStringList{"W|Regular|Row1|24.12.,Heiligabend"}
-            << QByteArray("[Regular]\r\nRow1=24.12.,Heiligabend\r\n");
-        QTest::addRow("replaced in place, other lines kept")
-            << QByteArray("; Termine\r\n[A]\r\nx=1\r\n  K = old \r\njunk\r\ny=2\r\n") << QStringList{"W|a|k|new"}
-            << QByteArray("; Termine\r\n[A]\r\nx=1\r\nK=new\r\njunk\r\ny=2\r\n");
-        QTest::addRow("new key at the end of its section")
-            << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"W|A|z|3"}
-            << QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
-        QTest::addRow("new section at the end of the file")
-            << QByteArray("[A]\r\nx=1") << QStringList{"W|B|y|2", "W|B|z|3"}
-            << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n");
-        QTest::addRow("section erased with all its lines")
-            << QByteArray("[A]\r\nx=1\r\n[Once]\r\nRow1=a\r\n;c\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"E|once"}
-            << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
-        QTest::addRow("duplicate sections all erased")
-            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=old\r\n") << QStringList{"E|Once", "W|Once|Row1|b"}
-            << QByteArray("[B]\r\n[Once]\r\nRow1=b\r\n");
-        QTest::addRow("erase and rewrite moves the section to the end")
-            << QByteArray("[Regular]\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n")
-            << QStringList{"E|Regular", "W|Regular|Row1|b", "I|Information|BeforeDate|14", "B|Information|AutoCheck|1"}
-            << QByteArray("[Information]\r\nBeforeDate=14\r\nAutoCheck=1\r\n[Regular]\r\nRow1=b\r\n");
-        QTest::addRow("erasing a missing section changes nothing")
-            << QByteArray("[A]\r\nx=1\r\n") << QStringList{"E|B"} << QByteArray("[A]\r\nx=1\r\n");
-        QTest::addRow("LF and CR lines come out as CR LF")
-            << QByteArray("[A]\nx=1\ry=2\n") << QStringList{"W|A|x|3"} << QByteArray("[A]\r\nx=3\r\ny=2\r\n");
-        QTest::addRow("empty lines of CR CR LF and LF CR kept, last line without break")
-            << QByteArray("[A]\r\r\nx=1\n\ry=2") << QStringList{"W|A|y|3"}
-            << QByteArray("[A]\r\n\r\nx=1\r\n\r\ny=3\r\n");
-        QTest::addRow("lines before the first section kept")
-            << QByteArray("k=0\r\n") << QStringList{"W|A|k|1"} << QByteArray("k=0\r\n[A]\r\nk=1\r\n");
-        QTest::addRow("first of duplicate keys replaced")
-            << QByteArray("[A]\r\nk=1\r\nk=2\r\n") << QStringList{"W|A|K|3"} << QByteArray("[A]\r\nk=3\r\nk=2\r\n");
-        QTest::addRow("names written without surrounding blanks")
-            << QByteArray("") << QStringList{"W| A | k |  v "} << QByteArray("[A]\r\nk=  v \r\n");
-        QTest::addRow("deleted lines leave the others with their names and places")
-            << QByteArray("[Once]\r\nRow1=01.01.2000,a\r\nRow2=01.01.2030,b\r\nRow3=02.01.2000,c\r\n[X]\r\nk=1\r\n")
-            << QStringList{"D|Once|Row1|01.01.2000,a", "D|once|ROW3|02.01.2000,c"}
-            << QByteArray("[Once]\r\nRow2=01.01.2030,b\r\n[X]\r\nk=1\r\n");
-        QTest::addRow("last line deleted takes a block of nothing but rows")
-            << QByteArray("[Once]\r\nRow1=\"a\"\r\n[B]\r\ny=2\r\n") << QStringList{"D|Once|Row1|a"}
-            << QByteArray("[B]\r\ny=2\r\n");
-        QTest::addRow("last line deleted leaves the block with its comment and blank line")
-            << QByteArray("[Once]\r\nRow1=\"a\"\r\n;c\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"D|Once|Row1|a"}
-            << QByteArray("[Once]\r\n;c\r\n\r\n[B]\r\ny=2\r\n");
-        QTest::addRow("last line of a second block deleted, its comment stays")
-            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\n; zweiter Block\r\nRow1=b\r\n")
-            << QStringList{"D|Once|Row1|b"} << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\n; zweiter Block\r\n");
-        QTest::addRow("a line without a key deleted, the lines around it stay")
-            << QByteArray("[Once]\r\n; Termine\r\n 01.01.2000,alt \r\nRow1=01.01.2030,b\r\n;Row2=01.01.2000,alt\r\n")
-            << QStringList{"D|Once||01.01.2000,alt"}
-            << QByteArray("[Once]\r\n; Termine\r\nRow1=01.01.2030,b\r\n;Row2=01.01.2000,alt\r\n");
-        QTest::addRow("a comment and a line with another value are no match for a line without a key")
-            << QByteArray("[Once]\r\n;01.01.2000,alt\r\n01.01.2000,alte\r\n") << QStringList{"D|Once||01.01.2000,alt"}
-            << QByteArray("[Once]\r\n;01.01.2000,alt\r\n01.01.2000,alte\r\n");
-        QTest::addRow("rows replaced in place, comments, switched-off and blank lines stay")
-            << QByteArray("[Regular]\r\n; Geburtstage der Familie\r\nRow1=01.01.,a\r\n;Row3=01.04.,Tante\r\n\r\n"
-                          "Row2=02.02.,b\r\n[Information]\r\nBeforeDate=4\r\n")
-            << QStringList{"R|Regular|Row1=03.03.,c|Row2=04.04.,d"}
-            << QByteArray("[Regular]\r\n; Geburtstage der Familie\r\nRow1=03.03.,c\r\n;Row3=01.04.,Tante\r\n\r\n"
-                          "Row2=04.04.,d\r\n[Information]\r\nBeforeDate=4\r\n");
-        QTest::addRow("rows left over go, the comment stays")
-            << QByteArray("[Once]\r\nRow1=a\r\n; Notiz\r\nRow2=b\r\nRow3=c\r\n") << QStringList{"R|Once|Row1=x"}
-            << QByteArray("[Once]\r\nRow1=x\r\n; Notiz\r\n");
-        QTest::addRow("more rows follow the last row, before the blank line")
-            << QByteArray("[Regular]\r\n; Kopf\r\nRow1=a\r\n\r\n[B]\r\n")
-            << QStringList{"R|Regular|Row1=x|Row2=y|Row3=z"}
-            << QByteArray("[Regular]\r\n; Kopf\r\nRow1=x\r\nRow2=y\r\nRow3=z\r\n\r\n[B]\r\n");
-        QTest::addRow("rows into a section of comments only follow them")
-            << QByteArray("[Regular]\r\n; leer\r\n\r\n[B]\r\nk=1\r\n") << QStringList{"R|Regular|Row1=x"}
-            << QByteArray("[Regular]\r\n; leer\r\nRow1=x\r\n\r\n[B]\r\nk=1\r\n");
-        QTest::addRow("rows over several blocks keep their places")
-            << QByteArray("[Once]\r\nRow1=a\r\n;c\r\n[B]\r\n[ONCE]\r\nRow1=b\r\nRow5=c\r\n")
-            << QStringList{"R|Once|Row1=x|Row2=y|Row3=z|Row4=w"}
-            << QByteArray("[Once]\r\nRow1=x\r\n;c\r\n[B]\r\n[ONCE]\r\nRow2=y\r\nRow3=z\r\nRow4=w\r\n");
-        QTest::addRow("a block whose rows all went goes, one with a comment stays")
-            << QByteArray("[Once]\r\n;eins\r\nRow1=a\r\n[B]\r\nk=1\r\n[once]\r\nRow1=b\r\n[C]\r\n[ONCE]\r\n;drei\r\n"
-                          "Row1=c\r\n")
-            << QStringList{"R|Once|Row1=x"}
-            << QByteArray("[Once]\r\n;eins\r\nRow1=x\r\n[B]\r\nk=1\r\n[C]\r\n[ONCE]\r\n;drei\r\n");
-        QTest::addRow("an appointment without a key is a row, written back with one in its place")
-            << QByteArray("[Regular]\r\n;c\r\n  15.08.,Oma\r\nRow1=01.01.,a\r\n")
-            << QStringList{"R|Regular|Row1=15.08.,Oma|Row2=01.01.,a"}
-            << QByteArray("[Regular]\r\n;c\r\nRow1=15.08.,Oma\r\nRow2=01.01.,a\r\n");
-        QTest::addRow("no rows: the rows go, the comment stays")
-            << QByteArray("[Once]\r\n;c\r\nRow1=a\r\n") << QStringList{"R|Once"} << QByteArray("[Once]\r\n;c\r\n");
-        QTest::addRow("a section of nothing but rows is written anew at the end, as erased and written")
-            << QByteArray(
-                   "[Regular]\r\nRow1=a\r\n15.08.,Oma\r\n[Information]\r\nBeforeDate=4\r\n[regular]\r\nRow1=b\r\n")
-            << QStringList{"R|Regular|Row1=x|Row2=y"}
-            << QByteArray("[Information]\r\nBeforeDate=4\r\n[Regular]\r\nRow1=x\r\nRow2=y\r\n");
-        QTest::addRow("rows into a missing section at the end of the file")
-            << QByteArray("[A]\r\nk=1\r\n") << QStringList{"R| Regular |Row1=x|Row2=y=z"}
-            << QByteArray("[A]\r\nk=1\r\n[Regular]\r\nRow1=x\r\nRow2=y=z\r\n");
-        QTest::addRow("one of two equal lines deleted, in a second block")
-            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=b\r\nRow1=b\r\n") << QStringList{"D|Once|row1|b"}
-            << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=b\r\n");
-        QTest::addRow("a line with another value is kept")
-            << QByteArray("[Once]\r\nRow1=a\r\n") << QStringList{"D|Once|Row1|b", "D|Once|Row2|a"}
-            << QByteArray("[Once]\r\nRow1=a\r\n");
-        QTest::addRow("UTF-16: erased, replaced, deleted and added, the other lines kept byte for byte")
-            << utf16("; Grüße\r\n[Regular]\r\nRow1=24.12.,Weihnachten\r\n[Once]\r\nRow1=01.01.2000,alt\r\n"
-                     "Row2=01.01.2030,neu\r\n[Information]\r\nBeforeDate=4\r\n")
-            << QStringList{"E|Regular", "D|Once|Row1|01.01.2000,alt", "W|Information|BeforeDate|7",
-                           "W|Information|AutoCheck|1"}
-            << utf16("; Grüße\r\n[Once]\r\nRow2=01.01.2030,neu\r\n[Information]\r\nBeforeDate=7\r\n"
-                     "AutoCheck=1\r\n");
-        QTest::addRow("negative integer and false")
-            << QByteArray("") << QStringList{"I|A|i|-5", "B|A|b|0"} << QByteArray("[A]\r\ni=-5\r\nb=0\r\n");
+        QTest::addRow("first write creates the file") << QByteArray("<missing>") << QStringList{"W|Regular|Row1|24.12.,Heiligabend"} << QByteArray("[Regular]\r\nRow1=24.12.,Heiligabend\r\n");
+        QTest::addRow("replaced in place, other lines kept") << QByteArray("; Termine\r\n[A]\r\nx=1\r\n  K = old \r\njunk\r\ny=2\r\n") << QStringList{"W|a|k|new"} << QByteArray("; Termine\r\n[A]\r\nx=1\r\nK=new\r\njunk\r\ny=2\r\n");
+        QTest::addRow("new key at the end of its section") << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"W|A|z|3"} << QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n");
+        QTest::addRow("new section at the end of the file") << QByteArray("[A]\r\nx=1") << QStringList{"W|B|y|2", "W|B|z|3"} << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n");
+        QTest::addRow("section erased with all its lines") << QByteArray("[A]\r\nx=1\r\n[Once]\r\nRow1=a\r\n;c\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"E|once"} << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+        QTest::addRow("duplicate sections all erased") << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=old\r\n") << QStringList{"E|Once", "W|Once|Row1|b"} << QByteArray("[B]\r\n[Once]\r\nRow1=b\r\n");
+        QTest::addRow("erase and rewrite moves the section to the end") << QByteArray("[Regular]\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n") << QStringList{"E|Regular", "W|Regular|Row1|b", "I|Information|BeforeDate|14", "B|Information|AutoCheck|1"} << QByteArray("[Information]\r\nBeforeDate=14\r\nAutoCheck=1\r\n[Regular]\r\nRow1=b\r\n");
+        QTest::addRow("erasing a missing section changes nothing") << QByteArray("[A]\r\nx=1\r\n") << QStringList{"E|B"} << QByteArray("[A]\r\nx=1\r\n");
+        QTest::addRow("LF and CR lines come out as CR LF") << QByteArray("[A]\nx=1\ry=2\n") << QStringList{"W|A|x|3"} << QByteArray("[A]\r\nx=3\r\ny=2\r\n");
+        QTest::addRow("empty lines of CR CR LF and LF CR kept, last line without break") << QByteArray("[A]\r\r\nx=1\n\ry=2") << QStringList{"W|A|y|3"} << QByteArray("[A]\r\n\r\nx=1\r\n\r\ny=3\r\n");
+        QTest::addRow("lines before the first section kept") << QByteArray("k=0\r\n") << QStringList{"W|A|k|1"} << QByteArray("k=0\r\n[A]\r\nk=1\r\n");
+        QTest::addRow("first of duplicate keys replaced") << QByteArray("[A]\r\nk=1\r\nk=2\r\n") << QStringList{"W|A|K|3"} << QByteArray("[A]\r\nk=3\r\nk=2\r\n");
+        QTest::addRow("names written without surrounding blanks") << QByteArray("") << QStringList{"W| A | k |  v "} << QByteArray("[A]\r\nk=  v \r\n");
+        QTest::addRow("deleted lines leave the others with their names and places") << QByteArray("[Once]\r\nRow1=01.01.2000,a\r\nRow2=01.01.2030,b\r\nRow3=02.01.2000,c\r\n[X]\r\nk=1\r\n") << QStringList{"D|Once|Row1|01.01.2000,a", "D|once|ROW3|02.01.2000,c"} << QByteArray("[Once]\r\nRow2=01.01.2030,b\r\n[X]\r\nk=1\r\n");
+        QTest::addRow("last line deleted takes a block of nothing but rows") << QByteArray("[Once]\r\nRow1=\"a\"\r\n[B]\r\ny=2\r\n") << QStringList{"D|Once|Row1|a"} << QByteArray("[B]\r\ny=2\r\n");
+        QTest::addRow("last line deleted leaves the block with its comment and blank line") << QByteArray("[Once]\r\nRow1=\"a\"\r\n;c\r\n\r\n[B]\r\ny=2\r\n") << QStringList{"D|Once|Row1|a"} << QByteArray("[Once]\r\n;c\r\n\r\n[B]\r\ny=2\r\n");
+        QTest::addRow("last line of a second block deleted, its comment stays") << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\n; zweiter Block\r\nRow1=b\r\n") << QStringList{"D|Once|Row1|b"} << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\n; zweiter Block\r\n");
+        QTest::addRow("a line without a key deleted, the lines around it stay") << QByteArray("[Once]\r\n; Termine\r\n 01.01.2000,alt \r\nRow1=01.01.2030,b\r\n;Row2=01.01.2000,alt\r\n") << QStringList{"D|Once||01.01.2000,alt"} << QByteArray("[Once]\r\n; Termine\r\nRow1=01.01.2030,b\r\n;Row2=01.01.2000,alt\r\n");
+        QTest::addRow("a comment and a line with another value are no match for a line without a key") << QByteArray("[Once]\r\n;01.01.2000,alt\r\n01.01.2000,alte\r\n") << QStringList{"D|Once||01.01.2000,alt"} << QByteArray("[Once]\r\n;01.01.2000,alt\r\n01.01.2000,alte\r\n");
+        QTest::addRow("rows replaced in place, comments, switched-off and blank lines stay") << QByteArray("[Regular]\r\n; Geburtstage der Familie\r\nRow1=01.01.,a\r\n;Row3=01.04.,Tante\r\n\r\n" "Row2=02.02.,b\r\n[Information]\r\nBeforeDate=4\r\n") << QStringList{"R|Regular|Row1=03.03.,c|Row2=04.04.,d"} << QByteArray("[Regular]\r\n; Geburtstage der Familie\r\nRow1=03.03.,c\r\n;Row3=01.04.,Tante\r\n\r\n" "Row2=04.04.,d\r\n[Information]\r\nBeforeDate=4\r\n");
+        QTest::addRow("rows left over go, the comment stays") << QByteArray("[Once]\r\nRow1=a\r\n; Notiz\r\nRow2=b\r\nRow3=c\r\n") << QStringList{"R|Once|Row1=x"} << QByteArray("[Once]\r\nRow1=x\r\n; Notiz\r\n");
+        QTest::addRow("more rows follow the last row, before the blank line") << QByteArray("[Regular]\r\n; Kopf\r\nRow1=a\r\n\r\n[B]\r\n") << QStringList{"R|Regular|Row1=x|Row2=y|Row3=z"} << QByteArray("[Regular]\r\n; Kopf\r\nRow1=x\r\nRow2=y\r\nRow3=z\r\n\r\n[B]\r\n");
+        QTest::addRow("rows into a section of comments only follow them") << QByteArray("[Regular]\r\n; leer\r\n\r\n[B]\r\nk=1\r\n") << QStringList{"R|Regular|Row1=x"} << QByteArray("[Regular]\r\n; leer\r\nRow1=x\r\n\r\n[B]\r\nk=1\r\n");
+        QTest::addRow("rows over several blocks keep their places") << QByteArray("[Once]\r\nRow1=a\r\n;c\r\n[B]\r\n[ONCE]\r\nRow1=b\r\nRow5=c\r\n") << QStringList{"R|Once|Row1=x|Row2=y|Row3=z|Row4=w"} << QByteArray("[Once]\r\nRow1=x\r\n;c\r\n[B]\r\n[ONCE]\r\nRow2=y\r\nRow3=z\r\nRow4=w\r\n");
+        QTest::addRow("a block whose rows all went goes, one with a comment stays") << QByteArray("[Once]\r\n;eins\r\nRow1=a\r\n[B]\r\nk=1\r\n[once]\r\nRow1=b\r\n[C]\r\n[ONCE]\r\n;drei\r\n" "Row1=c\r\n") << QStringList{"R|Once|Row1=x"} << QByteArray("[Once]\r\n;eins\r\nRow1=x\r\n[B]\r\nk=1\r\n[C]\r\n[ONCE]\r\n;drei\r\n");
+        QTest::addRow("an appointment without a key is a row, written back with one in its place") << QByteArray("[Regular]\r\n;c\r\n  15.08.,Oma\r\nRow1=01.01.,a\r\n") << QStringList{"R|Regular|Row1=15.08.,Oma|Row2=01.01.,a"} << QByteArray("[Regular]\r\n;c\r\nRow1=15.08.,Oma\r\nRow2=01.01.,a\r\n");
+        QTest::addRow("no rows: the rows go, the comment stays") << QByteArray("[Once]\r\n;c\r\nRow1=a\r\n") << QStringList{"R|Once"} << QByteArray("[Once]\r\n;c\r\n");
+        QTest::addRow("a section of nothing but rows is written anew at the end, as erased and written") << QByteArray( "[Regular]\r\nRow1=a\r\n15.08.,Oma\r\n[Information]\r\nBeforeDate=4\r\n[regular]\r\nRow1=b\r\n") << QStringList{"R|Regular|Row1=x|Row2=y"} << QByteArray("[Information]\r\nBeforeDate=4\r\n[Regular]\r\nRow1=x\r\nRow2=y\r\n");
+        QTest::addRow("rows into a missing section at the end of the file") << QByteArray("[A]\r\nk=1\r\n") << QStringList{"R| Regular |Row1=x|Row2=y=z"} << QByteArray("[A]\r\nk=1\r\n[Regular]\r\nRow1=x\r\nRow2=y=z\r\n");
+        QTest::addRow("one of two equal lines deleted, in a second block") << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=b\r\nRow1=b\r\n") << QStringList{"D|Once|row1|b"} << QByteArray("[Once]\r\nRow1=a\r\n[B]\r\n[ONCE]\r\nRow1=b\r\n");
+        QTest::addRow("a line with another value is kept") << QByteArray("[Once]\r\nRow1=a\r\n") << QStringList{"D|Once|Row1|b", "D|Once|Row2|a"} << QByteArray("[Once]\r\nRow1=a\r\n");
+        QTest::addRow("UTF-16: erased, replaced, deleted and added, the other lines kept byte for byte") << utf16("; Grüße\r\n[Regular]\r\nRow1=24.12.,Weihnachten\r\n[Once]\r\nRow1=01.01.2000,alt\r\n" "Row2=01.01.2030,neu\r\n[Information]\r\nBeforeDate=4\r\n") << QStringList{"E|Regular", "D|Once|Row1|01.01.2000,alt", "W|Information|BeforeDate|7", "W|Information|AutoCheck|1"} << utf16("; Grüße\r\n[Once]\r\nRow2=01.01.2030,neu\r\n[Information]\r\nBeforeDate=7\r\n" "AutoCheck=1\r\n");
+        QTest::addRow("negative integer and false") << QByteArray("") << QStringList{"I|A|i|-5", "B|A|b|0"} << QByteArray("[A]\r\ni=-5\r\nb=0\r\n");
+        // clang-format on
     }
     void writtenBytes() {
         QFETCH(QByteArray, before);
@@ -600,6 +456,7 @@ private slots:
     }
 
     void largeAndRandomInput_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QByteArray random(1 << 16, '\0');
         quint32 state = 12345;
@@ -610,8 +467,8 @@ private slots:
         QTest::addRow("random bytes") << random;
         QTest::addRow("NUL bytes only") << QByteArray(4096, '\0');
         QTest::addRow("10 MB single line") << "[A]\r\nk=" + QByteArray(10 << 20, 'x');
-        QTest::addRow("brackets and equals signs")
-            << QByteArray(1000, '[') + QByteArray(1000, '=') + QByteArray(1000, ']');
+        QTest::addRow("brackets and equals signs") << QByteArray(1000, '[') + QByteArray(1000, '=') + QByteArray(1000, ']');
+        // clang-format on
     }
     void largeAndRandomInput() {
         QFETCH(QByteArray, file);
@@ -629,54 +486,29 @@ private slots:
     }
 
     void encodings_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QByteArray>("written");
-        QTest::addRow("Windows-1252") << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\n") << "Jürgen ß €"
-                                      << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\nz=1\r\n");
-        QTest::addRow("UTF-8 without BOM stays so")
-            << QByteArray("[A]\nk=J\xC3\xBCrgen\n") << "Jürgen" << QByteArray("[A]\r\nk=J\xC3\xBCrgen\r\nz=1\r\n");
-        QTest::addRow("UTF-8 with BOM stays so") << QByteArray("\xEF\xBB\xBF[A]\nk=J\xC3\xBCrgen\n") << "Jürgen"
-                                                 << QByteArray("\xEF\xBB\xBF[A]\r\nk=J\xC3\xBCrgen\r\nz=1\r\n");
-        QTest::addRow("ASCII with BOM keeps it")
-            << QByteArray("\xEF\xBB\xBF[A]\r\nk=x\r\n") << "x" << QByteArray("\xEF\xBB\xBF[A]\r\nk=x\r\nz=1\r\n");
-        QTest::addRow("UTF-8 outside Windows-1252") << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3"
-                                                                  "d\xC5\xBA\r\n")
-                                                    << "Łódź"
-                                                    << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3"
-                                                                  "d\xC5\xBA\r\nz=1\r\n");
-        QTest::addRow("UTF-8 with a stray Windows-1252 byte is UTF-8")
-            << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\n") << "üü" << QByteArray("[A]\r\nk=\xC3\xBC\xC3\xBC\r\nz=1\r\n");
-        QTest::addRow("a name added in Windows-1252 to a UTF-8 file")
-            << QByteArray("[A]\r\nk=Frau M\xC3\xBCller, J\xF6rg \x80\r\n") << "Frau Müller, Jörg €"
-            << QByteArray("[A]\r\nk=Frau M\xC3\xBCller, J\xC3\xB6rg \xE2\x82\xAC\r\nz=1\r\n");
-        QTest::addRow("UTF-8 with BOM and a stray byte keeps its BOM")
-            << QByteArray("\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller J\xF6rg\r\n") << "Müller Jörg"
-            << QByteArray("\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller J\xC3\xB6rg\r\nz=1\r\n");
-        QTest::addRow("more Cyrillic letters than stray bytes is UTF-8")
-            << QByteArray("[A]\r\nk=\xD0\x98\xD1\x80\xD0\xB8\xD0\xBD\xD0\xB0 M\xFCller\r\n") << "Ирина Müller"
-            << QByteArray("[A]\r\nk=\xD0\x98\xD1\x80\xD0\xB8\xD0\xBD\xD0\xB0 M\xC3\xBCller\r\nz=1\r\n");
+        QTest::addRow("Windows-1252") << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\n") << "Jürgen ß €" << QByteArray("[A]\r\nk=J\xFCrgen \xDF \x80\r\nz=1\r\n");
+        QTest::addRow("UTF-8 without BOM stays so") << QByteArray("[A]\nk=J\xC3\xBCrgen\n") << "Jürgen" << QByteArray("[A]\r\nk=J\xC3\xBCrgen\r\nz=1\r\n");
+        QTest::addRow("UTF-8 with BOM stays so") << QByteArray("\xEF\xBB\xBF[A]\nk=J\xC3\xBCrgen\n") << "Jürgen" << QByteArray("\xEF\xBB\xBF[A]\r\nk=J\xC3\xBCrgen\r\nz=1\r\n");
+        QTest::addRow("ASCII with BOM keeps it") << QByteArray("\xEF\xBB\xBF[A]\r\nk=x\r\n") << "x" << QByteArray("\xEF\xBB\xBF[A]\r\nk=x\r\nz=1\r\n");
+        QTest::addRow("UTF-8 outside Windows-1252") << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3" "d\xC5\xBA\r\n") << "Łódź" << QByteArray("[A]\r\nk=\xC5\x81\xC3\xB3" "d\xC5\xBA\r\nz=1\r\n");
+        QTest::addRow("UTF-8 with a stray Windows-1252 byte is UTF-8") << QByteArray("[A]\r\nk=\xC3\xBC\xFC\r\n") << "üü" << QByteArray("[A]\r\nk=\xC3\xBC\xC3\xBC\r\nz=1\r\n");
+        QTest::addRow("a name added in Windows-1252 to a UTF-8 file") << QByteArray("[A]\r\nk=Frau M\xC3\xBCller, J\xF6rg \x80\r\n") << "Frau Müller, Jörg €" << QByteArray("[A]\r\nk=Frau M\xC3\xBCller, J\xC3\xB6rg \xE2\x82\xAC\r\nz=1\r\n");
+        QTest::addRow("UTF-8 with BOM and a stray byte keeps its BOM") << QByteArray("\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller J\xF6rg\r\n") << "Müller Jörg" << QByteArray("\xEF\xBB\xBF[A]\r\nk=M\xC3\xBCller J\xC3\xB6rg\r\nz=1\r\n");
+        QTest::addRow("more Cyrillic letters than stray bytes is UTF-8") << QByteArray("[A]\r\nk=\xD0\x98\xD1\x80\xD0\xB8\xD0\xBD\xD0\xB0 M\xFCller\r\n") << "Ирина Müller" << QByteArray("[A]\r\nk=\xD0\x98\xD1\x80\xD0\xB8\xD0\xBD\xD0\xB0 M\xC3\xBCller\r\nz=1\r\n");
         // "ß“" happens to be well-formed UTF-8 (U+07D3), but the "ü" beside it is not.
-        QTest::addRow("Windows-1252 with a pair that looks like UTF-8")
-            << QByteArray("[A]\r\nk=Gr\xFC\xDF\x93\r\n") << "Grüß“" << QByteArray("[A]\r\nk=Gr\xFC\xDF\x93\r\nz=1\r\n");
-        QTest::addRow("UTF-16 LE") << utf16("[A]\r\nk=Jürgen ß €\r\n[B]\r\nm= Łódź \r\n") << "Jürgen ß €"
-                                   << utf16("[A]\r\nk=Jürgen ß €\r\nz=1\r\n[B]\r\nm= Łódź \r\n");
-        QTest::addRow("UTF-16 BE") << utf16("[A]\r\nk=Jürgen ß €\r\n[B]\r\nm= Łódź \r\n", true) << "Jürgen ß €"
-                                   << utf16("[A]\r\nk=Jürgen ß €\r\nz=1\r\n[B]\r\nm= Łódź \r\n", true);
-        QTest::addRow("UTF-16 LE with LF lines and a character beyond U+FFFF")
-            << utf16("[A]\nk=Noten 𝄞\n") << "Noten 𝄞" << utf16("[A]\r\nk=Noten 𝄞\r\nz=1\r\n");
+        QTest::addRow("Windows-1252 with a pair that looks like UTF-8") << QByteArray("[A]\r\nk=Gr\xFC\xDF\x93\r\n") << "Grüß“" << QByteArray("[A]\r\nk=Gr\xFC\xDF\x93\r\nz=1\r\n");
+        QTest::addRow("UTF-16 LE") << utf16("[A]\r\nk=Jürgen ß €\r\n[B]\r\nm= Łódź \r\n") << "Jürgen ß €" << utf16("[A]\r\nk=Jürgen ß €\r\nz=1\r\n[B]\r\nm= Łódź \r\n");
+        QTest::addRow("UTF-16 BE") << utf16("[A]\r\nk=Jürgen ß €\r\n[B]\r\nm= Łódź \r\n", true) << "Jürgen ß €" << utf16("[A]\r\nk=Jürgen ß €\r\nz=1\r\n[B]\r\nm= Łódź \r\n", true);
+        QTest::addRow("UTF-16 LE with LF lines and a character beyond U+FFFF") << utf16("[A]\nk=Noten 𝄞\n") << "Noten 𝄞" << utf16("[A]\r\nk=Noten 𝄞\r\nz=1\r\n");
         const QString zeroWidthNoBreakSpace(QChar(0xFEFF));
-        QTest::addRow("UTF-16 BE holding a text that begins with U+FEFF")
-            << utf16(zeroWidthNoBreakSpace + "[A]\r\nk=x\r\n", true) << ""
-            << utf16(zeroWidthNoBreakSpace + "[A]\r\nk=x\r\n[A]\r\nz=1\r\n", true);
-        QTest::addRow("UTF-8 letters after long ASCII runs") << QByteArray("[A]\r\nk=0123456789abcdef\xC3\xBC"
-                                                                           "0123456789\xC3\xA4\n")
-                                                             << "0123456789abcdefü0123456789ä"
-                                                             << QByteArray("[A]\r\nk=0123456789abcdef\xC3\xBC"
-                                                                           "0123456789\xC3\xA4\r\nz=1\r\n");
-        QTest::addRow("undefined Windows-1252 bytes")
-            << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\n") << QString::fromUtf8("\u0081\u008D\u008F\u0090\u009D")
-            << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\nz=1\r\n");
+        QTest::addRow("UTF-16 BE holding a text that begins with U+FEFF") << utf16(zeroWidthNoBreakSpace + "[A]\r\nk=x\r\n", true) << "" << utf16(zeroWidthNoBreakSpace + "[A]\r\nk=x\r\n[A]\r\nz=1\r\n", true);
+        QTest::addRow("UTF-8 letters after long ASCII runs") << QByteArray("[A]\r\nk=0123456789abcdef\xC3\xBC" "0123456789\xC3\xA4\n") << "0123456789abcdefü0123456789ä" << QByteArray("[A]\r\nk=0123456789abcdef\xC3\xBC" "0123456789\xC3\xA4\r\nz=1\r\n");
+        QTest::addRow("undefined Windows-1252 bytes") << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\n") << QString::fromUtf8("\u0081\u008D\u008F\u0090\u009D") << QByteArray("[A]\r\nk=\x81\x8D\x8F\x90\x9D\r\nz=1\r\n");
+        // clang-format on
     }
     void encodings() {
         QFETCH(QByteArray, file);
@@ -751,45 +583,23 @@ private slots:
     }
 
     void refusedNamesAndValues_data() {
+        // clang-format off
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::addRow("section with LF") << "A\nB"
-                                         << "k"
-                                         << "v";
-        QTest::addRow("section with CR") << "A\rB"
-                                         << "k"
-                                         << "v";
-        QTest::addRow("section with bracket") << "A]B"
-                                              << "k"
-                                              << "v";
-        QTest::addRow("key with LF") << "A"
-                                     << "k\nj"
-                                     << "v";
-        QTest::addRow("key with CR") << "A"
-                                     << "k\r"
-                                     << "v";
-        QTest::addRow("key with equals sign") << "A"
-                                              << "k=j"
-                                              << "v";
-        QTest::addRow("key with leading bracket") << "A"
-                                                  << "[k"
-                                                  << "v";
-        QTest::addRow("key with leading semicolon") << "A"
-                                                    << " ;k"
-                                                    << "v";
-        QTest::addRow("empty key") << "A"
-                                   << ""
-                                   << "v";
-        QTest::addRow("blank key") << "A"
-                                   << "  "
-                                   << "v";
-        QTest::addRow("value with LF") << "A"
-                                       << "k"
-                                       << "01.01.,Zeile\nZeile";
-        QTest::addRow("value with CR") << "A"
-                                       << "k"
-                                       << "01.01.,Zeile\r";
+        QTest::addRow("section with LF") << "A\nB" << "k" << "v";
+        QTest::addRow("section with CR") << "A\rB" << "k" << "v";
+        QTest::addRow("section with bracket") << "A]B" << "k" << "v";
+        QTest::addRow("key with LF") << "A" << "k\nj" << "v";
+        QTest::addRow("key with CR") << "A" << "k\r" << "v";
+        QTest::addRow("key with equals sign") << "A" << "k=j" << "v";
+        QTest::addRow("key with leading bracket") << "A" << "[k" << "v";
+        QTest::addRow("key with leading semicolon") << "A" << " ;k" << "v";
+        QTest::addRow("empty key") << "A" << "" << "v";
+        QTest::addRow("blank key") << "A" << "  " << "v";
+        QTest::addRow("value with LF") << "A" << "k" << "01.01.,Zeile\nZeile";
+        QTest::addRow("value with CR") << "A" << "k" << "01.01.,Zeile\r";
+        // clang-format on
     }
     void refusedNamesAndValues() {
         QFETCH(QString, section);
@@ -959,17 +769,14 @@ private slots:
     // The login check removes the passed appointments it announced while the editor may
     // have saved "Once" meanwhile: only the lines it read go, whatever the editor wrote stays.
     void deletedLinesCommittedAgainstAnotherWritersSave_data() {
+        // clang-format off
         QTest::addColumn<QStringList>("editorSaves");
         QTest::addColumn<QByteArray>("after");
-        QTest::addRow("editor added a line") << QStringList{"05.05.2030,b", "06.06.2031,neu"}
-                                             << QByteArray("[Once]\r\nRow1=05.05.2030,b\r\nRow2=06.06.2031,neu\r\n");
+        QTest::addRow("editor added a line") << QStringList{"05.05.2030,b", "06.06.2031,neu"} << QByteArray("[Once]\r\nRow1=05.05.2030,b\r\nRow2=06.06.2031,neu\r\n");
         QTest::addRow("editor deleted the other line") << QStringList{"01.01.2000,alt"} << QByteArray();
-        QTest::addRow("editor corrected the passed line")
-            << QStringList{"01.01.2031,alt", "05.05.2030,b"}
-            << QByteArray("[Once]\r\nRow1=01.01.2031,alt\r\nRow2=05.05.2030,b\r\n");
-        QTest::addRow("editor moved the passed line")
-            << QStringList{"05.05.2030,b", "01.01.2000,alt"}
-            << QByteArray("[Once]\r\nRow1=05.05.2030,b\r\nRow2=01.01.2000,alt\r\n");
+        QTest::addRow("editor corrected the passed line") << QStringList{"01.01.2031,alt", "05.05.2030,b"} << QByteArray("[Once]\r\nRow1=01.01.2031,alt\r\nRow2=05.05.2030,b\r\n");
+        QTest::addRow("editor moved the passed line") << QStringList{"05.05.2030,b", "01.01.2000,alt"} << QByteArray("[Once]\r\nRow1=05.05.2030,b\r\nRow2=01.01.2000,alt\r\n");
+        // clang-format on
     }
     void deletedLinesCommittedAgainstAnotherWritersSave() {
         QFETCH(QStringList, editorSaves);
@@ -989,34 +796,17 @@ private slots:
     // What a writer did not touch survives its commit onto a file that changed since it was
     // read: the check's removal and the editor's rows are applied to the file as it is then.
     void commitKeepsLinesAddedMeanwhile_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QStringList>("operations");
         QTest::addColumn<QByteArray>("meanwhile"); // the file as a hand edit left it before the commit
         QTest::addColumn<QByteArray>("after");
-        QTest::addRow("a removal, a comment added")
-            << QByteArray("[Once]\r\n; Termine\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n")
-            << QStringList{"D|Once||01.01.2000,alt"}
-            << QByteArray("[Once]\r\n; Termine\r\n; neu\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n")
-            << QByteArray("[Once]\r\n; Termine\r\n; neu\r\nRow1=05.05.2030,b\r\n");
-        QTest::addRow("a removal, an appointment without a key added")
-            << QByteArray("[Once]\r\n; Termine\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n")
-            << QStringList{"D|Once||01.01.2000,alt"}
-            << QByteArray("[Once]\r\n; Termine\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n06.06.2031,neu\r\n")
-            << QByteArray("[Once]\r\n; Termine\r\nRow1=05.05.2030,b\r\n06.06.2031,neu\r\n");
-        QTest::addRow("the last row removed, the block keeps the comment added")
-            << QByteArray("[Once]\r\nRow1=01.01.2000,alt\r\n[Information]\r\nBeforeDate=4\r\n")
-            << QStringList{"D|Once|Row1|01.01.2000,alt"}
-            << QByteArray("[Once]\r\n; behalten\r\nRow1=01.01.2000,alt\r\n[Information]\r\nBeforeDate=4\r\n")
-            << QByteArray("[Once]\r\n; behalten\r\n[Information]\r\nBeforeDate=4\r\n");
-        QTest::addRow("rows replaced, a comment added and a setting changed")
-            << QByteArray("[Regular]\r\n;c\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n")
-            << QStringList{"R|Regular|Row1=x|Row2=y"}
-            << QByteArray("[Regular]\r\n;c\r\n; neu\r\nRow1=a\r\n[Information]\r\nBeforeDate=5\r\n")
-            << QByteArray("[Regular]\r\n;c\r\n; neu\r\nRow1=x\r\nRow2=y\r\n[Information]\r\nBeforeDate=5\r\n");
-        QTest::addRow("rows replaced in a section that had no comment when read")
-            << QByteArray("[Regular]\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n") << QStringList{"R|Regular|Row1=x"}
-            << QByteArray("[Regular]\r\n; neu\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n")
-            << QByteArray("[Regular]\r\n; neu\r\nRow1=x\r\n[Information]\r\nBeforeDate=4\r\n");
+        QTest::addRow("a removal, a comment added") << QByteArray("[Once]\r\n; Termine\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n") << QStringList{"D|Once||01.01.2000,alt"} << QByteArray("[Once]\r\n; Termine\r\n; neu\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n") << QByteArray("[Once]\r\n; Termine\r\n; neu\r\nRow1=05.05.2030,b\r\n");
+        QTest::addRow("a removal, an appointment without a key added") << QByteArray("[Once]\r\n; Termine\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n") << QStringList{"D|Once||01.01.2000,alt"} << QByteArray("[Once]\r\n; Termine\r\n01.01.2000,alt\r\nRow1=05.05.2030,b\r\n06.06.2031,neu\r\n") << QByteArray("[Once]\r\n; Termine\r\nRow1=05.05.2030,b\r\n06.06.2031,neu\r\n");
+        QTest::addRow("the last row removed, the block keeps the comment added") << QByteArray("[Once]\r\nRow1=01.01.2000,alt\r\n[Information]\r\nBeforeDate=4\r\n") << QStringList{"D|Once|Row1|01.01.2000,alt"} << QByteArray("[Once]\r\n; behalten\r\nRow1=01.01.2000,alt\r\n[Information]\r\nBeforeDate=4\r\n") << QByteArray("[Once]\r\n; behalten\r\n[Information]\r\nBeforeDate=4\r\n");
+        QTest::addRow("rows replaced, a comment added and a setting changed") << QByteArray("[Regular]\r\n;c\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n") << QStringList{"R|Regular|Row1=x|Row2=y"} << QByteArray("[Regular]\r\n;c\r\n; neu\r\nRow1=a\r\n[Information]\r\nBeforeDate=5\r\n") << QByteArray("[Regular]\r\n;c\r\n; neu\r\nRow1=x\r\nRow2=y\r\n[Information]\r\nBeforeDate=5\r\n");
+        QTest::addRow("rows replaced in a section that had no comment when read") << QByteArray("[Regular]\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n") << QStringList{"R|Regular|Row1=x"} << QByteArray("[Regular]\r\n; neu\r\nRow1=a\r\n[Information]\r\nBeforeDate=4\r\n") << QByteArray("[Regular]\r\n; neu\r\nRow1=x\r\n[Information]\r\nBeforeDate=4\r\n");
+        // clang-format on
     }
     void commitKeepsLinesAddedMeanwhile() {
         QFETCH(QByteArray, before);
@@ -1128,17 +918,15 @@ private slots:
     // A data file kept elsewhere (a synced folder) through a link: the link stays a link and
     // the file it points to is what changes.
     void symbolicLinkFollowed_data() {
+        // clang-format off
         QTest::addColumn<QString>("link");    // path_ points here
         QTest::addColumn<QString>("further"); // and a second link here, when given
         QTest::addColumn<bool>("exists");
-        QTest::addRow("relative link") << "sync/real.ini"
-                                       << "" << true;
-        QTest::addRow("absolute link") << "<abs>sync/real.ini"
-                                       << "" << true;
-        QTest::addRow("link to a link") << "sync/hop.ini"
-                                        << "real.ini" << true;
-        QTest::addRow("link to a file not there yet") << "sync/real.ini"
-                                                      << "" << false;
+        QTest::addRow("relative link") << "sync/real.ini" << "" << true;
+        QTest::addRow("absolute link") << "<abs>sync/real.ini" << "" << true;
+        QTest::addRow("link to a link") << "sync/hop.ini" << "real.ini" << true;
+        QTest::addRow("link to a file not there yet") << "sync/real.ini" << "" << false;
+        // clang-format on
     }
     void symbolicLinkFollowed() {
         QFETCH(QString, link);
@@ -1197,6 +985,7 @@ private slots:
     // A file shared with a group or through an ACL stays shared as it was after a save; a file
     // that the save would take from its owner or split from its other names is left alone.
     void replacementKeepsSharingAndMetadata_data() {
+        // clang-format off
         QTest::addColumn<QString>("setup");
         QTest::addColumn<uint>("owner");
         QTest::addColumn<uint>("group");
@@ -1205,40 +994,18 @@ private slots:
         QTest::addColumn<QString>("after");   // the file's metadata after the save; "" for as before
         QTest::addColumn<QString>("refusal"); // the reason the save was refused; "" when it went through
         const uint user = OrdinaryUser, other = OtherUser, shared = SharedGroup;
-        QTest::addRow("group and mode") << "" << user << shared << 0640 << "member"
-                                        << ""
-                                        << "";
+        QTest::addRow("group and mode") << "" << user << shared << 0640 << "member" << "" << "";
         // Another member's earlier save left the lock file, with that member's umask.
-        QTest::addRow("group and mode, the lock file another member created")
-            << "others' lock" << user << shared << 0660 << "member"
-            << ""
-            << "";
-        QTest::addRow("group the writer is not in: no more rights than others had")
-            << "" << user << shared << 0664 << "owner"
-            << "uid 65534 gid 65534 mode 0644 links 1"
-            << "";
-        QTest::addRow("named ACL entries, the group may only read") << "acl" << user << user << 0640 << "owner"
-                                                                    << ""
-                                                                    << "";
-        QTest::addRow("the folder's default ACL, taken off the file")
-            << "default acl" << user << user << 0640 << "owner"
-            << ""
-            << "";
-        QTest::addRow("user attribute") << "xattr" << user << user << 0640 << "owner"
-                                        << ""
-                                        << "";
-        QTest::addRow("another user's file, saved by root") << "" << other << shared << 0660 << "root"
-                                                            << ""
-                                                            << "";
-        QTest::addRow("another user's file, group-writable") << "" << other << shared << 0660 << "member"
-                                                             << ""
-                                                             << "the file belongs to another user";
-        QTest::addRow("hard link") << "hard link" << user << user << 0640 << "owner"
-                                   << ""
-                                   << "the file has other hard links";
-        QTest::addRow("hard link, saved by root") << "hard link" << user << user << 0640 << "root"
-                                                  << ""
-                                                  << "the file has other hard links";
+        QTest::addRow("group and mode, the lock file another member created") << "others' lock" << user << shared << 0660 << "member" << "" << "";
+        QTest::addRow("group the writer is not in: no more rights than others had") << "" << user << shared << 0664 << "owner" << "uid 65534 gid 65534 mode 0644 links 1" << "";
+        QTest::addRow("named ACL entries, the group may only read") << "acl" << user << user << 0640 << "owner" << "" << "";
+        QTest::addRow("the folder's default ACL, taken off the file") << "default acl" << user << user << 0640 << "owner" << "" << "";
+        QTest::addRow("user attribute") << "xattr" << user << user << 0640 << "owner" << "" << "";
+        QTest::addRow("another user's file, saved by root") << "" << other << shared << 0660 << "root" << "" << "";
+        QTest::addRow("another user's file, group-writable") << "" << other << shared << 0660 << "member" << "" << "the file belongs to another user";
+        QTest::addRow("hard link") << "hard link" << user << user << 0640 << "owner" << "" << "the file has other hard links";
+        QTest::addRow("hard link, saved by root") << "hard link" << user << user << 0640 << "root" << "" << "the file has other hard links";
+        // clang-format on
     }
     void replacementKeepsSharingAndMetadata() {
         QFETCH(QString, setup);
@@ -1302,6 +1069,7 @@ private slots:
 
     // Taking such a file for an empty one would let the next save write over it.
     void unreadableFileReported_data() {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("bytes"); // the file's, for kind "bytes" and "mode000"
         QTest::addColumn<QString>("reason");
@@ -1316,15 +1084,12 @@ private slots:
         const QString withoutMark = "UTF-16 text without a byte-order mark is not supported";
         QTest::addRow("UTF-16 LE without a byte-order mark") << "bytes" << utf16(text).mid(2) << withoutMark;
         QTest::addRow("UTF-16 BE without a byte-order mark") << "bytes" << utf16(text, true).mid(2) << withoutMark;
-        QTest::addRow("UTF-16 cut after an odd byte")
-            << "bytes" << utf16(text).chopped(1) << "UTF-16 text with an odd number of bytes";
+        QTest::addRow("UTF-16 cut after an odd byte") << "bytes" << utf16(text).chopped(1) << "UTF-16 text with an odd number of bytes";
         const QString unpaired = "UTF-16 text with an unpaired surrogate at byte 16";
-        QTest::addRow("UTF-16 LE, a high surrogate without its low one")
-            << "bytes" << utf16("[A]\r\nk=") + QByteArray("\x3D\xD8x\0\r\0\n\0", 8) << unpaired;
-        QTest::addRow("UTF-16 BE, a low surrogate alone")
-            << "bytes" << utf16("[A]\r\nk=", true) + QByteArray("\xDC\x00\0x", 4) << unpaired;
-        QTest::addRow("UTF-16 LE, a high surrogate at the end")
-            << "bytes" << utf16("[A]\r\nk=") + "\x3D\xD8" << unpaired;
+        QTest::addRow("UTF-16 LE, a high surrogate without its low one") << "bytes" << utf16("[A]\r\nk=") + QByteArray("\x3D\xD8x\0\r\0\n\0", 8) << unpaired;
+        QTest::addRow("UTF-16 BE, a low surrogate alone") << "bytes" << utf16("[A]\r\nk=", true) + QByteArray("\xDC\x00\0x", 4) << unpaired;
+        QTest::addRow("UTF-16 LE, a high surrogate at the end") << "bytes" << utf16("[A]\r\nk=") + "\x3D\xD8" << unpaired;
+        // clang-format on
     }
     void unreadableFileReported() {
         QFETCH(QString, kind);

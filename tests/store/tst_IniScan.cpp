@@ -83,48 +83,31 @@ private slots:
     void init() { QVERIFY(dir_.isValid()); }
 
     void seesWhatReadsSee_data() {
+        // clang-format off
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addRow("CR LF") << QByteArray("[Information]\r\nBeforeDate=3\r\n[Regular]\r\nRow1=24.12.,Heiligabend\r\n"
-                                             "[Once]\r\nRow1=15.03.2030,Zahnarzt, 10 Uhr\r\n");
-        QTest::addRow("LF, CR and mixed")
-            << QByteArray("[Regular]\nRow1=01.01.,a\rRow2=02.01.,b\r\nRow3=03.01.,c\n\r[Once]\rRow1=01.01.2030,d");
-        QTest::addRow("blanks and quotes") << QByteArray("  [ Regular ]  \r\n  Row1  =  \"24.12.,Heiligabend\"  \r\n"
-                                                         "Row2=' 25.12.,x '\r\nRow3=\"unpaired\r\nRow4=\r\n");
-        QTest::addRow("names in any case, duplicate keys and sections")
-            << QByteArray("[regular]\r\nrow1=01.01.,erster\r\nROW1=02.01.,zweiter\r\nEintrag=01.05.,Maifeier\r\n"
-                          "eintrag=x\r\nRow01=03.01.,führende Null\r\nRow0=04.01.,null\r\n"
-                          "[REGULAR]\r\nRow9=05.01.,versteckt\r\n");
-        QTest::addRow("lines before the first header")
-            << QByteArray("Row1=01.01.,ohne Abschnitt\r\n[Once]\r\nRow1=01.01.2030,mit\r\n");
-        QTest::addRow("garbage lines") << QByteArray(
-            "[Regular]\r\n;Row1=kommentar\r\n=ohne Namen\r\n[kaputt\r\nnur Text\r\n \t \r\n"
-            "Row2 = 02.02.,gut\r\n");
-        QTest::addRow("lines without a key")
-            << QByteArray("[Regular]\r\n; Kommentar\r\n 15.08.,Oma \r\n;Row3=01.04.,Tante\r\n24.12\r\n\r\n"
-                          "[Information]\r\n1.1.,x\r\nBeforeDate=3\r\n[Once]\r\n01.01.2030, M\xFCller\r\n");
-        QTest::addRow("header with text after it")
-            << QByteArray("[Regular] ; Kommentar\r\nRow1=01.01.,a\r\n[Reg]ular]\r\nRow2=x\r\n");
+        QTest::addRow("CR LF") << QByteArray("[Information]\r\nBeforeDate=3\r\n[Regular]\r\nRow1=24.12.,Heiligabend\r\n" "[Once]\r\nRow1=15.03.2030,Zahnarzt, 10 Uhr\r\n");
+        QTest::addRow("LF, CR and mixed") << QByteArray("[Regular]\nRow1=01.01.,a\rRow2=02.01.,b\r\nRow3=03.01.,c\n\r[Once]\rRow1=01.01.2030,d");
+        QTest::addRow("blanks and quotes") << QByteArray("  [ Regular ]  \r\n  Row1  =  \"24.12.,Heiligabend\"  \r\n" "Row2=' 25.12.,x '\r\nRow3=\"unpaired\r\nRow4=\r\n");
+        QTest::addRow("names in any case, duplicate keys and sections") << QByteArray("[regular]\r\nrow1=01.01.,erster\r\nROW1=02.01.,zweiter\r\nEintrag=01.05.,Maifeier\r\n" "eintrag=x\r\nRow01=03.01.,führende Null\r\nRow0=04.01.,null\r\n" "[REGULAR]\r\nRow9=05.01.,versteckt\r\n");
+        QTest::addRow("lines before the first header") << QByteArray("Row1=01.01.,ohne Abschnitt\r\n[Once]\r\nRow1=01.01.2030,mit\r\n");
+        QTest::addRow("garbage lines") << QByteArray( "[Regular]\r\n;Row1=kommentar\r\n=ohne Namen\r\n[kaputt\r\nnur Text\r\n \t \r\n" "Row2 = 02.02.,gut\r\n");
+        QTest::addRow("lines without a key") << QByteArray("[Regular]\r\n; Kommentar\r\n 15.08.,Oma \r\n;Row3=01.04.,Tante\r\n24.12\r\n\r\n" "[Information]\r\n1.1.,x\r\nBeforeDate=3\r\n[Once]\r\n01.01.2030, M\xFCller\r\n");
+        QTest::addRow("header with text after it") << QByteArray("[Regular] ; Kommentar\r\nRow1=01.01.,a\r\n[Reg]ular]\r\nRow2=x\r\n");
         QTest::addRow("Windows-1252 text") << QByteArray("[Regular]\r\nRow1=01.01.,M\xFCller \xC4rger\r\n");
-        QTest::addRow("UTF-8 with byte-order mark")
-            << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=01.01.,M\xC3\xBCller\r\n");
-        QTest::addRow("UTF-8 with a stray Windows-1252 byte")
-            << QByteArray("[Regular]\r\nRow1=01.01.,Frau M\xC3\xBCller\r\nRow2=02.01.,J\xF6rg\r\n");
+        QTest::addRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF[Regular]\r\nRow1=01.01.,M\xC3\xBCller\r\n");
+        QTest::addRow("UTF-8 with a stray Windows-1252 byte") << QByteArray("[Regular]\r\nRow1=01.01.,Frau M\xC3\xBCller\r\nRow2=02.01.,J\xF6rg\r\n");
         // On its own the second line would read as UTF-8 ("ß“" is well-formed), in the file as
         // Windows-1252.
-        QTest::addRow("Windows-1252 with a line that looks like UTF-8")
-            << QByteArray("[Regular]\r\nRow1=01.01.,Gr\xFC\xDF\r\nRow2=02.01.,Ma\xDF\x93\r\n");
+        QTest::addRow("Windows-1252 with a line that looks like UTF-8") << QByteArray("[Regular]\r\nRow1=01.01.,Gr\xFC\xDF\r\nRow2=02.01.,Ma\xDF\x93\r\n");
         QTest::addRow("NUL in a value") << QByteArray("[Regular]\r\nRow1=01.01.,a\0b\r\n", 24);
         QTest::addRow("empty file") << QByteArray();
-        QTest::addRow("key outside ASCII in another section")
-            << QByteArray("[Andere]\r\nSch\xFCssel=1\r\n[Regular]\r\nRow1=01.01.,a\r\n");
+        QTest::addRow("key outside ASCII in another section") << QByteArray("[Andere]\r\nSch\xFCssel=1\r\n[Regular]\r\nRow1=01.01.,a\r\n");
         QTest::addRow("key outside ASCII") << QByteArray("[Regular]\r\nSch\xFCssel=01.01.,a\r\n");
-        QTest::addRow("settings in a second block")
-            << QByteArray("[Information]\r\nAutoCheck=1\r\n[Once]\r\nRow1=01.01.2030,a\r\n"
-                          "[information]\r\nBeforeDate=9\r\nbeforedate=3\r\n");
+        QTest::addRow("settings in a second block") << QByteArray("[Information]\r\nAutoCheck=1\r\n[Once]\r\nRow1=01.01.2030,a\r\n" "[information]\r\nBeforeDate=9\r\nbeforedate=3\r\n");
         QTest::addRow("many lines over several pieces") << ManyLines(6000);
         QTest::addRow("CR LF across two pieces") << LineBreakAcrossPieces();
-        QTest::addRow("a line longer than a piece")
-            << QByteArray("[Regular]\r\nRow1=01.01.," + QByteArray(200000, 'y') + "\r\nRow2=02.01.,kurz\r\n");
+        QTest::addRow("a line longer than a piece") << QByteArray("[Regular]\r\nRow1=01.01.," + QByteArray(200000, 'y') + "\r\nRow2=02.01.,kurz\r\n");
+        // clang-format on
     }
     void seesWhatReadsSee() {
         QFETCH(QByteArray, bytes);

@@ -6,18 +6,15 @@ class TestBlanks : public QObject {
     Q_OBJECT
 private slots:
     void trimControlsAndBlanks_data() {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::addRow("blanks and controls") << " \t\r\n a b \x01\x1f "
-                                             << "a b";
-        QTest::addRow("empty") << ""
-                               << "";
-        QTest::addRow("blanks only") << "   "
-                                     << "";
-        QTest::addRow("umlauts kept") << " Übung ä "
-                                      << "Übung ä";
-        QTest::addRow("nothing to trim") << "24.12."
-                                         << "24.12.";
+        QTest::addRow("blanks and controls") << " \t\r\n a b \x01\x1f " << "a b";
+        QTest::addRow("empty") << "" << "";
+        QTest::addRow("blanks only") << "   " << "";
+        QTest::addRow("umlauts kept") << " Übung ä " << "Übung ä";
+        QTest::addRow("nothing to trim") << "24.12." << "24.12.";
+        // clang-format on
     }
     void trimControlsAndBlanks() {
         QFETCH(QString, text);
