@@ -3,6 +3,7 @@
 #include "core/errors/ErrorLog.h"
 #include "core/errors/ExceptionHandlers.h"
 #include "core/platform/AutoStart.h"
+#include "core/platform/ProcessEnvironment.h"
 #include "core/platform/ProgramFile.h"
 #include "core/platform/UserFolders.h"
 #include "core/reminder/DueCheck.h"

@@ -3,6 +3,7 @@ set(ZAV_GUI_SOURCES
     GuiWindows.cpp
     editor/DatePicker.cpp
     editor/EditorWindow.cpp
+    editor/WarningDaysEdit.cpp
     errors/ExceptionDialog.cpp
     errors/ExceptionDialogAccessible.cpp
     errors/GuardedApplication.cpp

@@ -1,4 +1,5 @@
 #include "core/platform/AutoStart.h"
+#include "core/platform/ProcessEnvironment.h"
 #include "core/platform/ProgramFile.h"
 #include "core/platform/UserFolders.h"
 

@@ -2,7 +2,6 @@
 
 #include "core/platform/ProgramFile.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -48,13 +47,6 @@ std::string GetUserUnitFolder() {
     return config.empty() ? config : config + "/systemd/user";
 }
 
-bool HasDisplay() {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(variable); value && *value)
-            return true;
-    return false;
-}
-
 // The folder is either empty or an absolute path (see xdgDir), never blanks alone.
 std::string DataFolderOrProgramFolder() {
     std::string dir = UserDataFolder();
@@ -70,8 +62,4 @@ std::string ErrorLogPathBelowDataFolder(std::string_view folder) {
     if (dataDir == GetApplicationPath())
         return {};
     return dataDir + MakePath(folder) + ExtractFileNameWithoutExt(GetApplicationFileName()) + "_Err.log";
-}
-
-void IgnoreFileSizeLimitSignal() {
-    std::signal(SIGXFSZ, SIG_IGN);
 }

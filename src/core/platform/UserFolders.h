@@ -21,16 +21,9 @@ std::string GetStateFolder();
 // separator; empty when no home can be found.
 std::string GetUserUnitFolder();
 
-// Whether the environment names a display that windows could be shown on (X11 or Wayland).
-bool HasDisplay();
-
 // UserDataFolder ending in PathDelim, or the program's folder when there is none.
 std::string DataFolderOrProgramFolder();
 
 // The error-log path for a folder below the data folder, or empty when the data folder is
 // the program's own folder (the log then lies beside the program under its default name).
 std::string ErrorLogPathBelowDataFolder(std::string_view folder);
-
-// A file-size limit (ulimit -f) ends a process that writes past it by a signal; ignored, the
-// write fails instead, and the program reports it like a full disk.
-void IgnoreFileSizeLimitSignal();

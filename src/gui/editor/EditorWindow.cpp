@@ -1,4 +1,5 @@
 #include "gui/editor/EditorWindow.h"
+#include "gui/editor/WarningDaysEdit.h"
 
 #include "core/editor/DateChecking.h"
 #include "core/errors/Exceptions.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -57,28 +57,6 @@ QString longTimeFormat() {
     format.remove(QLatin1Char('t'));
     return format.trimmed();
 }
-
-// The warning days: any number of up to two characters may be typed; it is brought into the
-// range when the field is left (20 becomes 14, -3 becomes 0), not refused key by key.
-class WarningDaysEdit final : public QSpinBox {
-public:
-    using QSpinBox::QSpinBox;
-
-protected:
-    QValidator::State validate(QString& input, int&) const override {
-        static const QRegularExpression typed(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]{0,2}")));
-        if (input.size() > 2 || !typed.match(input).hasMatch())
-            return QValidator::Invalid;
-        bool isNumber = false;
-        const int value = input.toInt(&isNumber);
-        return isNumber && value >= minimum() && value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
-    }
-    void fixup(QString& input) const override {
-        bool isNumber = false;
-        const int value = input.toInt(&isNumber);
-        input = QString::number(isNumber ? std::clamp(value, minimum(), maximum()) : minimum());
-    }
-};
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& hint, QRect geometry) {
     auto* button = new QPushButton(text, parent);
