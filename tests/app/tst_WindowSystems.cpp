@@ -141,7 +141,10 @@ private slots:
                             {QStringLiteral("HOME"), sound.path()}});
             QVERIFY2(run.confirm(ReminderTitle), qPrintable(run.log().right(2000)));
             QVERIFY2(run.confirm(ReminderTitle), qPrintable(run.log().right(2000)));
-            QCOMPARE(run.finish(), 0);
+            const int exitCode = run.finish();
+            if (exitCode != 0)
+                qWarning().noquote() << run.log().right(4000);
+            QCOMPARE(exitCode, 0);
             // Wayland has no bell: the sound theme's event sound was played.
             QVERIFY(QFileInfo(sound.played()).size() > 0);
         } else {

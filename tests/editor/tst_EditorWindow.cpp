@@ -814,14 +814,17 @@ private slots:
     void f1_data() {
         QTest::addColumn<bool>("helpPresent");
         QTest::addColumn<bool>("whileEditing");
-        QTest::addRow("help present") << true << false;
-        QTest::addRow("help present, while a cell is edited") << true << true;
-        QTest::addRow("help missing") << false << false;
-        QTest::addRow("help missing, while a cell is edited") << false << true;
+        QTest::addColumn<bool>("launcherPresent");
+        QTest::addRow("help present") << true << false << true;
+        QTest::addRow("help present, while a cell is edited") << true << true << true;
+        QTest::addRow("help missing") << false << false << true;
+        QTest::addRow("help missing, while a cell is edited") << false << true << true;
+        QTest::addRow("no program opens web pages") << true << false << false;
     }
     void f1() {
         QFETCH(bool, helpPresent);
         QFETCH(bool, whileEditing);
+        QFETCH(bool, launcherPresent);
         const QString help = QString::fromStdString(GetApplicationPath()) + "hilfe.html";
         const QString aside = help + ".aside";
         if (QFile::exists(help))
@@ -831,8 +834,12 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QList<QUrl> opened;
-        EditorWindow::SetHelpOpenerForTesting([&opened](const QUrl& url) { opened << url; });
-        if (!helpPresent)
+        EditorWindow::SetHelpOpenerForTesting([&opened, launcherPresent](const QUrl& url) {
+            opened << url;
+            return launcherPresent;
+        });
+        const bool warned = !helpPresent || !launcherPresent;
+        if (warned)
             MessageBox::setNextAnswer(QMessageBox::Ok);
 
         RecordingWindows windows;
@@ -854,9 +861,14 @@ private slots:
         if (QFile::exists(aside))
             QFile::rename(aside, help);
         QCOMPARE(opened, helpPresent ? QList<QUrl>{QUrl::fromLocalFile(help)} : QList<QUrl>{});
-        QCOMPARE(shownTexts(),
-                 helpPresent ? QStringList() : QStringList{"Die Hilfe-Datei hilfe.html konnte nicht gefunden werden!"});
-        if (!helpPresent)
+        const QString noLauncher =
+            "Die Hilfe konnte nicht angezeigt werden, weil kein Programm zum Öffnen von Webseiten "
+            "eingerichtet ist.\n\nDie Hilfe-Datei liegt hier:\n" +
+            help;
+        QCOMPARE(shownTexts(), !helpPresent ? QStringList{"Die Hilfe-Datei hilfe.html konnte nicht gefunden werden!"}
+                               : launcherPresent ? QStringList()
+                                                 : QStringList{noLauncher});
+        if (warned)
             QCOMPARE(MessageBox::shownBoxes()[0].title, QStringLiteral("ZAV Ruduroz - Warnung"));
     }
 
@@ -869,8 +881,8 @@ private slots:
         const auto& box = MessageBox::shownBoxes()[0];
         QCOMPARE(box.title, QStringLiteral("ZAV Ruduroz - Information"));
         QVERIFY(box.text.startsWith(QStringLiteral("ZAV Ruduroz 1.4\n\n")));
-        QVERIFY(box.text.contains(QStringLiteral(ZAV_LEGAL_COPYRIGHT)));
-        QVERIFY(box.text.endsWith(QStringLiteral("E-Mail: ") + QStringLiteral(ZAV_SUPPORT_EMAIL)));
+        QVERIFY(box.text.contains(QStringLiteral("Copyright (C) 2004-2026 ZAV Software")));
+        QVERIFY(box.text.endsWith(QStringLiteral("E-Mail: support@ruduroz.example")));
     }
 
     // The one-time list's date cell carries its button from the first opening, also with no data file.

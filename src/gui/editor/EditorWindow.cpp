@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -39,7 +40,7 @@ const QString LegalCopyright = QStringLiteral(ZAV_LEGAL_COPYRIGHT);
 const QString SupportEmail = QStringLiteral(ZAV_SUPPORT_EMAIL);
 
 EditorWindow::HelpOpener& helpOpener() {
-    static EditorWindow::HelpOpener opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    static EditorWindow::HelpOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return opener;
 }
 
@@ -424,15 +425,21 @@ void EditorWindow::OpenHelpOnF1(int key) {
     if (key != Qt::Key_F1)
         return;
     const QString help = QString::fromStdString(GetApplicationPath()) + QStringLiteral("hilfe.html");
-    if (QFileInfo::exists(help))
-        helpOpener()(QUrl::fromLocalFile(help));
-    else
+    if (!QFileInfo::exists(help)) {
         ShowMessageDialog(QStringLiteral("Die Hilfe-Datei hilfe.html konnte nicht gefunden werden!"), mkWarning, mbOK,
                           true);
+        return;
+    }
+    // Without a program for web pages the desktop says nothing: the user must learn where the page is.
+    if (!helpOpener()(QUrl::fromLocalFile(help)))
+        ShowMessageDialog(QStringLiteral("Die Hilfe konnte nicht angezeigt werden, weil kein Programm zum Öffnen von "
+                                         "Webseiten eingerichtet ist.\n\nDie Hilfe-Datei liegt hier:\n%1")
+                              .arg(QDir::toNativeSeparators(help)),
+                          mkWarning, mbOK, true);
 }
 
 void EditorWindow::SetHelpOpenerForTesting(HelpOpener opener) {
-    helpOpener() = opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    helpOpener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
 
 bool EditorWindow::NormalizeDates(ListGrid* grid) {

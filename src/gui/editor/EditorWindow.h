@@ -74,7 +74,8 @@ public:
     bool AutoStartOn() const { return file_.AutoStartOn(); }
 
     // Opens the help page; tests replace it so that no browser starts.
-    using HelpOpener = std::function<void(const QUrl&)>;
+    // The opener returns false when the desktop has no program to open the page with.
+    using HelpOpener = std::function<bool(const QUrl&)>;
     static void SetHelpOpenerForTesting(HelpOpener opener);
 
 protected:
