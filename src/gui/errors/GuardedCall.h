@@ -11,7 +11,7 @@ class QObject;
 
 void RunGuarded(QObject* sender, const std::function<void()>& slot);
 
-// A slot for connect(): `Guarded(this, &Window::Slot)` or `Guarded(this, [this] { ... })`.
+// A slot for connect(): `Guarded(this, &Window::Slot)`. A lambda slot calls RunGuarded itself.
 template <typename Receiver, typename Method> auto Guarded(Receiver* receiver, Method method) {
     // The return type makes a call with the wrong arguments no candidate, so that connect()
     // passes only as many of the signal's arguments as the method takes.
