@@ -8,7 +8,6 @@
 #include "core/reminder/DueCheck.h"
 #include "core/store/DateText.h"
 #include "core/text/Blanks.h"
-#include "core/text/Words.h"
 #include "gui/editor/DatePicker.h"
 #include "gui/errors/GuardedCall.h"
 #include "gui/grid/InplaceEdit.h"
@@ -454,8 +453,8 @@ bool EditorWindow::NormalizeDates(ListGrid* grid) {
         if (cells[i] != typed[i])
             grid->SetCells(0, int(i) + 1, QString::fromStdString(cells[i]));
     if (bad) {
-        const std::string message = isBlank(QString::fromStdString(typed[*bad])) ? MissingDateMessage(texts[*bad])
-                                                                                 : InvalidDateMessage(typed[*bad]);
+        const std::string message =
+            IsBlankText(typed[*bad]) ? MissingDateMessage(texts[*bad]) : InvalidDateMessage(typed[*bad]);
         MessageBox::show(this, QMessageBox::Warning, QStringLiteral("Warning"), QString::fromStdString(message),
                          QMessageBox::Ok);
         grid->FocusCell(0, int(*bad) + 1);
