@@ -10,7 +10,8 @@ if [ -z "${ZAV_SCREENSHOT_DISPLAY:-}" ]; then
 fi
 
 home=$(mktemp -d)
-trap 'kill "$program" 2>/dev/null; rm -rf "$home"' EXIT
+program=
+trap '[ -n "$program" ] && kill "$program" 2>/dev/null; rm -rf "$home"' EXIT
 data="$home/data/ZAV Software/ZAV Ruduroz"
 mkdir -p "$data"
 next=$(( $(date +%Y) + 1 ))
@@ -20,7 +21,7 @@ printf '%s\r\n' "[Regular]" "Row1=24.12.,Heiligabend bei Oma" "Row2=01.05.,Gebur
 
 wait_window() { xdotool search --sync --onlyvisible --name "^$1\$" | tail -n1; }
 
-XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" LC_ALL=de_DE.UTF-8 "$build/bin/Ruduroz" &
+XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" LC_ALL=de_DE.UTF-8 "$build/bin/Ruduroz" &
 program=$!
 editor=$(wait_window "ZAV Ruduroz 1.4")
 sleep 1
@@ -33,4 +34,30 @@ picker=$(wait_window "Bitte Datum auswählen:")
 sleep 1
 "$build/tests/grab-window" "$picker" "$source_dir/docs/datepicker.png"
 xdotool key Escape
-echo "docs/editor.png and docs/datepicker.png refreshed"
+# The editor ends unsaved, so the check below reads the file as written here.
+kill "$program"
+wait "$program" 2>/dev/null || true
+
+# The check: the last check lies five days back, so one recurring date fell in the days no check
+# ran and one is due within the warning window.
+today=$(date +%d.%m.)
+missed=$(date -d '-3 days' +%d.%m.)
+printf '%s\r\n' "[Regular]" "Row1=$today,Geburtstag von Jürgen Größmann, Rückruf wegen der Feier am Wochenende" \
+    "Row2=$missed,Hochzeitstag von Anna und Bernd Müller-Lüdenscheidt" "[Information]" "BeforeDate=4" \
+    >"$data/ZAVTerm.ini"
+state="$home/state/ZAV Software/ZAV Ruduroz"
+mkdir -p "$state"
+printf 'Day=%s\n' "$(date -d '-5 days' +%F)" >"$state/LastCheck"
+XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" LC_ALL=de_DE.UTF-8 \
+    "$build/bin/Ruduroz" /t &
+program=$!
+reminder=$(wait_window "Wichtiger Termin:")
+sleep 1
+"$build/tests/grab-window" "$reminder" "$source_dir/docs/reminder.png"
+xdotool windowfocus --sync "$reminder" key Return
+missedWindow=$(wait_window "Verpasste Termine:")
+sleep 1
+"$build/tests/grab-window" "$missedWindow" "$source_dir/docs/missed.png"
+xdotool windowfocus --sync "$missedWindow" key Return
+wait "$program" 2>/dev/null || true
+echo "docs/editor.png, docs/datepicker.png, docs/reminder.png and docs/missed.png refreshed"
