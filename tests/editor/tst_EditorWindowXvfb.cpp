@@ -10,6 +10,7 @@
 #include "gui/editor/DatePicker.h"
 #include "gui/editor/EditorWindow.h"
 #include "gui/grid/ListGridInplaceEdit.h"
+#include "gui/widgets/FocusFrame.h"
 #include "gui/widgets/MessageBox.h"
 
 #include <QAbstractButton>
@@ -372,8 +373,8 @@ private slots:
     }
 
     // Regression: the focus was a faint tint on the page tab, and an empty current cell showed
-    // only a blinking caret. Both now carry a frame in the highlight colour, whether the cell is
-    // empty or not, also while it is being typed in.
+    // only a blinking caret. Both now carry a frame in the colour of a focused button's outline,
+    // whether the cell is empty or not, also while it is being typed in.
     void focusFrameMarksTheTabAndTheCurrentCell_data() {
         QTest::addColumn<QByteArray>("cell");
         QTest::addColumn<QString>("typed");
@@ -389,12 +390,12 @@ private slots:
         RecordingWindows windows;
         EditorWindow form(windows);
         QVERIFY(openWindow(form));
-        const QColor highlight = form.palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor frame = FocusFrame::Color(form.palette());
         QTabBar* tabs = form.pages->tabBar();
         const QRect tab(tabs->mapTo(&form, tabs->tabRect(0).topLeft()), tabs->tabRect(0).size());
         const QRect tabFrame = tab.adjusted(3, 3, -3, -2);
         QTRY_COMPARE(focusPlace(form), QStringLiteral("PageControl1"));
-        QTRY_VERIFY(framed(screenPicture(&form), tabFrame, highlight));
+        QTRY_VERIFY(framed(screenPicture(&form), tabFrame, frame));
 
         press(form, QStringLiteral("Tab"));
         QTRY_COMPARE(focusPlace(form), QStringLiteral("Grid1(0,1)"));
@@ -404,8 +405,8 @@ private slots:
         QTRY_COMPARE(editor->text(), typed.isEmpty() ? QString::fromLatin1(cell) : typed);
         const QRect cellRect(editor->mapTo(&form, QPoint(0, 0)), editor->size());
         QCOMPARE(cellRect.size(), form.recurringGrid->CellRect(0, 1).size());
-        QTRY_VERIFY(framed(screenPicture(&form), cellRect, highlight));
-        QTRY_VERIFY(!framed(screenPicture(&form), tabFrame, highlight)); // the tab has let it go
+        QTRY_VERIFY(framed(screenPicture(&form), cellRect, frame));
+        QTRY_VERIFY(!framed(screenPicture(&form), tabFrame, frame)); // the tab has let it go
     }
 
     // Regression: a text wider than its cell was shown scrolled to its end ("ɘburtstag von

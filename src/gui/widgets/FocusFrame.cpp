@@ -4,8 +4,12 @@
 #include <QPalette>
 #include <QTabBar>
 
+QColor FocusFrame::Color(const QPalette& palette) {
+    return palette.color(QPalette::Active, QPalette::Highlight).darker(125);
+}
+
 void FocusFrame::Paint(QPainter& painter, const QRect& rect, const QPalette& palette) {
-    const QColor color = palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor color = Color(palette);
     for (int i = 0; i < Width; ++i) {
         const QRect r = rect.adjusted(i, i, -i, -i);
         if (r.width() < 2 || r.height() < 2)

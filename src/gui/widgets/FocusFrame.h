@@ -5,13 +5,17 @@
 
 #include <QTabWidget>
 
+class QColor;
 class QPainter;
 class QPalette;
 class QRect;
 
 namespace FocusFrame {
 inline constexpr int Width = 2;
-// Draws the frame just inside `rect`, in the palette's highlight colour.
+// The highlight colour a shade darker, as a focused button's outline, so that the frame shows
+// also around selected text.
+QColor Color(const QPalette& palette);
+// Draws the frame just inside `rect`.
 void Paint(QPainter& painter, const QRect& rect, const QPalette& palette);
 } // namespace FocusFrame
 
