@@ -116,19 +116,23 @@ QImage screenPicture(const QWidget* window) {
 // Whether all four edges of `rect` (window coordinates) are drawn in `color`, at their middles.
 bool framed(const QImage& picture, const QRect& rect, QColor color) {
     const QPoint middle = rect.center();
-    const QList<QPoint> edges{{middle.x(), rect.top()},
-                              {middle.x(), rect.bottom()},
-                              {rect.left(), middle.y()},
-                              {rect.right(), middle.y()}};
+    const QList<QPoint> edges{
+        {middle.x(), rect.top()}, {middle.x(), rect.bottom()}, {rect.left(), middle.y()}, {rect.right(), middle.y()}};
     for (const QPoint& p : edges)
         if (picture.pixelColor(p).rgb() != color.rgb())
             return false;
     return true;
 }
 
-const QByteArrayList TwoRowsEach{"[Regular]",       "Row1=01.07.,Erster",       "Row2=02.07.,Zweiter",
-                                 "[Once]",          "Row1=03.07.2026,Dritter",  "Row2=04.07.2026,Vierter",
-                                 "[Information]",   "BeforeDate=0",             "AutoCheck=0"};
+const QByteArrayList TwoRowsEach{"[Regular]",
+                                 "Row1=01.07.,Erster",
+                                 "Row2=02.07.,Zweiter",
+                                 "[Once]",
+                                 "Row1=03.07.2026,Dritter",
+                                 "Row2=04.07.2026,Vierter",
+                                 "[Information]",
+                                 "BeforeDate=0",
+                                 "AutoCheck=0"};
 } // namespace
 
 class TestEditorWindowXvfb : public QObject {
@@ -225,20 +229,9 @@ private slots:
         form.pages->setCurrentIndex(page);
         QVERIFY(openWindow(form));
         const QString grid = page == 0 ? QStringLiteral("Grid1") : QStringLiteral("Grid2");
-        const QStringList order{"PageControl1",
-                                grid + "(0,1)",
-                                grid + "(1,1)",
-                                grid + "(0,2)",
-                                grid + "(1,2)",
-                                "AddBtn",
-                                "DeleteBtn",
-                                "NewBtn",
-                                "CancelBtn",
-                                "CloseBtn",
-                                "InfoBtn",
-                                "SpinEdit1",
-                                "CBAutostart",
-                                "PageControl1"};
+        const QStringList order{"PageControl1", grid + "(0,1)", grid + "(1,1)", grid + "(0,2)", grid + "(1,2)",
+                                "AddBtn",       "DeleteBtn",    "NewBtn",       "CancelBtn",    "CloseBtn",
+                                "InfoBtn",      "SpinEdit1",    "CBAutostart",  "PageControl1"};
         QTRY_COMPARE(focusPlace(form), order.first());
         for (qsizetype i = 1; i < order.size(); ++i) {
             press(form, QStringLiteral("Tab"));
@@ -290,15 +283,15 @@ private slots:
     void altKeysActOnTheirControl_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("control");
-        for (const auto& [key, control] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"alt+h", "AddBtn"},
-                 {"alt+l", "DeleteBtn"},
-                 {"alt+n", "NewBtn"},
-                 {"alt+s", "CancelBtn"},
-                 {"alt+b", "CloseBtn"},
-                 {"alt+i", "InfoBtn"},
-                 {"alt+e", "Label1"},
-                 {"alt+p", "CBAutostart"}})
+        for (const auto& [key, control] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"alt+h", "AddBtn"},
+                                                                        {"alt+l", "DeleteBtn"},
+                                                                        {"alt+n", "NewBtn"},
+                                                                        {"alt+s", "CancelBtn"},
+                                                                        {"alt+b", "CloseBtn"},
+                                                                        {"alt+i", "InfoBtn"},
+                                                                        {"alt+e", "Label1"},
+                                                                        {"alt+p", "CBAutostart"}})
             QTest::addRow("%s", key) << QString::fromLatin1(key) << QString::fromLatin1(control);
     }
     void altKeysActOnTheirControl() {

@@ -10,10 +10,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -127,12 +127,14 @@ void tst_ListGridInplaceEditXvfb::keysLeadOutOfTheGrid_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("focus"); // afterwards: "Grid(col,row)" or the widget's name
     QTest::addColumn<int>("page");
+    // clang-format off
     QTest::addRow("Tab inside") << 0 << 1 << "Tab" << "Grid(1,1)" << 0;
     QTest::addRow("Tab after the last cell") << 1 << 2 << "Tab" << "After" << 0;
     // The page tabs come before their page.
     QTest::addRow("Shift+Tab before the first cell") << 0 << 1 << "shift+Tab" << "qt_tabwidget_tabbar" << 0;
     QTest::addRow("Ctrl+Tab turns the page") << 1 << 1 << "ctrl+Tab" << "Grid(1,1)" << 1;
     QTest::addRow("Ctrl+Shift+Tab turns the page") << 1 << 1 << "ctrl+shift+Tab" << "Grid(1,1)" << 1;
+    // clang-format on
 }
 
 void tst_ListGridInplaceEditXvfb::keysLeadOutOfTheGrid() {

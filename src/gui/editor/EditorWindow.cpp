@@ -11,8 +11,8 @@
 #include "gui/editor/DatePicker.h"
 #include "gui/errors/GuardedCall.h"
 #include "gui/grid/InplaceEdit.h"
-#include "gui/widgets/MessageBox.h"
 #include "gui/widgets/FocusFrame.h"
+#include "gui/widgets/MessageBox.h"
 #include "gui/widgets/MessageDialog.h"
 
 #include <QApplication>
