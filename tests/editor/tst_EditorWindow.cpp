@@ -165,7 +165,7 @@ private slots:
         QTest::addRow("CancelBtn") << "CancelBtn" << "&Schließen" << "ZAV Ruduroz beenden und Änderungen nicht speichern." << QRect(296, 171, 81, 25);
         QTest::addRow("CloseBtn") << "CloseBtn" << "&Beenden" << "ZAV Ruduroz beenden und Änderungen speichern." << QRect(296, 226, 81, 25);
         QTest::addRow("InfoBtn") << "InfoBtn" << "&Info" << "Info über ZAV Ruduroz 1.1 anzeigen." << QRect(296, 280, 81, 25);
-        QTest::addRow("CBAutostart") << "CBAutostart" << "Bei jedem &Start prüfen" << "Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll." << QRect(248, 8, 130, 17);
+        QTest::addRow("CBAutostart") << "CBAutostart" << "Bei jedem Start &prüfen" << "Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll." << QRect(248, 8, 130, 17);
         // clang-format on
     }
     void components() {

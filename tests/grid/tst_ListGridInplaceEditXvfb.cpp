@@ -1,6 +1,7 @@
 // The pick list as a real window on an X server, driven by real input (XTEST through xdotool):
 // near the bottom of the screen it opens above the editor, and the keyboard focus stays in the
-// editor while the list is open, also when the list is clicked.
+// editor while the list is open, also when the list is clicked. And the keys that lead out of a
+// grid on a page of a tab widget.
 #include "GridTestUtil.h"
 
 #include "gui/grid/ListGrid.h"
@@ -9,9 +10,13 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -52,6 +57,8 @@ class tst_ListGridInplaceEditXvfb : public QObject {
 private slots:
     void initTestCase();
     void listOpensAboveEditorAndLeavesFocusInEditor();
+    void keysLeadOutOfTheGrid_data();
+    void keysLeadOutOfTheGrid();
 };
 
 void tst_ListGridInplaceEditXvfb::initTestCase() {
@@ -110,6 +117,69 @@ void tst_ListGridInplaceEditXvfb::listOpensAboveEditorAndLeavesFocusInEditor() {
     QCOMPARE(grid->Cells(1, 1), QStringLiteral("Kirsche"));
     QCOMPARE(FocusedWindow(), window.winId());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+}
+
+// Regression: Tab, Shift+Tab and Ctrl+Tab stayed in a grid with goTabs, wrapping round; so
+// neither the controls around it nor the other page of its tab widget could be reached by keys.
+void tst_ListGridInplaceEditXvfb::keysLeadOutOfTheGrid_data() {
+    QTest::addColumn<int>("startCol");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("focus"); // afterwards: "Grid(col,row)" or the widget's name
+    QTest::addColumn<int>("page");
+    // clang-format off
+    QTest::addRow("Tab inside") << 0 << 1 << "Tab" << "Grid(1,1)" << 0;
+    QTest::addRow("Tab after the last cell") << 1 << 2 << "Tab" << "After" << 0;
+    // The page tabs come before their page.
+    QTest::addRow("Shift+Tab before the first cell") << 0 << 1 << "shift+Tab" << "qt_tabwidget_tabbar" << 0;
+    QTest::addRow("Ctrl+Tab turns the page") << 1 << 1 << "ctrl+Tab" << "Grid(1,1)" << 1;
+    QTest::addRow("Ctrl+Shift+Tab turns the page") << 1 << 1 << "ctrl+shift+Tab" << "Grid(1,1)" << 1;
+    // clang-format on
+}
+
+void tst_ListGridInplaceEditXvfb::keysLeadOutOfTheGrid() {
+    QFETCH(int, startCol);
+    QFETCH(int, startRow);
+    QFETCH(QString, key);
+    QFETCH(QString, focus);
+    QFETCH(int, page);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    before->setObjectName(QStringLiteral("Before"));
+    auto* pages = new QTabWidget;
+    auto* grid = new ListGrid;
+    SetUpEditorGrid(*grid);
+    grid->SetRowCount(3);
+    grid->SetOptions(grid->Options() | goEditing | goTabs | goAlwaysShowEditor);
+    pages->addTab(grid, QStringLiteral("Liste"));
+    pages->addTab(new QLineEdit, QStringLiteral("Andere Seite"));
+    auto* after = new QPushButton(QStringLiteral("Weiter"));
+    after->setObjectName(QStringLiteral("After"));
+    layout->addWidget(before);
+    layout->addWidget(pages);
+    layout->addWidget(after);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(FocusedWindow(), window.winId());
+    grid->setFocus();
+    grid->FocusCell(startCol, startRow);
+    QTRY_VERIFY(grid->InplaceEditor() && grid->InplaceEditor()->hasFocus());
+
+    QCOMPARE(Xdotool({QStringLiteral("key"), key}), QString());
+    const auto place = [&] {
+        QWidget* w = QApplication::focusWidget();
+        if (w && (w == grid || grid->isAncestorOf(w)))
+            return QStringLiteral("Grid(%1,%2)").arg(grid->Col()).arg(grid->Row());
+        return w ? w->objectName() : QStringLiteral("nowhere");
+    };
+    QTRY_COMPARE(pages->currentIndex(), page);
+    if (page == 0)
+        QTRY_COMPARE(place(), focus);
+    else
+        QCOMPARE(QStringLiteral("Grid(%1,%2)").arg(grid->Col()).arg(grid->Row()), focus); // the cell stays
 }
 
 QTEST_MAIN(tst_ListGridInplaceEditXvfb)

@@ -83,6 +83,9 @@ private slots:
     void tabLeavesGridWithoutGoTabs();
     void editorKeys_data();
     void editorKeys();
+    void tabLeavesTheGridAtItsEnds_data();
+    void tabLeavesTheGridAtItsEnds();
+    void enteredCellShowsTheBeginningOfItsText();
 };
 
 void TestStringGrid::defaultsAndObjectNames() {
@@ -543,6 +546,73 @@ void TestStringGrid::editorKeys() {
     if (window.grid->InplaceCol() == 2 && window.grid->InplaceRow() == 2)
         window.grid->CommitEditor(); // what the editor holds now, whether it stayed or not
     QCOMPARE(window.grid->Cells(2, 2), text);
+}
+
+// Regression: Tab and Shift+Tab wrapped round inside a grid with goTabs and Ctrl+Tab moved
+// between its cells, so that nothing after the grid could be reached by keys.
+void TestStringGrid::tabLeavesTheGridAtItsEnds_data() {
+    QTest::addColumn<bool>("alwaysShown");
+    QTest::addColumn<int>("startCol");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<int>("col"); // the current cell afterwards
+    QTest::addColumn<int>("row");
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    for (bool shown : {false, true}) {
+        const char* how = shown ? "editor shown" : "no editor";
+        QTest::addRow("%s: Tab inside", how) << shown << 4 << 3 << int(Qt::Key_Tab) << none << false << 1 << 4;
+        QTest::addRow("%s: Tab after the last cell", how)
+            << shown << 4 << 4 << int(Qt::Key_Tab) << none << true << 4 << 4;
+        QTest::addRow("%s: Shift+Tab inside", how)
+            << shown << 1 << 2 << int(Qt::Key_Backtab) << shift << false << 4 << 1;
+        QTest::addRow("%s: Shift+Tab before the first cell", how)
+            << shown << 1 << 1 << int(Qt::Key_Backtab) << shift << true << 1 << 1;
+        QTest::addRow("%s: Ctrl+Tab is not kept", how)
+            << shown << 2 << 2 << int(Qt::Key_Tab) << ctrl << false << 2 << 2;
+    }
+}
+
+void TestStringGrid::tabLeavesTheGridAtItsEnds() {
+    QFETCH(bool, alwaysShown);
+    QFETCH(int, startCol);
+    QFETCH(int, startRow);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, leaves);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    Window window(goTabs | (alwaysShown ? goAlwaysShowEditor : GridOptions()));
+    QVERIFY(window.Show());
+    window.grid->FocusCell(startCol, startRow);
+    QWidget* focus = alwaysShown ? static_cast<QWidget*>(window.grid->InplaceEditor()) : window.grid;
+    QVERIFY(focus);
+    QTRY_VERIFY(focus->hasFocus());
+    QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(window.other->hasFocus(), leaves);
+    QCOMPARE(window.grid->Col(), col);
+    QCOMPARE(window.grid->Row(), row);
+}
+
+// Regression: a text wider than its cell was shown scrolled to its end when the cell was entered.
+void TestStringGrid::enteredCellShowsTheBeginningOfItsText() {
+    Window window(goTabs | goAlwaysShowEditor);
+    const QString text = QStringLiteral("Geburtstag von Jürgen Größmann und der ganzen Familie");
+    window.grid->SetCells(2, 1, text);
+    QVERIFY(window.Show());
+    InplaceEdit* editor = window.grid->InplaceEditor();
+    QTRY_VERIFY(editor->hasFocus());
+    QVERIFY(editor->fontMetrics().horizontalAdvance(text) > editor->width()); // wider than its cell
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(window.grid->Col(), 2);
+    QCOMPARE(editor->text(), text);
+    QCOMPARE(editor->selectedText(), text); // typing replaces it
+    QCOMPARE(editor->cursorPosition(), 0);
+    QVERIFY(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 5);
+    QTest::keyClick(editor, Qt::Key_F2); // F2 goes on editing at the end
+    QVERIFY(!editor->hasSelectedText());
+    QCOMPARE(editor->cursorPosition(), text.size());
 }
 
 QTEST_MAIN(TestStringGrid)

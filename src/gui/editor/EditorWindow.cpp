@@ -11,6 +11,7 @@
 #include "gui/editor/DatePicker.h"
 #include "gui/errors/GuardedCall.h"
 #include "gui/grid/InplaceEdit.h"
+#include "gui/widgets/FocusFrame.h"
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/MessageDialog.h"
 
@@ -93,7 +94,7 @@ void EditorWindow::CreateComponents() {
     formFont.setPixelSize(11);
     setFont(formFont);
 
-    pages = new QTabWidget(this);
+    pages = new FocusTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->setGeometry(0, 0, 281, 305);
     recurringPage = new QWidget;
@@ -174,7 +175,7 @@ void EditorWindow::CreateComponents() {
                             QStringLiteral("ZAV Ruduroz beenden und Änderungen speichern."), {296, 226, 81, 25});
     saveButton->setDefault(true);
 
-    autoStartBox = new QCheckBox(QStringLiteral("Bei jedem &Start prüfen"), settingsPanel);
+    autoStartBox = new QCheckBox(QStringLiteral("Bei jedem Start &prüfen"), settingsPanel);
     autoStartBox->setObjectName(QStringLiteral("CBAutostart"));
     autoStartBox->setToolTip(QStringLiteral("Auswählen, ob die Ruduroz bei jeder Anmeldung überprüft\nwerden soll."));
     autoStartBox->setGeometry(248, 8, 130, 17);
@@ -462,7 +463,7 @@ bool EditorWindow::NormalizeDates(ListGrid* grid) {
     grid->setFocus();
     // Selected, so that the correction replaces the bad date instead of being appended to it.
     if (bad && grid->InplaceEditor())
-        grid->InplaceEditor()->selectAll();
+        grid->InplaceEditor()->SelectAllFromStart();
     return bad.has_value();
 }
 
@@ -483,14 +484,19 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// Ctrl+Page Down and Ctrl+Page Up turn the pages from anywhere in the window, as in other
-// desktop programs; the grids keep Ctrl+Tab.
+// Ctrl+Page Down and Ctrl+Tab, Ctrl+Page Up and Ctrl+Shift+Tab turn the pages from anywhere in
+// the window, as in other desktop programs; plain Tab walks through the cells and on to the
+// next control.
 bool EditorWindow::SwitchPageKey(const QKeyEvent* event) {
-    if (event->modifiers() != Qt::ControlModifier ||
-        (event->key() != Qt::Key_PageDown && event->key() != Qt::Key_PageUp))
+    const bool forward = (event->modifiers() == Qt::ControlModifier &&
+                          (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_Tab));
+    const bool back = (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_PageUp) ||
+                      (event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                       (event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Tab));
+    if (!forward && !back)
         return false;
     const int count = pages->count();
-    const int step = event->key() == Qt::Key_PageDown ? 1 : count - 1;
+    const int step = forward ? 1 : count - 1;
     QWidget* focus = focusWidget();
     const bool focusOnPage = focus && pages->currentWidget()->isAncestorOf(focus);
     pages->setCurrentIndex((pages->currentIndex() + step) % count);

@@ -3,6 +3,7 @@
 #include "gui/grid/GridAccessible.h"
 #include "gui/grid/StringGrid.h"
 #include "gui/platform/SystemBeep.h"
+#include "gui/widgets/FocusFrame.h"
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPainter>
 #include <QPushButton>
 #include <QValidator>
 
@@ -50,6 +52,14 @@ void InplaceEdit::UpdateContents() {
     BoundsChanged();
 }
 
+void InplaceEdit::SelectAllFromStart() {
+    const int length = static_cast<int>(text().size());
+    if (length > 0)
+        setSelection(length, -length);
+    else
+        setCursorPosition(0);
+}
+
 void InplaceEdit::BoundsChanged() {
     setTextMargins(0, 0, 0, 0);
 }
@@ -81,6 +91,11 @@ QChar InplaceEdit::KeyChar(const QKeyEvent* event) {
     if (text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0) != QChar(127))
         return text.at(0);
     return {};
+}
+
+bool InplaceEdit::IsCtrlTab(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+           (event->modifiers() & Qt::ControlModifier);
 }
 
 bool InplaceEdit::PressDefaultButton(const QWidget* widget, QKeyEvent* event) {
@@ -134,11 +149,15 @@ void InplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        toGrid = !(shift & Qt::AltModifier);
+        toGrid = !(shift & (Qt::AltModifier | Qt::ControlModifier));
         break;
     case Qt::Key_Delete:
         if (!grid_->CanEditModify())
             key = 0;
+        break;
+    case Qt::Key_F2: // as on the grid: editing goes on at the end of the text
+        end(false);
+        key = 0;
         break;
     default:
         break;
@@ -170,6 +189,10 @@ void InplaceEdit::KeyPress(QChar& key) {
 void InplaceEdit::keyPressEvent(QKeyEvent* event) {
     if (PressDefaultButton(this, event))
         return;
+    if (IsCtrlTab(event)) { // for the page or window around the grid, as the grid leaves it
+        event->ignore();
+        return;
+    }
     int key = event->key();
     KeyDown(key, event->modifiers());
     if (key == 0) {
@@ -191,6 +214,25 @@ void InplaceEdit::keyPressEvent(QKeyEvent* event) {
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void InplaceEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // Entered by Tab, the line edit selects its text with the cursor at the end, which scrolls a
+    // long text to its end.
+    if (hasSelectedText() && selectedText().size() == text().size())
+        SelectAllFromStart();
+}
+
+void InplaceEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    PaintFocusFrame(painter);
+}
+
+void InplaceEdit::PaintFocusFrame(QPainter& painter) {
+    if (hasFocus())
+        FocusFrame::Paint(painter, rect(), palette());
 }
 
 void InplaceEdit::focusOutEvent(QFocusEvent* event) {

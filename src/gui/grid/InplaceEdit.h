@@ -16,8 +16,9 @@
 //   then KeyPress(ch) with the key's character (KeyChar: Backspace 8, Tab 9, Enter 13, Esc 27,
 //   Ctrl+V 22, Ctrl+X 24, else the typed character; 0 = consumed), then the line edit's own
 //   handling. The base KeyDown passes Up, Down, Page Up/Down, Escape, Tab/Backtab (without
-//   Alt), Insert without modifiers, and Left/Right/Home/End at the text's edges when the
-//   grid always shows its editor, on to Grid()->KeyDown. The base KeyPress lets
+//   Alt and Ctrl), Insert without modifiers, and Left/Right/Home/End at the text's edges when the
+//   grid always shows its editor, on to Grid()->KeyDown; F2 ends the selection with the cursor
+//   at the end of the text, and Ctrl+Tab goes on to the grid's parents. The base KeyPress lets
 //   Grid()->KeyPress see the key first, drops refused characters with a beep and keys the grid
 //   does not allow to modify, and swallows Tab and Escape.
 // - Focus moving to a widget for which OwnsWidget() is true (children of the editor, a pop-up
@@ -27,6 +28,7 @@
 
 #include <QLineEdit>
 
+class QPainter;
 class StringGrid;
 
 class InplaceEdit : public QLineEdit {
@@ -44,16 +46,26 @@ public:
     // Whether `widget` belongs to the editor, so that focus moving to it is no focus-out.
     virtual bool OwnsWidget(const QWidget* widget) const;
 
+    // Selects the whole text with the cursor at its start, so that a text wider than the cell
+    // shows its beginning while typing still replaces it.
+    void SelectAllFromStart();
+
     // The character a key event stands for in KeyPress (0 when none).
     static QChar KeyChar(const QKeyEvent* event);
     // A plain Enter belongs to the default button of the dialog around `widget`, as in any
     // dialog; the grid and its editor see Enter only in a window without one. True when the
     // button was pressed (the event is then accepted, and `widget` may be gone).
     static bool PressDefaultButton(const QWidget* widget, QKeyEvent* event);
+    // Ctrl+Tab and Ctrl+Shift+Tab, which neither the grid nor its editor keep.
+    static bool IsCtrlTab(const QKeyEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    // The focus frame around the whole editor, while it has the focus.
+    void PaintFocusFrame(QPainter& painter);
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool focusNextPrevChild(bool next) override;

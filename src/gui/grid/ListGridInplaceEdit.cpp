@@ -129,6 +129,7 @@ void ListGridInplaceEdit::paintEvent(QPaintEvent* event) {
         PaintComboArrow(painter, r);
     else if (inplaceStyle_ == isButton)
         PaintButton(painter, r);
+    PaintFocusFrame(painter);
 }
 
 void ListGridInplaceEdit::PaintButton(QPainter& painter, const QRect& r) {
@@ -473,7 +474,7 @@ void ListGridInplaceEdit::ToggleSelectAll() {
     if (allSelected)
         deselect();
     else
-        selectAll();
+        SelectAllFromStart();
 }
 
 // A read-only pick list takes the first entry that begins with the typed letter.

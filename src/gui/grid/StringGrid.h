@@ -237,6 +237,10 @@ protected:
     static void CheckSize(int cols, int rows);
     // Moves the focus to the widget before or after the grid in the focus chain.
     bool FocusNeighbour(bool next);
+    // The cell Tab (Shift+Tab when `back`) goes to, row by row. Past the last cell (before the
+    // first) the focus leaves for the next (previous) widget and the result is false; a grid
+    // alone in its window wraps around instead.
+    bool TabStep(bool back, int& col, int& row);
     // Removes the given rows (ascending, non-fixed, fewer than the non-fixed rows) in one pass.
     // The outcome equals deleting them one by one from the bottom, each with
     // RowMoved(row, RowCount), a cleared row at the old end and RowCount - 1, but without the

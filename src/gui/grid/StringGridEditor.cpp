@@ -80,7 +80,7 @@ void StringGrid::RevertEditor() {
     if (!editor_ || inplaceCol_ < 0)
         return;
     editor_->UpdateContents();
-    editor_->selectAll();
+    editor_->SelectAllFromStart();
 }
 
 void StringGrid::EditorFocusLost() {
@@ -123,7 +123,7 @@ void StringGrid::UpdateEdit() {
         inplaceCol_ = cols_.current;
         inplaceRow_ = rows_.current;
         editor_->UpdateContents();
-        editor_->selectAll();
+        editor_->SelectAllFromStart();
     }
     PlaceEditor();
 }

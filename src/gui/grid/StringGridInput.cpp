@@ -53,25 +53,19 @@ void StringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (!(options_ & goTabs) || (shift & Qt::AltModifier))
+        // Ctrl+Tab belongs to the page or window around the grid (a tab widget turns its pages).
+        if (!(options_ & goTabs) || (shift & (Qt::AltModifier | Qt::ControlModifier)))
             return;
-        if (key == Qt::Key_Backtab || (shift & Qt::ShiftModifier)) {
-            if (--col < cols_.fixed) {
-                col = cols_.count - 1;
-                if (--row < rows_.fixed)
-                    row = rows_.count - 1;
-            }
-        } else if (++col >= cols_.count) {
-            col = cols_.fixed;
-            if (++row >= rows_.count)
-                row = rows_.fixed;
+        if (!TabStep(key == Qt::Key_Backtab || (shift & Qt::ShiftModifier), col, row)) {
+            key = 0;
+            return;
         }
         break;
     case Qt::Key_F2:
         if (options_ & goEditing) {
             ShowEditor();
             if (EditorVisible())
-                editor_->deselect();
+                editor_->end(false); // editing goes on at the end of the text
         }
         key = 0;
         return;
@@ -90,6 +84,27 @@ void StringGrid::KeyDown(int& key, Qt::KeyboardModifiers shift) {
     }
     MoveCurrent(col, row, true);
     key = 0;
+}
+
+bool StringGrid::TabStep(bool back, int& col, int& row) {
+    if (back) {
+        if (--col < cols_.fixed) {
+            col = cols_.count - 1;
+            if (--row < rows_.fixed) {
+                row = rows_.count - 1;
+                if (FocusNeighbour(false))
+                    return false;
+            }
+        }
+    } else if (++col >= cols_.count) {
+        col = cols_.fixed;
+        if (++row >= rows_.count) {
+            row = rows_.fixed;
+            if (FocusNeighbour(true))
+                return false;
+        }
+    }
+    return true;
 }
 
 void StringGrid::KeyPress(QChar& key) {

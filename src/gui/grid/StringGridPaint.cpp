@@ -2,11 +2,10 @@
 #include "gui/grid/StringGrid.h"
 
 #include "gui/grid/InplaceEdit.h"
+#include "gui/widgets/FocusFrame.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 // ---- GridCanvas -----------------------------------------------------------------------------
 
@@ -133,13 +132,9 @@ void StringGrid::Paint() {
             painter.save();
             DrawCell(c, r, rect, state);
             painter.restore();
-            if (defaultDrawing_ && (state & gdFocused) && !(options_ & goRowSelect)) {
-                QStyleOptionFocusRect option;
-                option.initFrom(this);
-                option.rect = rect;
-                option.backgroundColor = canvas_.Brush.color();
-                style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-            }
+            // The style's focus rectangle is faint or, until a key moved the focus, missing.
+            if (defaultDrawing_ && (state & gdFocused) && !(options_ & goRowSelect))
+                FocusFrame::Paint(painter, rect, palette());
         }
     }
 }
