@@ -33,8 +33,10 @@ private slots:
     void brokenOrAbsurdSizeIsIgnored_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<std::optional<QSize>>("size");
-        QTest::addRow("as written") << QByteArray("[EditorSize]\nWidth=640\nHeight=480\n") << std::optional(QSize(640, 480));
-        QTest::addRow("CR LF") << QByteArray("[EditorSize]\r\nWidth=640\r\nHeight=480\r\n") << std::optional(QSize(640, 480));
+        QTest::addRow("as written") << QByteArray("[EditorSize]\nWidth=640\nHeight=480\n")
+                                    << std::optional(QSize(640, 480));
+        QTest::addRow("CR LF") << QByteArray("[EditorSize]\r\nWidth=640\r\nHeight=480\r\n")
+                               << std::optional(QSize(640, 480));
         QTest::addRow("empty") << QByteArray() << std::optional<QSize>();
         QTest::addRow("no height") << QByteArray("Width=640\n") << std::optional<QSize>();
         QTest::addRow("zero") << QByteArray("Width=0\nHeight=480\n") << std::optional<QSize>();

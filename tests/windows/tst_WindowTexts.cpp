@@ -22,13 +22,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
-#include <QListView>
-#include <QScrollBar>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -181,8 +181,9 @@ private slots:
         QFETCH(QSize, size);
         RecordingWindows windows;
         EditorWindow form(windows);
-        form.recurringGrid->SetCells(1, 1, QStringLiteral("Jahresgespräch mit der Hausverwaltung wegen der "
-                                                          "Nebenkostenabrechnung, Unterlagen mitbringen"));
+        form.recurringGrid->SetCells(1, 1,
+                                     QStringLiteral("Jahresgespräch mit der Hausverwaltung wegen der "
+                                                    "Nebenkostenabrechnung, Unterlagen mitbringen"));
         if (size.isValid())
             form.resize(size);
         form.show();
@@ -310,8 +311,7 @@ int main(int argc, char** argv) {
                  "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n");
     if (desktopFont == "Cantarell")
         config.write("  <dir>/usr/share/fonts/opentype/cantarell</dir>\n");
-    config.write("  <cachedir>" +
-                 QFile::encodeName(fonts.filePath("cache")) +
+    config.write("  <cachedir>" + QFile::encodeName(fonts.filePath("cache")) +
                  "</cachedir>\n"
                  "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
                  "</fontconfig>\n");

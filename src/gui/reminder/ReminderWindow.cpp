@@ -47,7 +47,8 @@ QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int wid
 }
 
 const DesignFonts& reminderFonts() {
-    static const DesignFonts fonts({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Arial Black")});
+    static const DesignFonts fonts(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Arial Black")});
     return fonts;
 }
 

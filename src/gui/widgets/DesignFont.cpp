@@ -11,8 +11,7 @@ bool FontFamilyInstalled(const QString& family) {
 }
 
 DesignFonts::DesignFonts(const QStringList& families)
-    : keepsDesign_(std::all_of(families.begin(), families.end(), FontFamilyInstalled)) {
-}
+    : keepsDesign_(std::all_of(families.begin(), families.end(), FontFamilyInstalled)) {}
 
 // The desktop's font carries its family and its rendering settings; only its size and weight
 // give way to the design's.
