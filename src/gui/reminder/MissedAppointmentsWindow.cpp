@@ -17,9 +17,8 @@ MissedAppointmentsWindow::MissedAppointmentsWindow(QWidget* parent)
     setObjectName(QStringLiteral("MissedForm"));
     setWindowTitle(QStringLiteral("Verpasste Termine:"));
 
-    // The reminder's fonts.
+    // The reminder's fonts for the heading and the appointments.
     const DesignFonts fonts({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Arial Black")});
-    setFont(fonts.Font(QStringLiteral("MS Sans Serif"), 8));
     const QFont arialBlack = fonts.Font(QStringLiteral("Arial Black"), 16, QFont::Black);
     headingLabel = new QLabel(QStringLiteral("Bitte beachten:"), this);
     headingLabel->setObjectName(QStringLiteral("Label1"));
