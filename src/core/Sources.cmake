@@ -3,6 +3,7 @@
 set(ZAV_CORE_SOURCES
     editor/DateChecking.cpp
     editor/EditorFile.cpp
+    editor/EditorSize.cpp
     errors/ErrorLog.cpp
     errors/ExceptionHandlers.cpp
     errors/ExceptionReport.cpp

@@ -3,6 +3,7 @@ set(ZAV_GUI_SOURCES
     GuiWindows.cpp
     editor/DatePicker.cpp
     editor/EditorWindow.cpp
+    editor/EditorWindowLayout.cpp
     editor/WarningDaysEdit.cpp
     errors/ExceptionDialog.cpp
     errors/ExceptionDialogAccessible.cpp
@@ -28,6 +29,7 @@ set(ZAV_GUI_SOURCES
     reminder/ReminderWindow.cpp
     reminder/ReminderWindowAccessible.cpp
     widgets/AlertAccessible.cpp
+    widgets/DesignFont.cpp
     widgets/FocusFrame.cpp
     widgets/MessageBox.cpp
     widgets/MessageDialog.cpp)

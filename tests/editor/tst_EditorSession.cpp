@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -251,6 +252,51 @@ private slots:
         QVERIFY2(finished(second), "the second editor did not save and end");
         QVERIFY(home.readDataFile().contains("Row1=02.02.,Lichtmess"));
         QVERIFY(!home.readDataFile().contains("Neujahr"));
+    }
+
+    // The user enlarges the real window; the next opening has the size, and the window manager
+    // is told the design's size as the least, with no largest.
+    void enlargedWindowOpensAsLargeNextTime() {
+        DataHome home;
+        const auto geometryOf = [](const QString& id) {
+            return XDriver::xdotool({QStringLiteral("getwindowgeometry"), id}).section(QLatin1Char('\n'), -1).trimmed();
+        };
+        {
+            QProcess editor;
+            editor.start(QStringLiteral(RUDUROZ_BIN), {});
+            auto stop = qScopeGuard([&] {
+                editor.kill();
+                editor.waitForFinished();
+            });
+            const QString id = XDriver::waitForWindow(EditorTitle);
+            QVERIFY2(!id.isEmpty(), "the editor did not open");
+            QProcess hints;
+            hints.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_NORMAL_HINTS")});
+            QVERIFY(hints.waitForFinished());
+            const QString sizeHints = QString::fromUtf8(hints.readAllStandardOutput());
+            // The design's size, wider where the texts need it.
+            const QRegularExpressionMatch least =
+                QRegularExpression(QStringLiteral("minimum size: (\\d+) by 366")).match(sizeHints);
+            QVERIFY2(least.hasMatch() && least.captured(1).toInt() >= 390, qPrintable(sizeHints));
+            QVERIFY2(!sizeHints.contains(QStringLiteral("maximum size")), qPrintable(sizeHints));
+            XDriver::xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QStringLiteral("700"),
+                              QStringLiteral("500")});
+            QCOMPARE(geometryOf(id), QStringLiteral("Geometry: 700x500"));
+            XDriver::pressKeys(id, {"alt+b"});
+            QVERIFY2(finished(editor), "the editor did not end with exit code 0");
+        }
+        QCOMPARE(readFile(home.stateDir() + QStringLiteral("/ZAV Software/ZAV Ruduroz/EditorSize")),
+                 QByteArray("[EditorSize]\nWidth=700\nHeight=500\n"));
+        QVERIFY(!home.readDataFile().contains("700"));
+        QProcess editor;
+        editor.start(QStringLiteral(RUDUROZ_BIN), {});
+        auto stop = qScopeGuard([&] {
+            editor.kill();
+            editor.waitForFinished();
+        });
+        const QString id = XDriver::waitForWindow(EditorTitle);
+        QVERIFY2(!id.isEmpty(), "the editor did not open again");
+        QCOMPARE(geometryOf(id), QStringLiteral("Geometry: 700x500"));
     }
 
     // A data file that cannot be read is reported when the editor opens, and no save writes

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -186,7 +187,8 @@ private slots:
             QVERIFY(button->height() >= geometry.height());
             QVERIFY(button->geometry().right() < form.settingsPanel->width());
         } else {
-            QCOMPARE(button->geometry(), geometry);
+            // The button column keeps to the right edge of a window that its texts made wider.
+            QCOMPARE(button->geometry(), geometry.translated(form.width() - 390, 0));
         }
     }
 
@@ -200,7 +202,8 @@ private slots:
         QCOMPARE(form.settingsPanel->width(), form.width());
         QCOMPARE(form.statusBar->width(), form.width());
         QVERIFY(form.saveButton->isDefault());
-        QCOMPARE(form.pages->geometry(), QRect(0, 0, 281, 305));
+        // What the texts add to the design's width goes to the lists.
+        QCOMPARE(form.pages->geometry(), QRect(0, 0, 281 + form.width() - 390, 305));
         QCOMPARE(form.pages->tabText(0), QStringLiteral("Regelmäßige Ruduroz"));
         QCOMPARE(form.pages->tabText(1), QStringLiteral("Einmalige Ruduroz"));
         QCOMPARE(form.ActivePage(), 0);
@@ -220,12 +223,95 @@ private slots:
             QCOMPARE(grid->Cells(1, 0), QStringLiteral("Termin"));
             QCOMPARE(grid->CellDelimiter(), QLatin1Char(','));
         }
-        QCOMPARE(form.recurringGrid->ColWidths(1), 175);
-        QCOMPARE(form.oneTimeGrid->ColWidths(1), 172);
+        QCOMPARE(form.recurringGrid->ColWidths(0), 84);
+        QCOMPARE(form.recurringGrid->ColWidths(1), 175 + form.width() - 390);
+        QCOMPARE(form.oneTimeGrid->ColWidths(1), 172 + form.width() - 390);
         // The status bar shows today's date and the time at once.
         QCOMPARE(form.dateLabel->text(), QLocale().toString(QDate(2026, 6, 15), QLocale::ShortFormat));
         const QString time = form.timeLabel->text();
         QVERIFY2(time.startsWith(QStringLiteral("10:11:12")), qPrintable(time));
+    }
+
+    // The window grows from its design size: the lists take the room, the text column the
+    // width, the buttons keep to the right edge and the panel and status bar to the bottom.
+    void growsWithTheListsTakingTheRoom() {
+        RecordingWindows windows;
+        EditorWindow form(windows);
+        const QSize smallest = form.size();
+        QCOMPARE(form.minimumSize(), smallest);
+        QVERIFY(form.maximumWidth() > 2000 && form.maximumHeight() > 2000);
+        const int dateWidth = form.recurringGrid->ColWidths(0);
+        const QList<int> textWidths{form.recurringGrid->ColWidths(1), form.oneTimeGrid->ColWidths(1)};
+        form.resize(smallest + QSize(300, 200));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.pages->geometry(), QRect(0, 0, smallest.width() - 109 + 300, 305 + 200));
+        QCOMPARE(form.recurringGrid->ColWidths(0), dateWidth);
+        QCOMPARE(form.recurringGrid->ColWidths(1), textWidths[0] + 300);
+        QCOMPARE(form.oneTimeGrid->ColWidths(1), textWidths[1] + 300);
+        QCOMPARE(form.recurringGrid->width(), form.pages->currentWidget()->width());
+        for (QPushButton* button : {form.addButton, form.deleteButton, form.clearButton, form.discardButton,
+                                    form.saveButton, form.infoButton})
+            QCOMPARE(form.width() - button->x(), 94);
+        QCOMPARE(form.addButton->y(), 8);
+        QCOMPARE(form.settingsPanel->geometry(), QRect(0, 312 + 200, form.width(), 35));
+        QCOMPARE(form.statusBar->geometry(), QRect(0, 347 + 200, form.width(), 19));
+        // Back to the smallest size, the design's layout again.
+        form.resize(QSize(100, 100));
+        QCOMPARE(form.size(), smallest);
+        QCOMPARE(form.recurringGrid->ColWidths(1), textWidths[0]);
+        QCOMPARE(form.pages->height(), 305);
+    }
+
+    void remembersItsSizeOutsideTheDataFile() {
+        writeData({"[Regular]", "Row1=24.12.,Weihnachten"});
+        const QByteArray data = home_.readDataFile();
+        const QString sizeFile = home_.stateDir() + QStringLiteral("/ZAV Software/ZAV Ruduroz/EditorSize");
+        RecordingWindows windows;
+        {
+            EditorWindow form(windows);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.resize(form.size() + QSize(123, 45));
+            form.DiscardAndClose();
+        }
+        QCOMPARE(home_.readDataFile(), data);
+        QVERIFY(QFile::exists(sizeFile));
+        EditorWindow form(windows);
+        QCOMPARE(form.size(), form.minimumSize() + QSize(123, 45));
+    }
+
+    void rememberedSizeWithinScreenAndDesign_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("opens");
+        QTest::addRow("broken") << QByteArray("Width=abc\nHeight=\n") << "smallest";
+        QTest::addRow("absurd") << QByteArray("Width=-5\nHeight=99999999999\n") << "smallest";
+        QTest::addRow("below the design") << QByteArray("Width=100\nHeight=50\n") << "smallest";
+        QTest::addRow("larger than the screen") << QByteArray("Width=20000\nHeight=15000\n") << "screen";
+    }
+    void rememberedSizeWithinScreenAndDesign() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, opens);
+        QSize smallest;
+        RecordingWindows windows;
+        {
+            EditorWindow form(windows);
+            smallest = form.size();
+        }
+        QDir().mkpath(home_.stateDir() + QStringLiteral("/ZAV Software/ZAV Ruduroz"));
+        QFile file(home_.stateDir() + QStringLiteral("/ZAV Software/ZAV Ruduroz/EditorSize"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[EditorSize]\n" + stored);
+        file.close();
+        EditorWindow form(windows);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (opens == "smallest") {
+            QCOMPARE(form.size(), smallest);
+        } else {
+            QVERIFY(form.width() > smallest.width() && form.height() > smallest.height());
+            QVERIFY(form.screen()->availableGeometry().contains(form.frameGeometry()));
+        }
     }
 
     void missingSections_openWithOneEmptyRowEach() {

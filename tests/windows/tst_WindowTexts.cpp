@@ -1,7 +1,8 @@
 // Every text of every window is fully visible with the fonts a plain Debian desktop has
-// (DejaVu only: none of the fonts the windows ask for), at 96 dpi and at a scale factor of 2.
-// The font configuration is the test's own, so the fonts of the machine running it do not
-// matter.
+// (DejaVu only: none of the fonts the windows ask for), at 96 dpi and at a scale factor of 2,
+// and with GNOME's Cantarell as the desktop's font (ZAV_TEST_DESKTOP_FONT); each window shows
+// one font family, the desktop's. The font configuration is the test's own, so the fonts of
+// the machine running it do not matter.
 #include "ModalWindows.h"
 #include "RecordingWindows.h"
 #include "SuiteFonts.h"
@@ -12,6 +13,7 @@
 #include "gui/editor/DatePicker.h"
 #include "gui/editor/EditorWindow.h"
 #include "gui/errors/ExceptionDialog.h"
+#include "gui/reminder/MissedAppointmentsWindow.h"
 #include "gui/reminder/ReminderWindow.h"
 
 #include <QAbstractButton>
@@ -19,11 +21,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -98,6 +103,51 @@ QStringList textsCutIn(QWidget* window) {
     }
     return cut;
 }
+
+// The families the window's texts are drawn in; fixed-pitch text (a report's details) aside.
+QStringList familiesIn(QWidget* window) {
+    QStringList families;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || QFontInfo(w->font()).fixedPitch())
+            continue;
+        const QString family = QFontInfo(w->font()).family();
+        if (!families.contains(family))
+            families << family;
+    }
+    return families;
+}
+
+QString desktopFamily() {
+    return QFontInfo(QApplication::font()).family();
+}
+
+// The whole window on its screen, its frame included.
+bool onScreen(QWidget* window) {
+    return window->screen()->availableGeometry().contains(window->frameGeometry());
+}
+
+// The lines of a list that are cut: wider than the list shows, or taller than their place.
+QStringList linesCutIn(QAbstractItemView* list) {
+    QStringList cut;
+    if (list->horizontalScrollBar()->isVisible())
+        cut << QStringLiteral("a horizontal scroll bar");
+    const QRect viewport = list->viewport()->rect();
+    const QFontMetrics fm(list->font());
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString text = index.data().toString();
+        const QRect place = list->visualRect(index);
+        const QRect need = fm.boundingRect(QRect(0, 0, place.width() - 6, 100000), Qt::TextWordWrap, text);
+        if (place.right() > viewport.right() || need.width() > place.width() - 6 || need.height() > place.height())
+            cut << QStringLiteral("\"%1\": needs %2x%3, has %4x%5")
+                       .arg(text)
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(place.width())
+                       .arg(place.height());
+    }
+    return cut;
+}
 } // namespace
 
 class TestWindowTexts : public QObject {
@@ -109,19 +159,41 @@ private slots:
         QVERIFY(home_.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home_.path() + "/state"));
         SetApplicationTitle("ZAV Ruduroz");
-        // The fonts the test's configuration offers: DejaVu, as on a plain Debian desktop.
-        const QStringList beyond = FamiliesBeyondSuiteFonts();
+        // The fonts the test's configuration offers: DejaVu, as on a plain Debian desktop, and
+        // the desktop's font where the set-up names one.
+        QStringList beyond = FamiliesBeyondSuiteFonts();
+        const QString desktopFont = QString::fromLocal8Bit(qgetenv("ZAV_TEST_DESKTOP_FONT"));
+        if (!desktopFont.isEmpty()) {
+            QCOMPARE(desktopFamily(), desktopFont);
+            beyond.removeIf([&desktopFont](const QString& family) { return family.startsWith(desktopFont); });
+        }
         QVERIFY2(beyond.isEmpty(), qPrintable(beyond.join(", ")));
     }
 
+    void editor_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("at its design size") << QSize();
+        QTest::addRow("enlarged") << QSize(720, 500);
+    }
     void editor() {
+        QFETCH(QSize, size);
         RecordingWindows windows;
         EditorWindow form(windows);
+        form.recurringGrid->SetCells(1, 1,
+                                     QStringLiteral("Jahresgespräch mit der Hausverwaltung wegen der "
+                                                    "Nebenkostenabrechnung, Unterlagen mitbringen"));
+        if (size.isValid())
+            form.resize(size);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (size.isValid())
+            QCOMPARE(form.size(), size);
         const QStringList cut = textsCutIn(&form);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+        QCOMPARE(familiesIn(&form), QStringList{desktopFamily()});
+        QVERIFY(onScreen(&form));
     }
 
     void reminder_data() {
@@ -138,8 +210,10 @@ private slots:
         QStringList cut;
         QString shown;
         bool fitsScreen = false;
+        QStringList families;
         whenShown([&](QWidget* window) {
             cut = textsCutIn(window);
+            families = familiesIn(window);
             auto* form = qobject_cast<ReminderWindow*>(window);
             shown = form->appointmentLabel->text();
             fitsScreen = window->screen()->availableGeometry().height() >= window->frameGeometry().height();
@@ -147,13 +221,46 @@ private slots:
         ShowReminderWindow("24.12.2026", appointment.toStdString());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         QVERIFY(fitsScreen);
+        QCOMPARE(families, QStringList{desktopFamily()});
         // Only break opportunities were added to what is stored.
         QCOMPARE(shown.remove(QChar(0x200B)), appointment);
     }
 
+    void missedAppointments_data() {
+        // clang-format off
+        QTest::addColumn<std::vector<MissedAppointment>>("missed");
+        QTest::addRow("short") << std::vector<MissedAppointment>{{"11.12.2026", "Zahnarzt"}};
+        QTest::addRow("long lines") << std::vector<MissedAppointment>{
+            {"11.12.2026", "Geburtstag von Jürgen Größmann, Geschenk besorgen und Karte schreiben"},
+            {"12.12.2026", "Jahresgespräch mit der Hausverwaltung wegen der Nebenkostenabrechnung, Unterlagen mitbringen"},
+            {"13.12.2026", QString(90, QLatin1Char('W')).toStdString()}};
+        QTest::addRow("more than the screen holds") << std::vector<MissedAppointment>(
+            60, {"14.12.2026", "Jahresgespräch mit der Hausverwaltung wegen der Nebenkostenabrechnung"});
+        // clang-format on
+    }
+    void missedAppointments() {
+        QFETCH(std::vector<MissedAppointment>, missed);
+        QStringList cut, linesCut, families;
+        bool fitsScreen = false;
+        whenShown([&](QWidget* window) {
+            cut = textsCutIn(window);
+            families = familiesIn(window);
+            fitsScreen = onScreen(window);
+            if (auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("MissedList")))
+                linesCut = linesCutIn(list);
+        });
+        ShowMissedAppointmentsWindow(missed, "12.11.2026");
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+        QCOMPARE(families, QStringList{desktopFamily()});
+        QVERIFY(fitsScreen);
+        if (QByteArray(QTest::currentDataTag()) != "short")
+            QEXPECT_FAIL("", "the list wraps its lines with the change that makes it grow like the reminder", Continue);
+        QVERIFY2(linesCut.isEmpty(), qPrintable(linesCut.join("; ")));
+    }
+
     void exceptionDialog() {
         ExceptionDialog::reset();
-        QStringList cut;
+        QStringList cut, families;
         int iconLeft = -1;
         int iconRight = -1;
         int textLeft = 0;
@@ -163,6 +270,7 @@ private slots:
             auto* details = window->findChild<QPushButton*>("DetailsBtn");
             details->click();
             cut += textsCutIn(window);
+            families = familiesIn(window);
             // The icon lies wholly in the window, left of the message.
             textLeft = window->findChild<QWidget*>("TextLabel")->x();
             const QImage image = window->grab().toImage();
@@ -179,6 +287,7 @@ private slots:
         e.message = "'31.02.' is not a valid date";
         ExceptionDialog::ShowException(e);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+        QCOMPARE(families, QStringList{desktopFamily()});
         QVERIFY2(iconLeft > 0 && iconRight < textLeft,
                  qPrintable(QStringLiteral("%1..%2").arg(iconLeft).arg(iconRight)));
     }
@@ -197,17 +306,32 @@ int main(int argc, char** argv) {
     QFile config(fonts.filePath("fonts.conf"));
     if (!config.open(QIODevice::WriteOnly))
         return 2;
+    const QByteArray desktopFont = qgetenv("ZAV_TEST_DESKTOP_FONT");
     config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-                 "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-                 "  <cachedir>" +
-                 QFile::encodeName(fonts.filePath("cache")) +
+                 "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n");
+    if (desktopFont == "Cantarell")
+        config.write("  <dir>/usr/share/fonts/opentype/cantarell</dir>\n");
+    config.write("  <cachedir>" + QFile::encodeName(fonts.filePath("cache")) +
                  "</cachedir>\n"
                  "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
                  "</fontconfig>\n");
     config.close();
     qputenv("FONTCONFIG_FILE", QFile::encodeName(config.fileName()));
+    // A screen of a common desktop's size, so that a window that fits a desktop at a scale
+    // factor of 2 fits this one.
+    QFile screens(fonts.filePath("screens.json"));
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.open(QIODevice::WriteOnly)) {
+        screens.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true, "screens": [)"
+                      R"({"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                      R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    }
     ExceptionHandlersGuard handlers;
     QApplication app(argc, argv);
+    // As GNOME's platform theme hands its font ("Cantarell 11") to the application.
+    if (!desktopFont.isEmpty())
+        QApplication::setFont(QFont(QString::fromLocal8Bit(desktopFont), 11));
     TestWindowTexts test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "gui/editor/DatePicker.h"
 #include "gui/errors/GuardedCall.h"
 #include "gui/grid/InplaceEdit.h"
+#include "gui/widgets/DesignFont.h"
 #include "gui/widgets/FocusFrame.h"
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/MessageDialog.h"
@@ -85,14 +86,8 @@ EditorWindow::~EditorWindow() = default;
 void EditorWindow::CreateComponents() {
     setObjectName(QStringLiteral("DiziraDditForm"));
     setWindowTitle(ProductName);
-    setFixedSize(390, 366);
-    QFont formFont = font();
-    formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                          QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
-                          QStringLiteral("DejaVu Sans")});
-    formFont.setStyleHint(QFont::SansSerif);
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    resize(390, 366);
+    setFont(DesignFonts({QStringLiteral("MS Sans Serif")}).PixelFont(QStringLiteral("MS Sans Serif"), 11));
 
     pages = new FocusTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
@@ -203,6 +198,8 @@ void EditorWindow::CreateComponents() {
     QWidget::setTabOrder(infoButton, warningDaysEdit);
     QWidget::setTabOrder(warningDaysEdit, autoStartBox);
 
+    SetUpResizing();
+
     pages->setCurrentIndex(0);
 }
 
@@ -217,7 +214,7 @@ void EditorWindow::FitPanelTexts() {
     autoStartBox->setGeometry(x, 8, boxWidth, std::max(17, hint.height()));
     const int overflow = autoStartBox->geometry().right() + 1 - right;
     if (overflow > 0) {
-        setFixedSize(width() + overflow, height());
+        resize(width() + overflow, height());
         settingsPanel->resize(settingsPanel->width() + overflow, settingsPanel->height());
         statusBar->resize(statusBar->width() + overflow, statusBar->height());
     }

@@ -82,6 +82,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Every way of closing keeps the window's size for the next opening.
+    void done(int result) override;
 
 private:
     // One of the two lists: its grid on its page, and the date rules it goes by.
@@ -97,6 +100,10 @@ private:
     void CreateComponents();
     void SetupGrid(ListGrid* grid, int textColumnWidth);
     void FitPanelTexts();
+    // The window grows from the size its texts need, at least its design size: the lists take
+    // the room, the buttons keep to the right edge, the panel and status bar to the bottom.
+    void SetUpResizing();
+    void LayOutControls();
     void RemovePassedAppointments();
     bool SwitchPageKey(const QKeyEvent* event);
 
@@ -112,6 +119,8 @@ private:
     AppWindows& windows_;
     std::array<AppointmentList, 2> lists_{};
     EditorFile file_;
+    QSize openedSize_;
+    int laidOutListWidth_ = 0;
 };
 
 // Removes the data rows whose date and text are both blank.

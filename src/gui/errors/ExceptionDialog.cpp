@@ -6,6 +6,7 @@
 #include "gui/errors/GuardedCall.h"
 #include "gui/platform/SystemBeep.h"
 #include "gui/platform/WindowSystem.h"
+#include "gui/widgets/DesignFont.h"
 #include "gui/widgets/MessageBox.h"
 
 #include <QApplication>
@@ -60,12 +61,9 @@ CaughtException AsQtReadsIt(CaughtException e) {
     return e;
 }
 
-QFont PixelFont(const QStringList& families, QFont::StyleHint hint) {
-    QFont font;
-    font.setFamilies(families);
-    font.setStyleHint(hint);
-    font.setPixelSize(11);
-    return font;
+const DesignFonts& dialogFonts() {
+    static const DesignFonts fonts({QStringLiteral("MS Sans Serif")});
+    return fonts;
 }
 
 void ShowPlainBox(const CaughtException& e) {
@@ -139,7 +137,7 @@ ExceptionDialog::ExceptionDialog(const CaughtException& exception, QWidget* pare
     , report_(AsQtReadsIt(exception))
     , stack_(exception.record) {
     setObjectName(QStringLiteral("ExceptionDialog"));
-    setFont(PixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Sans Serif")}, QFont::SansSerif));
+    setFont(dialogFonts().PixelFont(QStringLiteral("MS Sans Serif"), 11));
     setMinimumWidth(200);
     resize(432, 255);
     shownFromMainThread_ = QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -171,7 +169,7 @@ ExceptionDialog::ExceptionDialog(const CaughtException& exception, QWidget* pare
 
     detailsMemo_->setObjectName(QStringLiteral("DetailsMemo"));
     detailsMemo_->setAccessibleName(QStringLiteral("Details"));
-    detailsMemo_->setFont(PixelFont({QStringLiteral("Courier New"), QStringLiteral("Monospace")}, QFont::TypeWriter));
+    detailsMemo_->setFont(dialogFonts().FixedPixelFont(QStringLiteral("Courier New"), 11));
     detailsMemo_->setPalette(flat);
     detailsMemo_->setReadOnly(true);
     detailsMemo_->setLineWrapMode(QPlainTextEdit::NoWrap);

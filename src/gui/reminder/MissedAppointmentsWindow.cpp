@@ -1,5 +1,7 @@
 #include "gui/reminder/MissedAppointmentsWindow.h"
 
+#include "gui/widgets/DesignFont.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,8 +17,9 @@ MissedAppointmentsWindow::MissedAppointmentsWindow(QWidget* parent)
     setObjectName(QStringLiteral("MissedForm"));
     setWindowTitle(QStringLiteral("Verpasste Termine:"));
 
-    QFont arialBlack(QStringLiteral("Arial Black"), 16);
-    arialBlack.setWeight(QFont::Black);
+    // The reminder's fonts for the heading and the appointments.
+    const DesignFonts fonts({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Arial Black")});
+    const QFont arialBlack = fonts.Font(QStringLiteral("Arial Black"), 16, QFont::Black);
     headingLabel = new QLabel(QStringLiteral("Bitte beachten:"), this);
     headingLabel->setObjectName(QStringLiteral("Label1"));
     headingLabel->setFont(arialBlack);
@@ -30,8 +33,7 @@ MissedAppointmentsWindow::MissedAppointmentsWindow(QWidget* parent)
     introLabel->setObjectName(QStringLiteral("IntroLabel"));
     introLabel->setWordWrap(true);
 
-    QFont boldArial(QStringLiteral("Arial"), 11);
-    boldArial.setBold(true);
+    const QFont boldArial = fonts.Font(QStringLiteral("Arial"), 11, QFont::Bold);
     missedList = new QListWidget(this);
     missedList->setObjectName(QStringLiteral("MissedList"));
     missedList->setFont(boldArial);

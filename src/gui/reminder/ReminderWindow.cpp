@@ -2,6 +2,7 @@
 
 #include "gui/platform/SystemBeep.h"
 #include "gui/platform/WindowSystem.h"
+#include "gui/widgets/DesignFont.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -45,10 +46,14 @@ QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int wid
     return result;
 }
 
+const DesignFonts& reminderFonts() {
+    static const DesignFonts fonts(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Arial Black")});
+    return fonts;
+}
+
 QFont boldArial() {
-    QFont font(QStringLiteral("Arial"), 11);
-    font.setBold(true);
-    return font;
+    return reminderFonts().Font(QStringLiteral("Arial"), 11, QFont::Bold);
 }
 } // namespace
 
@@ -56,12 +61,10 @@ ReminderWindow::ReminderWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("InfoForm"));
     setWindowTitle(QStringLiteral("Wichtiger Termin:"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(reminderFonts().Font(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(383, 173);
 
-    QFont arialBlack(QStringLiteral("Arial Black"), 16);
-    arialBlack.setWeight(QFont::Black);
-    arialBlack.setStyleHint(QFont::SansSerif);
+    const QFont arialBlack = reminderFonts().Font(QStringLiteral("Arial Black"), 16, QFont::Black);
     headingLabel = makeLabel(this, "Label1", QStringLiteral("Bitte beachten:"), arialBlack);
     headingLabel->setGeometry(103, 8, 176, 30);
     QPalette maroon = headingLabel->palette();
