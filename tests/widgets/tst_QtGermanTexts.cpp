@@ -51,7 +51,7 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         // Qt's German words, key names included.
         const QStringList editing{"&Rückgängig\tStrg+Z", "Wieder&herstellen\tStrg+Y", "&Ausschneiden\tStrg+X",
-                                  "&Kopieren\tStrg+C", "Einf&ügen\tStrg+V", "Löschen"};
+                                  "&Kopieren\tStrg+C",   "Einf&ügen\tStrg+V",         "Löschen"};
         QTest::addRow("a cell") << "cell" << editing + QStringList{"Alles auswählen\tStrg+A"};
         QTest::addRow("the warning days")
             << "warning days" << editing + QStringList{"&Alles auswählen", "&Inkrementieren", "&Dekrementieren"};
@@ -89,7 +89,8 @@ private slots:
         whenShown([&shown](QWidget* window) {
             auto* box = qobject_cast<QMessageBox*>(window);
             QVERIFY(box);
-            for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            for (QMessageBox::StandardButton b :
+                 {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
                 if (QAbstractButton* button = box->button(b))
                     shown << button->text();
         });

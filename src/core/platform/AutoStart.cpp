@@ -93,8 +93,7 @@ std::string systemdSpecifiersEscaped(std::string_view path) {
 // `into`: what the path is to be written into, as in "in einen Autostart-Eintrag".
 void checkWritable(std::string_view programFile, const char* into) {
     if (!IsValidUtf8(programFile) || hasUnwritableControl(programFile))
-        throw Exception("Der Programmpfad „" + std::string(programFile) + "“ lässt sich nicht " + into +
-                        " schreiben.");
+        throw Exception("Der Programmpfad „" + std::string(programFile) + "“ lässt sich nicht " + into + " schreiben.");
 }
 
 // The file `name` in `folder` replaced as a whole through a hidden temporary file beside it, the

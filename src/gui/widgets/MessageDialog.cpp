@@ -62,7 +62,8 @@ QString MessageDialogTitle(int kind, bool withApplicationTitle) {
 int ShowMessageDialog(const QString& text, int kind, std::uint16_t buttons, bool withApplicationTitle) {
     QMessageBox::Icon icon = IsKnownKind(kind) ? KindIcons[kind] : QMessageBox::NoIcon;
     // Owned by the window the user works in: the modal one, also while another program has the focus.
-    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-    return ResultCode(MessageBox::show(owner, icon,
-                                       MessageDialogTitle(kind, withApplicationTitle), text, BoxButtons(buttons)));
+    QWidget* owner =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    return ResultCode(
+        MessageBox::show(owner, icon, MessageDialogTitle(kind, withApplicationTitle), text, BoxButtons(buttons)));
 }
