@@ -2,6 +2,7 @@
 
 #include "gui/editor/EditorWindow.h"
 #include "gui/errors/GuardedApplication.h"
+#include "gui/platform/DesktopIdentity.h"
 #include "gui/platform/DisplayPlatform.h"
 #include "gui/reminder/MissedAppointmentsWindow.h"
 #include "gui/reminder/ReminderWindow.h"
@@ -33,8 +34,9 @@ class StartedApplication {
 public:
     StartedApplication(int* argc, char** argv)
         : previous_(qInstallMessageHandler(ExitOnFailedStart))
-        , arguments_(*argc, argv)
-        , app_(std::make_unique<GuardedApplication>(arguments_.Argc(), arguments_.Argv())) {
+        , arguments_(*argc, argv) {
+        NameWindowsInArguments(arguments_);
+        app_ = std::make_unique<GuardedApplication>(arguments_.Argc(), arguments_.Argv());
         qInstallMessageHandler(previous_);
     }
 

@@ -22,6 +22,7 @@ set(ZAV_GUI_SOURCES
     grid/StringGridGeometry.cpp
     grid/StringGridInput.cpp
     grid/StringGridPaint.cpp
+    platform/DesktopIdentity.cpp
     platform/DisplayPlatform.cpp
     platform/SystemBeep.cpp
     platform/WindowSystem.cpp

@@ -231,8 +231,8 @@ private slots:
         editorFile.Load(window);
         window.autoStart = true;
         QVERIFY(editorFile.Save(window));
-        QCOMPARE(window.shown, QStringList{"Der Autostart-Eintrag \"" + home.configDir() +
-                                           "/autostart/Ruduroz überprüfen.desktop\" konnte nicht angelegt werden: "
+        QCOMPARE(window.shown, QStringList{"Der Autostart-Eintrag „" + home.configDir() +
+                                           "/autostart/Ruduroz überprüfen.desktop“ konnte nicht angelegt werden: "
                                            "Ist kein Verzeichnis."});
         QCOMPARE(systemctl.takeCalls(), QStringList());
         QVERIFY(home.readDataFile().contains("AutoCheck=1\r\n"));

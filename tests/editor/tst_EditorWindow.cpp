@@ -343,7 +343,10 @@ private slots:
         RecordingWindows windows;
         {
             EditorWindow form(windows);
-            QCOMPARE(shownTexts(), QStringList{"Termin am 14.06.2026 verstrichen: Zahnarzt"});
+            // Announced over the window, once it is shown.
+            QVERIFY(shownTexts().isEmpty());
+            form.show();
+            QTRY_COMPARE(shownTexts(), QStringList{"Termin am 14.06.2026 verstrichen: Zahnarzt"});
             QCOMPARE(MessageBox::shownBoxes().value(0).title, QStringLiteral("Information"));
             QCOMPARE(form.oneTimeGrid->RowCount(), 2);
             QCOMPARE(form.oneTimeGrid->Cells(0, 1), QStringLiteral("20.06.2026"));
@@ -358,7 +361,8 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         RecordingWindows windows;
         EditorWindow form(windows);
-        QCOMPARE(shownTexts(), QStringList{"Termin am 14.06.2026 verstrichen: Vorbei"});
+        form.show();
+        QTRY_COMPARE(shownTexts(), QStringList{"Termin am 14.06.2026 verstrichen: Vorbei"});
         QCOMPARE(form.oneTimeGrid->RowCount(), 2);
         QCOMPARE(form.oneTimeGrid->Cells(0, 1), QStringLiteral("31.04.2026"));
         QVERIFY(form.autoStartBox->isChecked());
@@ -668,7 +672,7 @@ private slots:
         QCOMPARE(MessageBox::shownBoxes().size(), warned ? 1 : 0);
         if (warned) {
             // All German: the reason too, whatever the system's language.
-            QCOMPARE(MessageBox::shownBoxes()[0].text, "Der Autostart-Eintrag \"" + entry() + '"' + reason);
+            QCOMPARE(MessageBox::shownBoxes()[0].text, "Der Autostart-Eintrag „" + entry() + "“" + reason);
             QCOMPARE(MessageBox::shownBoxes()[0].title, QStringLiteral("ZAV Ruduroz - Warnung"));
         }
         QVERIFY(linesOf(home_.readDataFile()).contains(QStringLiteral("AutoCheck=") + (boxAtSaving ? "1" : "0")));

@@ -86,15 +86,14 @@ std::string systemdSpecifiersEscaped(std::string_view path) {
 // `label` names the file ("Der Autostart-Eintrag"); `what` is the participle of the failed
 // action, "angelegt", "geschrieben" or "gelöscht".
 [[noreturn]] void fail(const char* label, const std::string& path, const char* what, int error) {
-    throw Exception(std::string(label) + " \"" + path + "\" konnte nicht " + what +
+    throw Exception(std::string(label) + " „" + path + "“ konnte nicht " + what +
                     " werden: " + GermanFileErrorText(error) + ".");
 }
 
 // `into`: what the path is to be written into, as in "in einen Autostart-Eintrag".
 void checkWritable(std::string_view programFile, const char* into) {
     if (!IsValidUtf8(programFile) || hasUnwritableControl(programFile))
-        throw Exception("Der Programmpfad \"" + std::string(programFile) + "\" lässt sich nicht " + into +
-                        " schreiben.");
+        throw Exception("Der Programmpfad „" + std::string(programFile) + "“ lässt sich nicht " + into + " schreiben.");
 }
 
 // The file `name` in `folder` replaced as a whole through a hidden temporary file beside it, the

@@ -256,7 +256,6 @@ void EditorWindow::LoadData() {
     ShowClock();
     const EditorSettings settings = file_.Load(*this);
     warningDaysEdit->setValue(settings.warningDays);
-    RemovePassedAppointments();
     autoStartBox->setChecked(settings.autoStartOn);
     setWindowTitle(ProductName + QLatin1Char(' ') + ProductVersion);
 }
@@ -506,6 +505,11 @@ void EditorWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The window opens with the focus on the tab bar: mark it, as after a Tab key.
     setAttribute(Qt::WA_KeyboardFocusChange);
+    // Passed appointments are announced over the window, so it must be on the screen first.
+    if (!passedAnnounced_) {
+        passedAnnounced_ = true;
+        QTimer::singleShot(0, this, Guarded(this, &EditorWindow::RemovePassedAppointments));
+    }
 }
 
 // Escape does not close the window: only "&Schließen" and the close box discard the changes.

@@ -26,7 +26,8 @@ class QTimer;
 class EditorWindow : public QDialog, private EditorFileWindow {
     Q_OBJECT
 public:
-    // Loads the data file and announces passed one-time appointments.
+    // Loads the data file. Passed one-time appointments are announced, and leave the list, once
+    // the window is shown.
     explicit EditorWindow(AppWindows& windows, QWidget* parent = nullptr);
     ~EditorWindow() override;
 
@@ -121,6 +122,7 @@ private:
     EditorFile file_;
     QSize openedSize_;
     int laidOutListWidth_ = 0;
+    bool passedAnnounced_ = false;
 };
 
 // Removes the data rows whose date and text are both blank.

@@ -1,9 +1,13 @@
 #include "gui/errors/GuardedApplication.h"
 
 #include "gui/errors/GuardedCall.h"
+#include "gui/platform/DesktopIdentity.h"
 
 GuardedApplication::GuardedApplication(int& argc, char** argv)
-    : QApplication(argc, argv) {}
+    : QApplication(argc, argv) {
+    LoadQtGermanTexts();
+    ApplyDesktopIdentity();
+}
 
 GuardedApplication::~GuardedApplication() = default;
 

@@ -1,5 +1,6 @@
 // The program's application object: every exception that escapes the handling of an event
-// reaches the exception dialog instead of ending the program.
+// reaches the exception dialog instead of ending the program. It speaks German in Qt's own
+// texts too, and gives every window the program's icon and the menu entry's identity.
 #pragma once
 
 #include <QApplication>

@@ -73,6 +73,17 @@ PlatformArguments::PlatformArguments(int argc, char** argv) {
             }
         }
     }
+    Point();
+}
+
+void PlatformArguments::AddAfterProgram(const char* option, const char* value) {
+    const auto at = storage_.begin() + (storage_.empty() ? 0 : 1);
+    storage_.insert(at, {option, value});
+    Point();
+}
+
+void PlatformArguments::Point() {
+    pointers_.clear();
     for (std::string& argument : storage_)
         pointers_.push_back(argument.data());
     argc_ = static_cast<int>(storage_.size());

@@ -31,11 +31,18 @@ public:
     PlatformArguments(const PlatformArguments&) = delete;
     PlatformArguments& operator=(const PlatformArguments&) = delete;
 
+    // Adds an option and its value right after the program's name, where an option of the same
+    // name given by the user still overrides it.
+    void AddAfterProgram(const char* option, const char* value);
+
     // Qt keeps references to both for the application's lifetime, and removes what it has read.
     int& Argc() { return argc_; }
     char** Argv() { return pointers_.data(); }
 
 private:
+    // Points Argv() at the stored arguments again.
+    void Point();
+
     std::vector<std::string> storage_;
     std::vector<char*> pointers_;
     int argc_ = 0;

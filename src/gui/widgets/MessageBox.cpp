@@ -3,12 +3,25 @@
 #include "gui/platform/WindowSystem.h"
 #include "gui/widgets/AlertAccessible.h"
 
+#include <QAbstractButton>
 #include <QQueue>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 QQueue<QMessageBox::StandardButton> nextAnswers;
 QList<MessageBox::Shown> shown;
+
+// The words the standard box has always had on these buttons, which Qt's German translation
+// would replace.
+void KeepButtonWords(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, const char*> words[] = {
+        {QMessageBox::Ok, "OK"}, {QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}, {QMessageBox::Cancel, "Cancel"}};
+    for (const auto& [button, word] : words)
+        if (QAbstractButton* shownButton = box.button(button))
+            shownButton->setText(QString::fromLatin1(word));
+}
 } // namespace
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -19,8 +32,12 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
         return nextAnswers.dequeue();
     }
     AlertAccessibility::ReadMessageBoxesAsAlerts();
+    // A box belongs over its window; a window not on the screen has no place to centre it on.
+    if (parent && !parent->window()->isVisible())
+        parent = nullptr;
     QMessageBox box(icon, title, text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    KeepButtonWords(box);
     // Without a window of ours beneath it (the login check) a box could wait unseen behind
     // other programs' windows: it stays on top, as the reminders do.
     if (!parent) {

@@ -15,8 +15,9 @@ public:
     };
 
     // Shows a modal box and returns the button that closed it; with an answer queued, returns
-    // that answer instead and records the box in shownBoxes(). A box without parent stays on
-    // top of other windows.
+    // that answer instead and records the box in shownBoxes(). The box is centred over its
+    // parent's window, or on the screen where the parent is not shown; a box without parent
+    // stays on top of other windows.
     static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

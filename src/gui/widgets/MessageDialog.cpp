@@ -61,6 +61,9 @@ QString MessageDialogTitle(int kind, bool withApplicationTitle) {
 
 int ShowMessageDialog(const QString& text, int kind, std::uint16_t buttons, bool withApplicationTitle) {
     QMessageBox::Icon icon = IsKnownKind(kind) ? KindIcons[kind] : QMessageBox::NoIcon;
-    return ResultCode(MessageBox::show(QApplication::activeWindow(), icon,
-                                       MessageDialogTitle(kind, withApplicationTitle), text, BoxButtons(buttons)));
+    // Owned by the window the user works in: the modal one, also while another program has the focus.
+    QWidget* owner =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    return ResultCode(
+        MessageBox::show(owner, icon, MessageDialogTitle(kind, withApplicationTitle), text, BoxButtons(buttons)));
 }
