@@ -51,7 +51,7 @@ sys.argv[0] = '/usr/bin/orca'
 runpy.run_path('/usr/bin/orca', run_name='__main__')
 """
 
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(\{.*\})?$")
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)' ?(\{.*\})?$")
 
 
 class Failure(Exception):
