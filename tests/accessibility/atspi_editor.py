@@ -7,7 +7,7 @@ Loads a data file with three appointments, opens the editor, finds the recurring
 table under the headers "Datum" and "Termin", clicks its first cell and presses Down (the
 focus event names the next row's cell), types into a cell and reads the new text back.
 Then: a move reports nothing of the editor's hidden selection; a key typed into a cell makes
-its editor (inside the cell) the focus, and what is deleted and typed is reported; Esc gives the
+its editor (named by the cell) the focus, and what is deleted and typed is reported; Esc gives the
 focus back to the cell; the next page's list reports its current cell as the last focus, its
 date cell is read as the date with "Datum auswählen" as an action.
 """
@@ -191,7 +191,7 @@ try:
         check(last_focus_is(Atspi.Role.TABLE_CELL, 2 * 2 + 1), "no focus on \"Bescherung\" after Up: %r" % focused)
         check(not [t for t in texts if t[1] == Atspi.Role.TEXT], "the editor reported text on a move: %r" % texts)
 
-        # Typing: the editor in its cell becomes the focus; what is deleted and typed is reported.
+        # Typing: the editor, named by its cell, becomes the focus; what is deleted and typed is reported.
         focused.clear()
         texts.clear()
         xdotool("key", "BackSpace")
@@ -203,10 +203,8 @@ try:
         xdotool("type", "x")
         pump(TIMEOUT, lambda: ("object:text-changed:insert", Atspi.Role.TEXT, "x") in texts)
         check(("object:text-changed:insert", Atspi.Role.TEXT, "x") in texts, "typed text not reported: %r" % texts)
-        entry = grid.get_accessible_at(1, 1).get_child_at_index(0)
-        check(entry is not None and entry.get_role() == Atspi.Role.TEXT
-              and entry.get_parent().get_index_in_parent() == 2 * 2 + 1,
-              "the editor is not the child of its cell")
+        check(grid.get_accessible_at(1, 1).get_child_count() == 0, "the cell has a child read in its place")
+        check(focused and focused[-1][1] == 4 * 2, "the editor is not a child of the table: %r" % focused)
 
         # Esc takes the typing back, and the cell is the focus again.
         focused.clear()

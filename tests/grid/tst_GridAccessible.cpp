@@ -394,7 +394,7 @@ void TestGridAccessible::typedTextReadFromTheEditorInItsCell_data() {
 }
 
 // Fault guarded: the reader stayed on the cell while the keys went to the editor, and what was
-// typed or deleted was never read.
+// typed or deleted was never read. The editor, named by its cell, is the focus while typed into.
 void TestGridAccessible::typedTextReadFromTheEditorInItsCell() {
     QFETCH(int, key);
     QFETCH(QString, text);
@@ -417,17 +417,17 @@ void TestGridAccessible::typedTextReadFromTheEditorInItsCell() {
     QCOMPARE(editor->role(), QAccessible::EditableText);
     QCOMPARE(editor->text(QAccessible::Name), QStringLiteral("Datum, Zeile 1"));
     QCOMPARE(editor->textInterface()->text(0, editor->textInterface()->characterCount()), text);
-    QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(&grid)->tableInterface()->cellAt(0, 0);
-    QCOMPARE(editor->parent(), cell);
-    QCOMPARE(cell->childCount(), 1);
-    QCOMPARE(cell->child(0), editor);
-    QCOMPARE(cell->indexOfChild(editor), 0);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+    QCOMPARE(editor->parent(), table);
+    QCOMPARE(table->indexOfChild(editor), 4 * grid.ColCount());
+    QCOMPARE(table->child(4 * grid.ColCount()), editor);
+    QCOMPARE(table->focusChild(), editor);
 
     seen.clear();
     QTest::keyClick(grid.InplaceEditor(), Qt::Key_Down);
     QCOMPARE(EventsOf(QAccessible::Focus).first().child, 2 * grid.ColCount());
     QVERIFY(!editor->state().focused);
-    QCOMPARE(cell->childCount(), 0);
+    QCOMPARE(table->focusChild(), table->tableInterface()->cellAt(1, 0));
 }
 
 void TestGridAccessible::escapeGivesTheFocusBackToTheCell() {
@@ -472,7 +472,8 @@ void TestGridAccessible::focusArrivingLastAtTheCurrentCell() {
 
 // Fault guarded: each move ended with a piece of the editor's selection ("stag Anna ausgewählt"):
 // a focused text field's refills are read wherever the focus is. The editor, refilled on each
-// move, claims no focus and is no part of the cell until a key is typed into it. (That its text
+// move, claims no focus until a key is typed into it, and a cell has no child to be read in its
+// place. (That its text
 // reports stay away from the bridge meanwhile is seen by the AT-SPI client test.)
 void TestGridAccessible::hiddenSelectionOfAMoveUnheard() {
     QWidget window;

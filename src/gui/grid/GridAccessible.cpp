@@ -115,16 +115,9 @@ public:
     QAccessibleInterface* parent() const override {
         return grid_ ? QAccessible::queryAccessibleInterface(grid_.data()) : nullptr;
     }
-    // The editor is the cell's child only while text is typed into it: a screen reader presents a
-    // cell with one child by that child, and a moved-to cell must be read as the cell.
-    QAccessibleInterface* child(int index) const override {
-        return index == 0 && EditorShown() ? QAccessible::queryAccessibleInterface(grid_->InplaceEditor()) : nullptr;
-    }
-    int childCount() const override { return EditorShown() ? 1 : 0; }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && EditorShown() && child->object() == grid_->InplaceEditor() ? 0 : -1;
-    }
-    QAccessibleInterface* focusChild() const override { return child(0); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (!isValid())
             return {};
@@ -215,7 +208,6 @@ private:
     bool IsFixed() const { return row_ < grid_->FixedRows() || col_ < grid_->FixedCols(); }
     bool IsCurrent() const { return col_ == grid_->Col() && row_ == grid_->Row(); }
     bool HasButton() const { return isValid() && IsCurrent() && ButtonEditor(grid_); }
-    bool EditorShown() const { return isValid() && IsCurrent() && IsTyping(grid_->InplaceEditor()); }
     QString ButtonName() const {
         const auto* grid = qobject_cast<const ListGrid*>(grid_.data());
         return grid ? grid->EditButtonName() : QString();
@@ -234,15 +226,20 @@ public:
 
     StringGrid* Grid() const { return static_cast<StringGrid*>(widget()); }
 
-    // QAccessibleInterface
-    int childCount() const override { return Grid()->RowCount() * Grid()->ColCount(); }
+    // QAccessibleInterface: the cells, then the editor while it is shown. (A screen reader takes a
+    // text object that its parent does not list for one that is gone.)
+    int childCount() const override { return CellCount() + (ShownEditor() ? 1 : 0); }
     QAccessibleInterface* child(int index) const override {
         const int cols = Grid()->ColCount();
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        return Cell(index % cols, index / cols);
+        if (index >= 0 && index < CellCount())
+            return Cell(index % cols, index / cols);
+        if (index == CellCount() && ShownEditor())
+            return QAccessible::queryAccessibleInterface(ShownEditor());
+        return nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && ShownEditor() && child->object() == ShownEditor())
+            return CellCount();
         const auto* cell = dynamic_cast<const GridCellAccessible*>(child);
         if (!cell || cell->Grid() != Grid() || !cell->isValid())
             return -1;
@@ -257,7 +254,12 @@ public:
         return Cell(col, row);
     }
     QAccessibleInterface* focusChild() const override {
-        return FocusWithin(Grid()) ? Cell(Grid()->Col(), Grid()->Row()) : nullptr;
+        if (!FocusWithin(Grid()))
+            return nullptr;
+        InplaceEdit* editor = Grid()->InplaceEditor();
+        if (editor && IsTyping(editor) && editor->hasFocus())
+            return QAccessible::queryAccessibleInterface(editor);
+        return Cell(Grid()->Col(), Grid()->Row());
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TableInterface)
@@ -324,6 +326,12 @@ public:
     }
 
 private:
+    int CellCount() const { return Grid()->RowCount() * Grid()->ColCount(); }
+    InplaceEdit* ShownEditor() const {
+        InplaceEdit* editor = Grid()->InplaceEditor();
+        return editor && editor->isVisible() ? editor : nullptr;
+    }
+
     void Forget() {
         for (const auto& [key, id] : cells_)
             QAccessible::deleteAccessibleInterface(id);
@@ -344,9 +352,12 @@ QAccessibleInterface* GridCellAccessible::CellOf(int col, int row) const {
     return table ? table->Cell(col, row) : nullptr;
 }
 
-// The in-place editor as a line edit inside its cell. It claims the focus only while text is typed
-// into it; otherwise a screen reader that sees a focused text object would take it for the place
-// of the focus and read the selection of each refill ("stag Anna ausgewählt").
+// The in-place editor as a line edit of the table, named by its cell ("Termin, Zeile 2"). It claims
+// the focus only while text is typed into it; otherwise a screen reader that sees a focused text
+// object would take it for the place of the focus and read the selection of each refill ("stag
+// Anna ausgewählt"). Its parent is the table, not the cell it stands on: a screen reader keeps the
+// parent it read first, and the editor moves from cell to cell; a cell's only child would also be
+// read in place of the cell.
 class InplaceEditAccessible : public QAccessibleWidget,
                               public QAccessibleTextInterface,
                               public QAccessibleEditableTextInterface {
@@ -356,13 +367,7 @@ public:
 
     InplaceEdit* Editor() const { return static_cast<InplaceEdit*>(widget()); }
 
-    QAccessibleInterface* parent() const override {
-        StringGrid* grid = Editor()->Grid();
-        if (GridTableAccessible* table = TableOf(grid))
-            if (QAccessibleInterface* cell = table->Cell(grid->Col(), grid->Row()))
-                return cell;
-        return QAccessibleWidget::parent();
-    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(Editor()->Grid()); }
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Value ? Editor()->text() : QAccessibleWidget::text(t);
     }
