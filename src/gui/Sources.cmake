@@ -28,6 +28,7 @@ set(ZAV_GUI_SOURCES
     reminder/ReminderWindow.cpp
     reminder/ReminderWindowAccessible.cpp
     widgets/AlertAccessible.cpp
+    widgets/LongWords.cpp
     widgets/MessageBox.cpp
     widgets/MessageDialog.cpp)
 list(TRANSFORM ZAV_GUI_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

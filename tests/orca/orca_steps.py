@@ -5,7 +5,8 @@ Usage: orca_steps.py RUDUROZ_BINARY FILE.steps...   (inside an X server and a se
 run-orca.sh provides both)
 
 A step file is a list of lines; '#' starts a comment line. Dates: {+N} is today plus N days as
-dd.mm.yyyy (N may be negative), {+N.} the same as dd.mm. (a recurring date).
+dd.mm.yyyy (N may be negative), {+N.} the same as dd.mm. (a recurring date), {+Nw} the same in
+words ("Montag, 25. Januar 2027").
 
   ini LINE            a line of the data file, written before `start`
   lastcheck N         the last check ran N days ago and covered that day only
@@ -15,10 +16,12 @@ dd.mm.yyyy (N may be negative), {+N.} the same as dd.mm. (a recurring date).
   say REGEX           Orca says a line matching REGEX (Python, searched) after the last key;
                       several `say`s after one key must come in the order spoken
   silent REGEX        Orca says no line matching REGEX after the last key
+  once REGEX          after the last key, REGEX matches exactly once in all Orca said
   listen              waits until Orca falls silent (for transcripts; expects nothing)
   ends                the program has ended
 
-Keys wait for Orca to fall silent first, so that each step's speech belongs to it.
+Keys wait for Orca to fall silent first, so that each step's speech belongs to it. With
+ORCA_KEEP_GOING=1 a `say` or `silent` that fails is noted and the file goes on (for transcripts).
 """
 import builtins  # noqa: F401  (the Orca launcher below patches it in the child)
 import datetime
@@ -33,7 +36,7 @@ import tempfile
 import time
 
 SAY_TIMEOUT = 15.0
-QUIET = 0.8  # seconds without new speech that count as Orca having finished a step
+QUIET = 1.5  # seconds without new speech that count as Orca having finished a step
 SILENT_WAIT = 2.5
 
 # Orca opens its debug file fully buffered; this launcher opens it line by line so that
@@ -80,6 +83,7 @@ class Session:
         self.spoken = []  # every line Orca said, in order
         self.read_pos = 0
         self.mark = 0  # index in `spoken` where the current step's speech begins
+        self.key_mark = 0  # index in `spoken` of the first line after the last key
         self.program = None
 
     def spawn(self, argv, env=None, log=None):
@@ -148,12 +152,12 @@ class Session:
 
     def step_key(self, args):
         self.settle()
-        self.mark = len(self.spoken)
+        self.mark = self.key_mark = len(self.spoken)
         subprocess.run(["xdotool", "key", "--delay", "100", *args], check=True, timeout=30)
 
     def step_type(self, args):
         self.settle()
-        self.mark = len(self.spoken)
+        self.mark = self.key_mark = len(self.spoken)
         subprocess.run(["xdotool", "type", "--delay", "150", " ".join(args)], check=True, timeout=60)
 
     def step_say(self, args):
@@ -177,6 +181,15 @@ class Session:
             if pattern.search(line):
                 raise Failure("Orca said /%s/: %r" % (pattern.pattern, line))
 
+    def step_once(self, args):
+        pattern = re.compile(" ".join(args))
+        time.sleep(QUIET)
+        self.settle()
+        count = sum(len(pattern.findall(line)) for line in self.spoken[self.key_mark:])
+        if count != 1:
+            heard = "\n".join("    " + s for s in self.spoken[self.key_mark:])
+            raise Failure("Orca said /%s/ %d times:\n%s" % (pattern.pattern, count, heard))
+
     def step_listen(self, args):
         time.sleep(QUIET)
         self.settle()
@@ -193,7 +206,7 @@ class Session:
         env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         if "FONTCONFIG_FILE" in os.environ:
             env["FONTCONFIG_FILE"] = os.environ["FONTCONFIG_FILE"]
-        self.mark = len(self.spoken)
+        self.mark = self.key_mark = len(self.spoken)
         self.program = self.spawn([binary, *args], env=env, log="program.log")
 
     def stop(self):
@@ -215,14 +228,21 @@ def wait_for(condition, seconds, message):
         time.sleep(0.1)
 
 
+WEEKDAYS = ["Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"]
+MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
+          "November", "Dezember"]
+
+
 def expand_dates(text):
     today = datetime.date.today()
 
     def date(match):
         day = today + datetime.timedelta(days=int(match.group(1)))
+        if match.group(2) == "w":
+            return "%s, %d. %s %d" % (WEEKDAYS[day.weekday()], day.day, MONTHS[day.month - 1], day.year)
         return day.strftime("%d.%m." if match.group(2) else "%d.%m.%Y")
 
-    return re.sub(r"\{([+-]\d+)(\.?)\}", date, text)
+    return re.sub(r"\{([+-]\d+)(\.|w)?\}", date, text)
 
 
 def write_data(session, ini_lines, last_check):
@@ -261,12 +281,14 @@ def run_file(binary, path, transcript):
                     elif command == "start":
                         write_data(session, ini_lines, last_check)
                         session.start_program(binary, shlex.split(rest))
-                    elif command in ("key", "type", "say", "silent", "listen", "ends"):
+                    elif command in ("key", "type", "say", "silent", "once", "listen", "ends"):
                         getattr(session, "step_" + command)(shlex.split(rest) if command == "key" else [rest])
                     else:
                         raise Failure("unknown step %r" % command)
                 except Failure as failure:
                     session.note("FAIL %s:%d: %s" % (path, number, failure))
+                    if os.environ.get("ORCA_KEEP_GOING") and command in ("say", "silent", "once"):
+                        continue
                     if session.program is not None and session.program.poll() is not None:
                         with open(os.path.join(scratch, "program.log")) as log:
                             session.note("program output:\n" + log.read())
@@ -282,7 +304,7 @@ def run_file(binary, path, transcript):
 
 def main():
     binary, files = os.path.abspath(sys.argv[1]), sys.argv[2:]
-    transcript = open(os.environ["ORCA_TRANSCRIPT"], "w") if os.environ.get("ORCA_TRANSCRIPT") else None
+    transcript = open(os.environ["ORCA_TRANSCRIPT"], "a") if os.environ.get("ORCA_TRANSCRIPT") else None
     failed = [f for f in files if not run_file(binary, f, transcript)]
     if failed:
         print("FAILED: " + " ".join(failed))

@@ -2,6 +2,8 @@
 
 #include "core/platform/Clock.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -32,11 +34,62 @@ QToolButton* navButton(QWidget* parent, const char* name, const QString& text, c
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+// The calendar's days are read as the selected date in words ("Montag, 25. Januar 2027"), and
+// each move is spoken as such: a table of days would be read a week at a time.
+class SelectedDateAccessible : public QAccessibleWidget {
+public:
+    SelectedDateAccessible(QWidget* view, const QCalendarWidget* calendar)
+        : QAccessibleWidget(view, QAccessible::StaticText)
+        , calendar_(calendar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return SpokenDate(calendar_->selectedDate());
+        return QAccessibleWidget::text(t);
+    }
+
+    static QString SpokenDate(QDate date) {
+        return QLocale(QLocale::German, QLocale::Germany).toString(date, QStringLiteral("dddd, d. MMMM yyyy"));
+    }
+
+private:
+    const QCalendarWidget* calendar_;
+};
+
+const QString CalendarViewName = QStringLiteral("qt_calendar_calendarview");
+
+QAccessibleInterface* CreateSelectedDateInterface(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType() || object->objectName() != CalendarViewName)
+        return nullptr;
+    auto* calendar = qobject_cast<QCalendarWidget*>(object->parent());
+    if (!calendar || !qobject_cast<DatePickerDialog*>(calendar->parent()))
+        return nullptr;
+    return new SelectedDateAccessible(static_cast<QWidget*>(object), calendar);
+}
+
+// The factory must stand before the calendar is made: its view's interface is made at once.
+QCalendarWidget* MakeCalendar(QWidget* parent) {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(CreateSelectedDateInterface);
+    }
+    return new QCalendarWidget(parent);
+}
+
+void ReadDaysAsDates(QCalendarWidget* calendar) {
+    QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar, [calendar] {
+        if (auto* view = calendar->findChild<QWidget*>(CalendarViewName); view && QAccessible::isActive()) {
+            QAccessibleEvent event(view, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    });
+}
 } // namespace
 
 DatePickerDialog::DatePickerDialog(QWidget* parent, QDate start, const QString& caption)
     : QDialog(parent)
-    , calendar_(new QCalendarWidget(this))
+    , calendar_(MakeCalendar(this))
     , monthLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("DatePicker"));
     setWindowTitle(caption);
@@ -56,6 +109,7 @@ DatePickerDialog::DatePickerDialog(QWidget* parent, QDate start, const QString& 
     sunday.setForeground(Qt::red);
     calendar_->setWeekdayTextFormat(Qt::Sunday, sunday);
     calendar_->setSelectedDate(start.isValid() ? start : today());
+    ReadDaysAsDates(calendar_);
 
     auto* prevYear = navButton(this, "PrevYearBtn", QStringLiteral("«"), QStringLiteral("Letztes Jahr"));
     auto* prevMonth = navButton(this, "PrevMonthBtn", QStringLiteral("‹"), QStringLiteral("Vorheriger Monat"));

@@ -14,10 +14,12 @@
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/MessageDialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -390,8 +392,22 @@ void EditorWindow::SaveAndClose() {
     }
     if (!file_.Save(*this))
         return;
+    AnnounceSaved();
     RunDueCheck(windows_, CheckCaller::AfterSave);
     accept();
+}
+
+// A screen reader says that the lists were saved before the reminders speak or the window
+// closes: the focused save button describes it, and sighted users see nothing new. The reader
+// asks the program about the focus after the fact, so the window answers a moment longer.
+void EditorWindow::AnnounceSaved() {
+    if (!QAccessible::isActive())
+        return;
+    saveButton->setAccessibleDescription(QStringLiteral("Gespeichert."));
+    saveButton->setFocus(Qt::OtherFocusReason);
+    QEventLoop answering;
+    QTimer::singleShot(1500, &answering, &QEventLoop::quit);
+    answering.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void EditorWindow::ShowInfo() {
