@@ -6,8 +6,8 @@
 #include <QAccessibleWidget>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QQueue>
@@ -15,6 +15,7 @@
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 QQueue<std::optional<QDate>> nextAnswers;
