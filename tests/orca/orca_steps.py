@@ -83,6 +83,7 @@ class Session:
         self.spoken = []  # every line Orca said, in order
         self.read_pos = 0
         self.mark = 0  # index in `spoken` where the current step's speech begins
+        self.mark_col = 0  # and where in that line
         self.key_mark = 0  # index in `spoken` of the first line after the last key
         self.program = None
 
@@ -153,11 +154,13 @@ class Session:
     def step_key(self, args):
         self.settle()
         self.mark = self.key_mark = len(self.spoken)
+        self.mark_col = 0
         subprocess.run(["xdotool", "key", "--delay", "100", *args], check=True, timeout=30)
 
     def step_type(self, args):
         self.settle()
         self.mark = self.key_mark = len(self.spoken)
+        self.mark_col = 0
         subprocess.run(["xdotool", "type", "--delay", "150", " ".join(args)], check=True, timeout=60)
 
     def step_say(self, args):
@@ -166,8 +169,9 @@ class Session:
         while True:
             self.read_speech()
             for i in range(self.mark, len(self.spoken)):
-                if pattern.search(self.spoken[i]):
-                    self.mark = i + 1
+                found = pattern.search(self.spoken[i], self.mark_col if i == self.mark else 0)
+                if found:
+                    self.mark, self.mark_col = i, found.end()
                     return
             if time.monotonic() > end:
                 raise Failure("Orca did not say /%s/; it said:\n%s" % (pattern.pattern, self.heard()))
@@ -207,6 +211,7 @@ class Session:
         if "FONTCONFIG_FILE" in os.environ:
             env["FONTCONFIG_FILE"] = os.environ["FONTCONFIG_FILE"]
         self.mark = self.key_mark = len(self.spoken)
+        self.mark_col = 0
         self.program = self.spawn([binary, *args], env=env, log="program.log")
 
     def stop(self):
@@ -262,6 +267,7 @@ def run_file(binary, path, transcript):
     scratch = tempfile.mkdtemp(prefix="orca-steps-")
     session = Session(scratch, transcript)
     ini_lines, last_check = [], None
+    kept_going = False
     try:
         session.note("## %s" % os.path.basename(path))
         session.start_desktop()
@@ -286,13 +292,17 @@ def run_file(binary, path, transcript):
                     else:
                         raise Failure("unknown step %r" % command)
                 except Failure as failure:
-                    session.note("FAIL %s:%d: %s" % (path, number, failure))
+                    session.note("FAIL %s:%d: %s (scratch: %s)" % (path, number, failure, scratch))
                     if os.environ.get("ORCA_KEEP_GOING") and command in ("say", "silent", "once"):
+                        kept_going = True
                         continue
                     if session.program is not None and session.program.poll() is not None:
                         with open(os.path.join(scratch, "program.log")) as log:
                             session.note("program output:\n" + log.read())
                     return False
+        if kept_going:
+            session.note("scratch kept: " + scratch)
+            return False
         shutil.rmtree(scratch, ignore_errors=True)
         return True
     except Failure as failure:

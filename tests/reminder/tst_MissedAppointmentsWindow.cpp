@@ -91,13 +91,19 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("inSight");
-        QTest::addRow("one long line") << 1 << "Geburtstag von Jürgen Größmann, dem langjährigen Nachbarn aus der "
-                                                "Gartenstraße, mit Blumen und einer Karte" << true;
+        QTest::addRow("one long line") << 1
+                                       << "Geburtstag von Jürgen Größmann, dem langjährigen Nachbarn aus der "
+                                          "Gartenstraße, mit Blumen und einer Karte"
+                                       << true;
         QTest::addRow("one long word") << 1 << QString(90, QLatin1Char('W')) << true;
-        QTest::addRow("five long lines") << 5 << "Hochzeitstag von Anna und Bernd Müller-Lüdenscheidt, "
-                                                  "Geschenk im Schrank oben links" << true;
-        QTest::addRow("more than the screen holds") << 60 << "Geburtstag von Jürgen Größmann, dem langjährigen "
-                                                              "Nachbarn aus der Gartenstraße" << false;
+        QTest::addRow("five long lines") << 5
+                                         << "Hochzeitstag von Anna und Bernd Müller-Lüdenscheidt, "
+                                            "Geschenk im Schrank oben links"
+                                         << true;
+        QTest::addRow("more than the screen holds") << 60
+                                                    << "Geburtstag von Jürgen Größmann, dem langjährigen "
+                                                       "Nachbarn aus der Gartenstraße"
+                                                    << false;
     }
 
     // Each line wraps at word boundaries, no horizontal scroll bar, and the window grows in

@@ -398,13 +398,18 @@ void EditorWindow::SaveAndClose() {
 }
 
 // A screen reader says that the lists were saved before the reminders speak or the window
-// closes: the focused save button describes it, and sighted users see nothing new. The reader
-// asks the program about the focus after the fact, so the window answers a moment longer.
+// closes: a notice in the status bar takes the focus, which a reader speaks, and asks for no
+// confirmation. The reader asks the program about the focus after the fact, so the window
+// answers a moment longer.
 void EditorWindow::AnnounceSaved() {
     if (!QAccessible::isActive())
         return;
-    saveButton->setAccessibleDescription(QStringLiteral("Gespeichert."));
-    saveButton->setFocus(Qt::OtherFocusReason);
+    auto* notice = new QLabel(QStringLiteral("Gespeichert."), statusBar);
+    notice->setObjectName(QStringLiteral("SavedNotice"));
+    notice->setFocusPolicy(Qt::StrongFocus);
+    statusBar->addWidget(notice);
+    notice->show();
+    notice->setFocus(Qt::OtherFocusReason);
     QEventLoop answering;
     QTimer::singleShot(1500, &answering, &QEventLoop::quit);
     answering.exec(QEventLoop::ExcludeUserInputEvents);
