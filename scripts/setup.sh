@@ -24,6 +24,8 @@ ZAV_TEST_PACKAGES=(
     clang-14 libclang-rt-14-dev
     locales
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+    # Orca, the screen reader, with a window manager and a speech server for its test tier
+    orca openbox speech-dispatcher
     fonts-noto-core fonts-droid-fallback fonts-cantarell
 )
 

@@ -32,6 +32,7 @@ set(ZAV_GUI_SOURCES
     widgets/AlertAccessible.cpp
     widgets/DesignFont.cpp
     widgets/FocusFrame.cpp
+    widgets/LongWords.cpp
     widgets/MessageBox.cpp
     widgets/MessageDialog.cpp)
 list(TRANSFORM ZAV_GUI_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

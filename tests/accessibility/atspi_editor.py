@@ -6,12 +6,17 @@ Usage: atspi_editor.py RUDUROZ_BINARY  (inside an X server and a session D-Bus)
 Loads a data file with three appointments, opens the editor, finds the recurring list as a
 table under the headers "Datum" and "Termin", clicks its first cell and presses Down (the
 focus event names the next row's cell), types into a cell and reads the new text back.
+Then: a move reports nothing of the editor's hidden selection; a key typed into a cell makes
+its editor (named by the cell) the focus, and what is deleted and typed is reported; Esc gives the
+focus back to the cell; the next page's list reports its current cell as the last focus, its
+date cell is read as the date with "Datum auswählen" as an action.
 """
 import os
 import subprocess
 import sys
 import tempfile
 import time
+import warnings
 
 import gi
 
@@ -19,6 +24,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 APPOINTMENTS = [("01.02.", "Geburtstag Anna"), ("24.12.", "Heiligabend"), ("03.10.", "Tag der Einheit")]
+ONCE = [("06.12.2027", "Nikolaus")]
 TIMEOUT = 20.0
 failures = []
 
@@ -97,6 +103,7 @@ folder = os.path.join(home.name, "data", "ZAV Software", "ZAV Ruduroz")
 os.makedirs(folder)
 with open(os.path.join(folder, "ZAVTerm.ini"), "wb") as f:
     lines = ["[Regular]"] + ["Row%d=%s,%s" % (i + 1, d, t) for i, (d, t) in enumerate(APPOINTMENTS)]
+    lines += ["[Once]"] + ["Row%d=%s,%s" % (i + 1, d, t) for i, (d, t) in enumerate(ONCE)]
     lines += ["[Information]", "BeforeDate=1", "AutoCheck=0"]
     f.write(("\r\n".join(lines) + "\r\n").encode("cp1252"))
 
@@ -105,6 +112,9 @@ env.update(XDG_DATA_HOME=os.path.join(home.name, "data"), XDG_CONFIG_HOME=os.pat
            QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 Atspi.init()
 focused = []
+texts = []  # (event type, role of the source, the text inserted or deleted)
+TEXT_EVENTS = ["object:text-changed:insert", "object:text-changed:delete", "object:text-selection-changed",
+               "object:text-caret-moved"]
 
 
 def on_focus(event):
@@ -115,8 +125,28 @@ def on_focus(event):
             pass
 
 
+def on_text(event):
+    try:
+        data = event.any_data if isinstance(event.any_data, str) else None
+        texts.append((event.type, event.source.get_role(), data))
+    except GLib.Error:
+        pass
+
+
 listener = Atspi.EventListener.new(on_focus)
 listener.register("object:state-changed:focused")
+text_listener = Atspi.EventListener.new(on_text)
+for kind in TEXT_EVENTS:
+    text_listener.register(kind)
+
+
+def last_focus_is(role, index):
+    return bool(focused) and focused[-1][0] == role and focused[-1][1] == index
+
+
+def settle():
+    """Lets the program's queued reports arrive."""
+    pump(1.0)
 
 editor = subprocess.Popen([sys.argv[1]], env=env)
 try:
@@ -150,10 +180,61 @@ try:
         xdotool("key", "Down")
         pump(TIMEOUT, lambda: cell_text(grid, 1, 1) == "Bescherung")
         check(cell_text(grid, 1, 1) == "Bescherung", "typed text read back as %r" % cell_text(grid, 1, 1))
+
+        # A move: the cell is the focus, and the editor's refill and selection stay unreported.
+        settle()
+        focused.clear()
+        texts.clear()
+        xdotool("key", "Up")
+        pump(TIMEOUT, lambda: last_focus_is(Atspi.Role.TABLE_CELL, 2 * 2 + 1))
+        settle()
+        check(last_focus_is(Atspi.Role.TABLE_CELL, 2 * 2 + 1), "no focus on \"Bescherung\" after Up: %r" % focused)
+        check(not [t for t in texts if t[1] == Atspi.Role.TEXT], "the editor reported text on a move: %r" % texts)
+
+        # Typing: the editor, named by its cell, becomes the focus; what is deleted and typed is reported.
+        focused.clear()
+        texts.clear()
+        xdotool("key", "BackSpace")
+        pump(TIMEOUT, lambda: ("object:text-changed:delete", Atspi.Role.TEXT, "Bescherung") in texts)
+        check(focused and focused[-1][0] == Atspi.Role.TEXT and focused[-1][2] == "Termin, Zeile 2",
+              "no focus on the editor when typing: %r" % focused)
+        check(("object:text-changed:delete", Atspi.Role.TEXT, "Bescherung") in texts,
+              "the deleted text was not reported: %r" % texts)
+        xdotool("type", "x")
+        pump(TIMEOUT, lambda: ("object:text-changed:insert", Atspi.Role.TEXT, "x") in texts)
+        check(("object:text-changed:insert", Atspi.Role.TEXT, "x") in texts, "typed text not reported: %r" % texts)
+        check(grid.get_accessible_at(1, 1).get_child_count() == 0, "the cell has a child read in its place")
+        check(focused and focused[-1][1] == 4 * 2, "the editor is not a child of the table: %r" % focused)
+
+        # Esc takes the typing back, and the cell is the focus again.
+        focused.clear()
+        xdotool("key", "Escape")
+        pump(TIMEOUT, lambda: last_focus_is(Atspi.Role.TABLE_CELL, 2 * 2 + 1))
+        settle()
+        check(last_focus_is(Atspi.Role.TABLE_CELL, 2 * 2 + 1), "no focus on the cell after Esc: %r" % focused)
+
+        # The next page: its list's current cell is the last focus; the date is read as the date.
+        focused.clear()
+        xdotool("key", "ctrl+Next")
+        once = find_table("Einmalige Ruduroz")
+        pump(TIMEOUT, lambda: last_focus_is(Atspi.Role.TABLE_CELL, 2))
+        settle()
+        check(last_focus_is(Atspi.Role.TABLE_CELL, 2) and focused[-1][2] == ONCE[0][0],
+              "the last focus after Ctrl+Page Down: %r" % focused[-3:])
+        if check(once is not None, "no table named \"Einmalige Ruduroz\""):
+            date = once.get_accessible_at(0, 0)
+            check(date.get_name() == ONCE[0][0] and date.get_child_count() == 0,
+                  "the date cell reads %r with %d children" % (date.get_name(), date.get_child_count()))
+            with warnings.catch_warnings():  # its successor is not served by Qt's bridge
+                warnings.simplefilter("ignore", DeprecationWarning)
+                actions = [date.get_action_name(i) for i in range(date.get_n_actions())]
+            check(actions == ["Datum auswählen"], "the date cell's actions: %r" % actions)
 finally:
     editor.kill()
     editor.wait()
     listener.deregister("object:state-changed:focused")
+    for kind in TEXT_EVENTS:
+        text_listener.deregister(kind)
 
 if failures:
     sys.exit(1)

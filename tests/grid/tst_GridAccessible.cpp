@@ -8,6 +8,7 @@
 #include "gui/grid/PickListBox.h"
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Rows)
@@ -92,8 +93,13 @@ private slots:
     void changedCellTextSendsNameChange();
     void editorNamedByColumnAndRow_data();
     void editorNamedByColumnAndRow();
-    void editButtonIsAButtonNamedByWhatItDoes();
+    void dateCellReadAsItsDateWithTheButtonAsAction();
     void pickListReadableAsList();
+    void typedTextReadFromTheEditorInItsCell_data();
+    void typedTextReadFromTheEditorInItsCell();
+    void escapeGivesTheFocusBackToTheCell();
+    void focusArrivingLastAtTheCurrentCell();
+    void hiddenSelectionOfAMoveUnheard();
 };
 
 void TestGridAccessible::tableShape_data() {
@@ -324,7 +330,8 @@ void TestGridAccessible::editorNamedByColumnAndRow() {
     QCOMPARE(QAccessible::queryAccessibleInterface(grid.InplaceEditor())->text(QAccessible::Name), name);
 }
 
-void TestGridAccessible::editButtonIsAButtonNamedByWhatItDoes() {
+// A cell's only child is read in its place: the button stays out of the tree, an action of the cell.
+void TestGridAccessible::dateCellReadAsItsDateWithTheButtonAsAction() {
     QWidget window;
     ListGrid grid(&window);
     SetUpEditingGrid(grid);
@@ -340,18 +347,20 @@ void TestGridAccessible::editButtonIsAButtonNamedByWhatItDoes() {
 
     QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
     QAccessibleInterface* cell = table->cellAt(0, 0);
-    QCOMPARE(cell->childCount(), 1);
-    QAccessibleInterface* button = cell->child(0);
-    QCOMPARE(button->role(), QAccessible::Button);
-    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Datum auswählen"));
-    QCOMPARE(button->parent(), cell);
+    QCOMPARE(cell->childCount(), 0);
+    QCOMPARE(cell->child(0), nullptr);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("01.02."));
+    QAccessibleActionInterface* actions = cell->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QStringLiteral("Datum auswählen")});
+    QCOMPARE(actions->keyBindingsForAction(QStringLiteral("Datum auswählen")), QStringList{QStringLiteral("Alt+Down")});
     QCOMPARE(grid.InplaceEditor()->accessibleDescription(), QStringLiteral("Alt+Nach-unten: Datum auswählen"));
-    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    actions->doAction(QStringLiteral("Datum auswählen"));
     QTRY_COMPARE(clicks, 1);
 
     grid.FocusCell(1, 1);
-    QCOMPARE(table->cellAt(0, 1)->childCount(), 0);
-    QCOMPARE(table->cellAt(0, 0)->childCount(), 0);
+    QCOMPARE(table->cellAt(0, 1)->actionInterface()->actionNames(), QStringList());
+    QCOMPARE(table->cellAt(0, 0)->actionInterface()->actionNames(), QStringList());
 }
 
 void TestGridAccessible::pickListReadableAsList() {
@@ -374,6 +383,118 @@ void TestGridAccessible::pickListReadableAsList() {
     QCOMPARE(list->childCount(), 2);
     QCOMPARE(list->child(1)->text(QAccessible::Name), QStringLiteral("Zahnarzt"));
     editor->CloseUp(false);
+}
+
+void TestGridAccessible::typedTextReadFromTheEditorInItsCell_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("a digit") << int(Qt::Key_7) << QStringLiteral("7");
+    QTest::addRow("Backspace") << int(Qt::Key_Backspace) << QString();
+    QTest::addRow("Delete") << int(Qt::Key_Delete) << QString();
+}
+
+// Fault guarded: the reader stayed on the cell while the keys went to the editor, and what was
+// typed or deleted was never read. The editor, named by its cell, is the focus while typed into.
+void TestGridAccessible::typedTextReadFromTheEditorInItsCell() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QWidget window;
+    ListGrid grid(&window);
+    SetUpEditingGrid(grid);
+    QVERIFY(LoadAndShow(window, grid));
+    QVERIFY(EditFirstDate(grid));
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(grid.InplaceEditor());
+    QVERIFY(!editor->state().focused);
+    grid.InplaceEditor()->selectAll(); // as on arrival in a cell
+    seen.clear();
+
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key(key));
+
+    const QList<SeenEvent> focus = EventsOf(QAccessible::Focus);
+    QCOMPARE(focus.size(), 1);
+    QCOMPARE(focus.first().object, grid.InplaceEditor());
+    QVERIFY(editor->state().focused);
+    QCOMPARE(editor->role(), QAccessible::EditableText);
+    QCOMPARE(editor->text(QAccessible::Name), QStringLiteral("Datum, Zeile 1"));
+    QCOMPARE(editor->textInterface()->text(0, editor->textInterface()->characterCount()), text);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+    QCOMPARE(editor->parent(), table);
+    QCOMPARE(table->indexOfChild(editor), 4 * grid.ColCount());
+    QCOMPARE(table->child(4 * grid.ColCount()), editor);
+    QCOMPARE(table->focusChild(), editor);
+
+    seen.clear();
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Down);
+    QCOMPARE(EventsOf(QAccessible::Focus).first().child, 2 * grid.ColCount());
+    QVERIFY(!editor->state().focused);
+    QCOMPARE(table->focusChild(), table->tableInterface()->cellAt(1, 0));
+}
+
+void TestGridAccessible::escapeGivesTheFocusBackToTheCell() {
+    QWidget window;
+    ListGrid grid(&window);
+    SetUpEditingGrid(grid);
+    QVERIFY(LoadAndShow(window, grid));
+    QVERIFY(EditFirstDate(grid));
+    QTest::keyClicks(grid.InplaceEditor(), QStringLiteral("7.12."));
+    seen.clear();
+
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Escape);
+
+    QTRY_VERIFY(!EventsOf(QAccessible::Focus).isEmpty());
+    QCOMPARE(EventsOf(QAccessible::Focus).last().object, &grid);
+    QCOMPARE(EventsOf(QAccessible::Focus).last().child, 1 * grid.ColCount());
+    QCOMPARE(grid.InplaceEditor()->text(), QStringLiteral("01.02."));
+}
+
+// Fault guarded: after the focus came back to the grid (a page turned, a warning closed), the
+// last focus report named the table, and no cell was read.
+void TestGridAccessible::focusArrivingLastAtTheCurrentCell() {
+    QWidget window;
+    ListGrid grid(&window);
+    SetUpEditingGrid(grid);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 300);
+    QVERIFY(LoadAndShow(window, grid));
+    grid.FocusCell(1, 2);
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    seen.clear();
+
+    grid.setFocus(Qt::TabFocusReason);
+
+    QTRY_VERIFY(!EventsOf(QAccessible::Focus).isEmpty() && EventsOf(QAccessible::Focus).last().child >= 0);
+    QCoreApplication::processEvents();
+    const SeenEvent last = EventsOf(QAccessible::Focus).last();
+    QCOMPARE(last.object, &grid);
+    QCOMPARE(last.child, 2 * grid.ColCount() + 1);
+}
+
+// Fault guarded: each move ended with a piece of the editor's selection ("stag Anna ausgewählt"):
+// a focused text field's refills are read wherever the focus is. The editor, refilled on each
+// move, claims no focus until a key is typed into it, and a cell has no child to be read in its
+// place. (That its text
+// reports stay away from the bridge meanwhile is seen by the AT-SPI client test.)
+void TestGridAccessible::hiddenSelectionOfAMoveUnheard() {
+    QWidget window;
+    ListGrid grid(&window);
+    SetUpEditingGrid(grid);
+    QVERIFY(LoadAndShow(window, grid));
+    QVERIFY(EditFirstDate(grid));
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Tab);
+    seen.clear();
+
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Down);
+
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(grid.InplaceEditor());
+    QCOMPARE(grid.InplaceEditor()->selectedText(), QStringLiteral("Heiligabend"));
+    QVERIFY(grid.InplaceEditor()->hasFocus());
+    QVERIFY(!editor->state().focused);
+    QCOMPARE(EventsOf(QAccessible::Focus).size(), 1);
+    QCOMPARE(EventsOf(QAccessible::Focus).first().child, 2 * grid.ColCount() + 1);
+    QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(&grid)->tableInterface()->cellAt(1, 1);
+    QCOMPARE(cell->childCount(), 0);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Heiligabend"));
 }
 
 QTEST_MAIN(TestGridAccessible)

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -26,13 +27,21 @@ struct Read {
     QAccessible::Role role = QAccessible::NoRole;
     QString name;
     QString description;
+    QStringList labels; // what the visible labels read, as a screen reader reads them too
+    QString appointmentLabel;
 };
 
 Read ReadWindow(QWidget* window) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window);
     if (!iface)
         return {};
-    return {iface->role(), iface->text(QAccessible::Name), iface->text(QAccessible::Description)};
+    Read read{iface->role(), iface->text(QAccessible::Name), iface->text(QAccessible::Description), {}, {}};
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisible())
+            read.labels << QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name).remove(QChar(0x200B));
+    if (auto* label = window->findChild<QLabel*>(QStringLiteral("TerminName")))
+        read.appointmentLabel = label->text().remove(QChar(0x200B));
+    return read;
 }
 } // namespace
 
@@ -70,7 +79,9 @@ void TestWindowsAccessible::reminderReadAsOneAlert() {
     ShowReminderWindow("24.12.2026", appointment.toStdString());
     QCOMPARE(read.role, QAccessible::AlertMessage);
     QCOMPARE(read.name, QStringLiteral("Am 24.12.2026 wichtiger Termin"));
-    QCOMPARE(read.description, appointment);
+    // The appointment is read from its label; a description repeating it was heard twice.
+    QCOMPARE(read.description, QString());
+    QCOMPARE(read.appointmentLabel, appointment);
 }
 
 void TestWindowsAccessible::passedAppointmentBoxReadAsAlert() {
@@ -79,7 +90,9 @@ void TestWindowsAccessible::passedAppointmentBoxReadAsAlert() {
     const QString message = QStringLiteral("Der Termin \"Zahnarzt\" am 01.02.2026 ist abgelaufen und wird gelöscht.");
     ShowMessageDialog(message, mkInformation, mbOK, true);
     QCOMPARE(read.role, QAccessible::AlertMessage);
-    QVERIFY2(read.description.contains(message), qPrintable(read.name + " / " + read.description));
+    // The message is read from the box's label, once: the description does not repeat it.
+    QVERIFY2(read.labels.contains(message), qPrintable(read.labels.join(" / ")));
+    QVERIFY2(!read.description.contains(message), qPrintable(read.name + " / " + read.description));
 }
 
 void TestWindowsAccessible::exceptionDialogReadAsAlert() {

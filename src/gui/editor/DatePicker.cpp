@@ -2,9 +2,12 @@
 
 #include "core/platform/Clock.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QQueue>
@@ -12,6 +15,7 @@
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 QQueue<std::optional<QDate>> nextAnswers;
@@ -32,11 +36,110 @@ QToolButton* navButton(QWidget* parent, const char* name, const QString& text, c
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
+// The calendar's days are read as the selected date in words ("Montag, 25. Januar 2027"): a
+// table of days would be read a week at a time. Each move focuses the day it selects, so that
+// a screen reader, which speaks a newly focused object, speaks each date.
+QString SpokenDate(QDate date) {
+    return QLocale(QLocale::German, QLocale::Germany).toString(date, QStringLiteral("dddd, d. MMMM yyyy"));
+}
+
+class DayAccessible : public QAccessibleInterface {
+public:
+    DayAccessible(QAccessibleInterface* calendar, QDate date)
+        : calendar_(calendar)
+        , date_(date) {}
+
+    bool isValid() const override { return calendar_->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return calendar_->window(); }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return calendar_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? SpokenDate(date_) : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return calendar_->rect(); }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.focusable = s.selectable = s.selected = true;
+        s.focused = calendar_->state().focused;
+        return s;
+    }
+
+private:
+    QAccessibleInterface* calendar_;
+    QDate date_;
+};
+
+class SelectedDateAccessible : public QAccessibleWidget {
+public:
+    SelectedDateAccessible(QWidget* view, const QCalendarWidget* calendar)
+        : QAccessibleWidget(view, QAccessible::Pane)
+        , calendar_(calendar) {}
+    ~SelectedDateAccessible() override {
+        for (QAccessible::Id id : std::as_const(days_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return SpokenDate(calendar_->selectedDate());
+        return QAccessibleWidget::text(t);
+    }
+    // The focus events of the calendar name a cell; it stands for the selected day.
+    QAccessibleInterface* child(int) const override { return Day(calendar_->selectedDate()); }
+    int childCount() const override { return 1; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->parent() == this ? 0 : -1;
+    }
+    QAccessibleInterface* focusChild() const override {
+        return widget()->hasFocus() ? Day(calendar_->selectedDate()) : nullptr;
+    }
+
+private:
+    // One object per day, so that every move focuses another object.
+    QAccessibleInterface* Day(QDate date) const {
+        auto found = days_.constFind(date);
+        if (found != days_.cend())
+            return QAccessible::accessibleInterface(*found);
+        auto* day = new DayAccessible(const_cast<SelectedDateAccessible*>(this), date);
+        days_.insert(date, QAccessible::registerAccessibleInterface(day));
+        return day;
+    }
+
+    const QCalendarWidget* calendar_;
+    mutable QHash<QDate, QAccessible::Id> days_;
+};
+
+const QString CalendarViewName = QStringLiteral("qt_calendar_calendarview");
+
+QAccessibleInterface* CreateSelectedDateInterface(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType() || object->objectName() != CalendarViewName)
+        return nullptr;
+    auto* calendar = qobject_cast<QCalendarWidget*>(object->parent());
+    if (!calendar || !qobject_cast<DatePickerDialog*>(calendar->parent()))
+        return nullptr;
+    return new SelectedDateAccessible(static_cast<QWidget*>(object), calendar);
+}
+
+// The factory must stand before the calendar is made: its view's interface is made at once.
+QCalendarWidget* MakeCalendar(QWidget* parent) {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(CreateSelectedDateInterface);
+    }
+    return new QCalendarWidget(parent);
+}
+
 } // namespace
 
 DatePickerDialog::DatePickerDialog(QWidget* parent, QDate start, const QString& caption)
     : QDialog(parent)
-    , calendar_(new QCalendarWidget(this))
+    , calendar_(MakeCalendar(this))
     , monthLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("DatePicker"));
     setWindowTitle(caption);

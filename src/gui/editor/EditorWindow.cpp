@@ -16,10 +16,12 @@
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/MessageDialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -387,8 +389,27 @@ void EditorWindow::SaveAndClose() {
     }
     if (!file_.Save(*this))
         return;
+    AnnounceSaved();
     RunDueCheck(windows_, CheckCaller::AfterSave);
     accept();
+}
+
+// A screen reader says that the lists were saved before the reminders speak or the window
+// closes: a notice in the status bar takes the focus, which a reader speaks, and asks for no
+// confirmation. The reader asks the program about the focus after the fact, so the window
+// answers a moment longer.
+void EditorWindow::AnnounceSaved() {
+    if (!QAccessible::isActive())
+        return;
+    auto* notice = new QLabel(QStringLiteral("Gespeichert."), statusBar);
+    notice->setObjectName(QStringLiteral("SavedNotice"));
+    notice->setFocusPolicy(Qt::StrongFocus);
+    statusBar->addWidget(notice);
+    notice->show();
+    notice->setFocus(Qt::OtherFocusReason);
+    QEventLoop answering;
+    QTimer::singleShot(1500, &answering, &QEventLoop::quit);
+    answering.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void EditorWindow::ShowInfo() {

@@ -58,6 +58,7 @@ public:
     // Checks the dates, then saves and runs the reminder check; stays open on a bad date or when
     // the user keeps another copy's save.
     void SaveAndClose();
+    void AnnounceSaved();
     void AddRow();
     void DeleteCurrentRow();
     // Empties the active list after the user confirmed.

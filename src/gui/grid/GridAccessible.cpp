@@ -1,5 +1,6 @@
 #include "gui/grid/GridAccessible.h"
 
+#include "gui/grid/InplaceEdit.h"
 #include "gui/grid/ListGrid.h"
 #include "gui/grid/ListGridInplaceEdit.h"
 #include "gui/grid/StringGrid.h"
@@ -8,11 +9,14 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWindow>
 
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -35,6 +39,29 @@ void Send(QAccessibleEvent* event) {
 bool FocusWithin(const StringGrid* grid) {
     const QWidget* focus = QApplication::focusWidget();
     return focus && (focus == grid || grid->isAncestorOf(focus));
+}
+
+// The editor a key was typed into last, and its cell. While it holds text being typed, the editor is
+// the focused accessible, so that a screen reader reads what is typed and deleted; otherwise the
+// current cell is, and the editor's refills and hidden selection stay unheard.
+struct Typing {
+    QPointer<InplaceEdit> editor;
+    int col = -1;
+    int row = -1;
+};
+
+Typing& CurrentTyping() {
+    static Typing typing;
+    return typing;
+}
+
+bool IsTyping(const QObject* editor) {
+    return editor && CurrentTyping().editor == editor;
+}
+
+void StopTyping(const StringGrid* grid) {
+    if (CurrentTyping().editor && CurrentTyping().editor->Grid() == grid)
+        CurrentTyping() = {};
 }
 
 QRect GlobalCellRect(const StringGrid* grid, int col, int row) {
@@ -69,64 +96,9 @@ protected:
     QPointer<StringGrid> grid_;
 };
 
-// The button of the in-place editor's button style, a child of the current cell.
-class EditButtonAccessible : public GridPartAccessible, public QAccessibleActionInterface {
-public:
-    EditButtonAccessible(StringGrid* grid, QAccessible::Id cell)
-        : GridPartAccessible(grid)
-        , cell_(cell) {}
-    bool isValid() const override { return grid_ && ButtonEditor(grid_); }
-    QAccessibleInterface* parent() const override { return QAccessible::accessibleInterface(cell_); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text t) const override {
-        const auto* grid = qobject_cast<const ListGrid*>(grid_.data());
-        if (!grid)
-            return {};
-        if (t == QAccessible::Name)
-            return grid->EditButtonName();
-        if (t == QAccessible::Accelerator)
-            return QStringLiteral("Alt+Nach-unten");
-        return {};
-    }
-    QRect rect() const override {
-        ListGridInplaceEdit* editor = grid_ ? ButtonEditor(grid_) : nullptr;
-        if (!editor)
-            return {};
-        const QRect r = editor->ButtonRect();
-        return QRect(editor->mapToGlobal(r.topLeft()), r.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::Button; }
-    QAccessible::State state() const override {
-        QAccessible::State s;
-        s.invisible = !isValid();
-        return s;
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    QStringList keyBindingsForAction(const QString&) const override { return {QStringLiteral("Alt+Down")}; }
-    void doAction(const QString& name) override {
-        auto* grid = qobject_cast<ListGrid*>(grid_.data());
-        // Queued: the button opens a modal window, which must not run inside the request of
-        // the assistive technology.
-        if (name == pressAction() && grid && ButtonEditor(grid))
-            QMetaObject::invokeMethod(
-                grid,
-                [grid = QPointer<ListGrid>(grid)] {
-                    if (grid && ButtonEditor(grid))
-                        grid->ClickEditButton();
-                },
-                Qt::QueuedConnection);
-    }
-
-private:
-    QAccessible::Id cell_;
-};
-
-class GridCellAccessible : public GridPartAccessible, public QAccessibleTableCellInterface {
+class GridCellAccessible : public GridPartAccessible,
+                           public QAccessibleTableCellInterface,
+                           public QAccessibleActionInterface {
 public:
     GridCellAccessible(StringGrid* grid, int col, int row)
         : GridPartAccessible(grid)
@@ -143,11 +115,9 @@ public:
     QAccessibleInterface* parent() const override {
         return grid_ ? QAccessible::queryAccessibleInterface(grid_.data()) : nullptr;
     }
-    QAccessibleInterface* child(int index) const override;
-    int childCount() const override { return HasButton() ? 1 : 0; }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && child->role() == QAccessible::Button && HasButton() ? 0 : -1;
-    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (!isValid())
             return {};
@@ -183,7 +153,34 @@ public:
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    // The button of the editor's button style is an action of its cell ("Datum auswählen"):
+    // as a child it would be read in place of the cell's text.
+    QStringList actionNames() const override { return HasButton() ? QStringList{ButtonName()} : QStringList(); }
+    QString localizedActionName(const QString& name) const override { return name; }
+    QString localizedActionDescription(const QString& name) const override { return name; }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        return HasButton() && name == ButtonName() ? QStringList{QStringLiteral("Alt+Down")} : QStringList();
+    }
+    void doAction(const QString& name) override {
+        auto* grid = qobject_cast<ListGrid*>(grid_.data());
+        if (!grid || !HasButton() || name != ButtonName())
+            return;
+        // Queued: the button opens a modal window, which must not run inside the request of the
+        // assistive technology.
+        QMetaObject::invokeMethod(
+            grid,
+            [grid = QPointer<ListGrid>(grid)] {
+                if (grid && ButtonEditor(grid))
+                    grid->ClickEditButton();
+            },
+            Qt::QueuedConnection);
     }
 
     bool isSelected() const override { return state().selected; }
@@ -211,6 +208,10 @@ private:
     bool IsFixed() const { return row_ < grid_->FixedRows() || col_ < grid_->FixedCols(); }
     bool IsCurrent() const { return col_ == grid_->Col() && row_ == grid_->Row(); }
     bool HasButton() const { return isValid() && IsCurrent() && ButtonEditor(grid_); }
+    QString ButtonName() const {
+        const auto* grid = qobject_cast<const ListGrid*>(grid_.data());
+        return grid ? grid->EditButtonName() : QString();
+    }
     QAccessibleInterface* CellOf(int col, int row) const;
 
     int col_;
@@ -225,15 +226,20 @@ public:
 
     StringGrid* Grid() const { return static_cast<StringGrid*>(widget()); }
 
-    // QAccessibleInterface
-    int childCount() const override { return Grid()->RowCount() * Grid()->ColCount(); }
+    // QAccessibleInterface: the cells, then the editor while it is shown. (A screen reader takes a
+    // text object that its parent does not list for one that is gone.)
+    int childCount() const override { return CellCount() + (ShownEditor() ? 1 : 0); }
     QAccessibleInterface* child(int index) const override {
         const int cols = Grid()->ColCount();
-        if (index < 0 || index >= childCount())
-            return nullptr;
-        return Cell(index % cols, index / cols);
+        if (index >= 0 && index < CellCount())
+            return Cell(index % cols, index / cols);
+        if (index == CellCount() && ShownEditor())
+            return QAccessible::queryAccessibleInterface(ShownEditor());
+        return nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && ShownEditor() && child->object() == ShownEditor())
+            return CellCount();
         const auto* cell = dynamic_cast<const GridCellAccessible*>(child);
         if (!cell || cell->Grid() != Grid() || !cell->isValid())
             return -1;
@@ -248,7 +254,12 @@ public:
         return Cell(col, row);
     }
     QAccessibleInterface* focusChild() const override {
-        return FocusWithin(Grid()) ? Cell(Grid()->Col(), Grid()->Row()) : nullptr;
+        if (!FocusWithin(Grid()))
+            return nullptr;
+        InplaceEdit* editor = Grid()->InplaceEditor();
+        if (editor && IsTyping(editor) && editor->hasFocus())
+            return QAccessible::queryAccessibleInterface(editor);
+        return Cell(Grid()->Col(), Grid()->Row());
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TableInterface)
@@ -313,29 +324,21 @@ public:
         cells_.emplace(key, QAccessible::registerAccessibleInterface(cell));
         return cell;
     }
-    QAccessibleInterface* Button(QAccessible::Id cell) const {
-        if (button_ == 0 || buttonCell_ != cell) {
-            if (button_ != 0)
-                QAccessible::deleteAccessibleInterface(button_);
-            buttonCell_ = cell;
-            button_ = QAccessible::registerAccessibleInterface(new EditButtonAccessible(Grid(), cell));
-        }
-        return QAccessible::accessibleInterface(button_);
-    }
 
 private:
+    int CellCount() const { return Grid()->RowCount() * Grid()->ColCount(); }
+    InplaceEdit* ShownEditor() const {
+        InplaceEdit* editor = Grid()->InplaceEditor();
+        return editor && editor->isVisible() ? editor : nullptr;
+    }
+
     void Forget() {
         for (const auto& [key, id] : cells_)
             QAccessible::deleteAccessibleInterface(id);
         cells_.clear();
-        if (button_ != 0)
-            QAccessible::deleteAccessibleInterface(button_);
-        button_ = buttonCell_ = 0;
     }
 
     mutable std::unordered_map<qint64, QAccessible::Id> cells_;
-    mutable QAccessible::Id button_ = 0;
-    mutable QAccessible::Id buttonCell_ = 0;
 };
 
 GridTableAccessible* TableOf(const StringGrid* grid) {
@@ -349,21 +352,164 @@ QAccessibleInterface* GridCellAccessible::CellOf(int col, int row) const {
     return table ? table->Cell(col, row) : nullptr;
 }
 
-QAccessibleInterface* GridCellAccessible::child(int index) const {
-    GridTableAccessible* table = TableOf(grid_);
-    if (index != 0 || !HasButton() || !table)
-        return nullptr;
-    return table->Button(QAccessible::uniqueId(const_cast<GridCellAccessible*>(this)));
-}
+// The in-place editor as a line edit of the table, named by its cell ("Termin, Zeile 2"). It claims
+// the focus only while text is typed into it; otherwise a screen reader that sees a focused text
+// object would take it for the place of the focus and read the selection of each refill ("stag
+// Anna ausgewählt"). Its parent is the table, not the cell it stands on: a screen reader keeps the
+// parent it read first, and the editor moves from cell to cell; a cell's only child would also be
+// read in place of the cell.
+class InplaceEditAccessible : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
+public:
+    explicit InplaceEditAccessible(InplaceEdit* editor)
+        : QAccessibleWidget(editor, QAccessible::EditableText) {}
+
+    InplaceEdit* Editor() const { return static_cast<InplaceEdit*>(widget()); }
+
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(Editor()->Grid()); }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Value ? Editor()->text() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = s.focused && IsTyping(Editor());
+        s.editable = !Editor()->isReadOnly();
+        s.selectableText = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // QAccessibleTextInterface
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index == 0 && Editor()->hasSelectedText()) {
+            *start = Editor()->selectionStart();
+            *end = *start + Editor()->selectionLength();
+        }
+    }
+    int selectionCount() const override { return Editor()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0)
+            Editor()->deselect();
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0)
+            Editor()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return Editor()->cursorPosition(); }
+    void setCursorPosition(int position) override { Editor()->setCursorPosition(position); }
+    QString text(int start, int end) const override {
+        const QString all = Editor()->text();
+        if (start < 0 || end < start || start > all.size())
+            return {};
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(Editor()->text().size()); }
+    QRect characterRect(int offset) const override {
+        const QString all = Editor()->text();
+        if (offset < 0 || offset >= all.size())
+            return {};
+        const QFontMetrics metrics = Editor()->fontMetrics();
+        const QRect inner = Editor()->contentsRect().marginsRemoved(Editor()->textMargins());
+        const QPoint topLeft(inner.left() + metrics.horizontalAdvance(all.left(offset)), inner.top());
+        return {Editor()->mapToGlobal(topLeft), QSize(metrics.horizontalAdvance(all.at(offset)), inner.height())};
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return Editor()->cursorPositionAt(Editor()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int, int end) override { Editor()->setCursorPosition(end); }
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+    // QAccessibleEditableTextInterface
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override {
+        Editor()->setSelection(start, end - start);
+        Editor()->insert(text);
+    }
+};
 
 QAccessibleInterface* GridFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("StringGrid") && object && object->isWidgetType())
         return new GridTableAccessible(static_cast<StringGrid*>(object));
+    if (className == QLatin1String("InplaceEdit") && object && object->isWidgetType())
+        return new InplaceEditAccessible(static_cast<InplaceEdit*>(object));
     return nullptr;
+}
+
+// The line edit reports each refill, caret move and selection of the editor itself. While the
+// editor is not typed into, the current cell stands for it, and these reports would only be read
+// as noise of a hidden field: they stay here. Everything else goes on to the bridge.
+QAccessible::UpdateHandler& BridgeHandler() {
+    static QAccessible::UpdateHandler handler = nullptr;
+    return handler;
+}
+
+bool EditorNoise(const QAccessibleEvent* event) {
+    if (!qobject_cast<const InplaceEdit*>(event->object()) || IsTyping(event->object()))
+        return false;
+    switch (event->type()) {
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::ValueChanged:
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FilterUpdate(QAccessibleEvent* event) {
+    if (EditorNoise(event))
+        return;
+    if (TestSink()) {
+        TestSink()(event);
+        return;
+    }
+    QAccessible::installUpdateHandler(BridgeHandler());
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(FilterUpdate);
 }
 
 void InstallGridFactory() {
     QAccessible::installFactory(GridFactory);
+    BridgeHandler() = QAccessible::installUpdateHandler(FilterUpdate);
+}
+
+// The current cell, or the editor while it is typed into, as the focus.
+void AnnounceCurrent(StringGrid* grid) {
+    if (!FocusWithin(grid))
+        return;
+    InplaceEdit* editor = grid->InplaceEditor();
+    if (editor && IsTyping(editor) && editor->hasFocus()) {
+        QAccessibleEvent event(editor, QAccessible::Focus);
+        Send(&event);
+        return;
+    }
+    QAccessibleEvent event(grid, QAccessible::Focus);
+    event.setChild(grid->Row() * grid->ColCount() + grid->Col());
+    Send(&event);
+}
+
+QPointer<StringGrid>& PendingAnnouncement() {
+    static QPointer<StringGrid> grid;
+    return grid;
 }
 
 void SendModelChange(StringGrid* grid, QAccessibleTableModelChangeEvent::ModelChangeType type, int first, int last) {
@@ -393,11 +539,69 @@ QString CellPlaceName(const StringGrid* grid, int col, int row) {
 }
 
 void CurrentCellMoved(StringGrid* grid) {
+    StopTyping(grid);
     if (!Listening() || !FocusWithin(grid))
         return;
     QAccessibleEvent event(grid, QAccessible::Focus);
     event.setChild(grid->Row() * grid->ColCount() + grid->Col());
     Send(&event);
+}
+
+void FocusArrived(StringGrid* grid) {
+    if (!Listening())
+        return;
+    const bool queued = !PendingAnnouncement().isNull();
+    PendingAnnouncement() = grid;
+    if (queued)
+        return;
+    // Queued: the widget that received the focus reports it when its focus-in handler has
+    // returned, and the announcement must come after that report.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (QPointer<StringGrid> target = std::exchange(PendingAnnouncement(), nullptr))
+                AnnounceCurrent(target);
+        },
+        Qt::QueuedConnection);
+}
+
+void EditorKey(InplaceEdit* editor, const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return;
+    default:
+        break;
+    }
+    if (IsTyping(editor) || !editor->hasFocus())
+        return;
+    StringGrid* grid = editor->Grid();
+    CurrentTyping() = {editor, grid->Col(), grid->Row()};
+    if (!Listening())
+        return;
+    QAccessibleEvent focus(editor, QAccessible::Focus);
+    Send(&focus);
+}
+
+void EditorFilled(InplaceEdit* editor) {
+    if (!IsTyping(editor))
+        return;
+    StringGrid* grid = editor->Grid();
+    const bool sameCell = CurrentTyping().col == grid->Col() && CurrentTyping().row == grid->Row();
+    CurrentTyping() = {};
+    // Refilled in place (Esc): the reader goes back from the editor to the cell.
+    if (sameCell)
+        FocusArrived(grid);
+}
+
+void EditorFocusLeft(InplaceEdit* editor) {
+    if (IsTyping(editor))
+        CurrentTyping() = {};
 }
 
 void CellTextChanged(StringGrid* grid, int col, int row) {

@@ -15,7 +15,9 @@
 #include <functional>
 
 class QAccessibleEvent;
+class QKeyEvent;
 
+class InplaceEdit;
 class StringGrid;
 
 namespace GridAccessibility {
@@ -27,6 +29,14 @@ QString CellPlaceName(const StringGrid* grid, int col, int row);
 // The current cell moved: a focus event for the new cell when the grid (or its editor) has the
 // focus.
 void CurrentCellMoved(StringGrid* grid);
+// The grid or its editor received the keyboard focus: once the focus has settled, the current
+// cell (or the editor being typed into) is announced, after the focus report of the widget.
+void FocusArrived(StringGrid* grid);
+// A key reaches the editor's own text: from then on until the editor is filled again or loses
+// the focus, the editor is the focused accessible, so that what is typed and deleted is read.
+void EditorKey(InplaceEdit* editor, const QKeyEvent* event);
+void EditorFilled(InplaceEdit* editor);
+void EditorFocusLeft(InplaceEdit* editor);
 // The text of a cell changed (only sent for a visible grid: filling a grid before it is shown
 // reaches assistive technology when it first reads the grid).
 void CellTextChanged(StringGrid* grid, int col, int row);
@@ -38,7 +48,8 @@ void RowsChanged(StringGrid* grid, int first, int last);
 void TableReset(StringGrid* grid);
 
 // Tests on a platform without an accessibility bridge: the events go to `sink` as if assistive
-// technology listened; an empty function restores the bridge.
+// technology listened (the line edit's own reports too, once QAccessible is active); an empty
+// function restores the bridge.
 void SetEventSinkForTesting(std::function<void(QAccessibleEvent*)> sink);
 
 } // namespace GridAccessibility

@@ -46,6 +46,7 @@ InplaceEdit::InplaceEdit(StringGrid* grid)
 InplaceEdit::~InplaceEdit() = default;
 
 void InplaceEdit::UpdateContents() {
+    GridAccessibility::EditorFilled(this);
     setText(grid_->GetEditText(grid_->Col(), grid_->Row()));
     setModified(false);
     setAccessibleName(GridAccessibility::CellPlaceName(grid_, grid_->Col(), grid_->Row()));
@@ -208,11 +209,13 @@ void InplaceEdit::keyPressEvent(QKeyEvent* event) {
             return;
         }
         if (ch != original && ch.unicode() >= 32) {
+            GridAccessibility::EditorKey(this, event);
             insert(QString(ch));
             event->accept();
             return;
         }
     }
+    GridAccessibility::EditorKey(this, event);
     QLineEdit::keyPressEvent(event);
 }
 
@@ -262,6 +265,10 @@ bool InplaceEdit::focusNextPrevChild(bool next) {
 }
 
 bool InplaceEdit::event(QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        GridAccessibility::FocusArrived(grid_);
+    else if (event->type() == QEvent::FocusOut)
+        GridAccessibility::EditorFocusLeft(this);
     // Keys the grid handles must not be taken as shortcuts of the window around it.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -343,6 +343,7 @@ void StringGrid::DeleteRowsAtOnce(const std::vector<int>& rows) {
 
 void StringGrid::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    GridAccessibility::FocusArrived(this);
     InvalidateCell(cols_.current, rows_.current);
     UpdateEdit();
     if (EditorVisible())

@@ -1,16 +1,35 @@
 #include "gui/reminder/MissedAppointmentsWindow.h"
 
+#include "gui/widgets/AlertAccessible.h"
 #include "gui/widgets/DesignFont.h"
+#include "gui/widgets/LongWords.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
+
+namespace {
+// The width of the list's lines, as wide as the list was when it had one line per appointment.
+constexpr int LineWidth = 360;
+
+// Read as one alert, like the reminders: its heading, its sentence and every appointment are
+// labels of their own, which a screen reader reads in turn when the window appears.
+void RegisterMissedWindowAsAlert() {
+    AlertAccessibility::RegisterAlertWindow(
+        "MissedAppointmentsWindow", [](const QWidget* w) { return w->windowTitle(); },
+        [](const QWidget*) { return QString(); });
+}
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(RegisterMissedWindowAsAlert)
 
 MissedAppointmentsWindow::MissedAppointmentsWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
@@ -34,13 +53,16 @@ MissedAppointmentsWindow::MissedAppointmentsWindow(QWidget* parent)
     introLabel->setWordWrap(true);
 
     const QFont boldArial = fonts.Font(QStringLiteral("Arial"), 11, QFont::Bold);
-    missedList = new QListWidget(this);
+    missedList = new QScrollArea(this);
     missedList->setObjectName(QStringLiteral("MissedList"));
     missedList->setFont(boldArial);
-    missedList->setSelectionMode(QAbstractItemView::NoSelection);
-    missedList->setAccessibleName(QStringLiteral("Verpasste Termine"));
-    missedList->setMinimumSize(360, 120);
-    introLabel->setBuddy(missedList);
+    missedList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    missedList->setWidgetResizable(true);
+    missedList->setBackgroundRole(QPalette::Base);
+    auto* items = new QWidget(missedList);
+    itemsLayout_ = new QVBoxLayout(items);
+    itemsLayout_->setAlignment(Qt::AlignTop);
+    missedList->setWidget(items);
 
     olderLabel = new QLabel(this);
     olderLabel->setObjectName(QStringLiteral("OlderLabel"));
@@ -64,25 +86,54 @@ MissedAppointmentsWindow::MissedAppointmentsWindow(QWidget* parent)
 
 void MissedAppointmentsWindow::SetMissed(const std::vector<MissedAppointment>& missed,
                                          const std::string& notLookedBefore) {
-    missedList->clear();
+    for (QLabel* item : missedItems())
+        delete item;
+    const QFontMetrics metrics(missedList->font());
     for (const MissedAppointment& appointment : missed) {
-        // Appointment texts are the user's own words: a list item never reads them as markup.
         const QString date = QString::fromStdString(appointment.dateText);
         const QString text = QString::fromStdString(appointment.appointment);
-        auto* item = new QListWidgetItem(QStringLiteral("Am %1: %2").arg(date, text), missedList);
-        item->setData(Qt::AccessibleTextRole, QStringLiteral("Am %1 verpasster Termin: %2").arg(date, text));
+        auto* item = new QLabel(missedList->widget());
+        item->setObjectName(QStringLiteral("MissedItem"));
+        // Appointment texts are the user's own words: never read them as markup.
+        item->setTextFormat(Qt::PlainText);
+        item->setWordWrap(true);
+        item->setText(BreakLongWords(QStringLiteral("Am %1: %2").arg(date, text), metrics, LineWidth));
+        item->setAccessibleName(QStringLiteral("Am %1 verpasster Termin: %2").arg(date, text));
+        itemsLayout_->addWidget(item);
     }
-    // The window opens on the list with its first appointment current, so that a screen reader
-    // reads the appointments; Enter there still presses OK.
-    missedList->setCurrentRow(0);
-    missedList->setFocus();
     olderLabel->setVisible(!notLookedBefore.empty());
     olderLabel->setText(QStringLiteral("Die letzte Prüfung liegt länger als 30 Tage zurück: Termine vor dem %1 "
                                        "wurden nicht berücksichtigt.")
                             .arg(QString::fromStdString(notLookedBefore)));
+    // Enter confirms the window at once, as in the reminders, after the reader has read it.
+    okButton->setFocus();
+    FitToScreen();
+}
+
+QList<QLabel*> MissedAppointmentsWindow::missedItems() const {
+    return missedList->widget()->findChildren<QLabel*>(QStringLiteral("MissedItem"), Qt::FindDirectChildrenOnly);
+}
+
+// The lines wrap at the list's width, and the window grows in height with them up to the
+// screen; only beyond that does the list scroll.
+void MissedAppointmentsWindow::FitToScreen() {
+    QWidget* items = missedList->widget();
+    const int frame = 2 * missedList->frameWidth();
+    const int scrollBar = missedList->verticalScrollBar()->sizeHint().width();
+    items->setFixedWidth(LineWidth + itemsLayout_->contentsMargins().left() + itemsLayout_->contentsMargins().right());
+    const int itemsHeight = std::max(itemsLayout_->heightForWidth(items->width()), 100);
+    missedList->setFixedWidth(items->width() + frame + scrollBar);
+    missedList->setFixedHeight(itemsHeight + frame);
     adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const int room = screen->availableGeometry().height() - std::max(frameGeometry().height() - height(), 30);
+    if (height() > room) {
+        missedList->setFixedHeight(std::max(missedList->height() - (height() - room), 100));
+        adjustSize();
+    }
+    move(screen->availableGeometry().center() - rect().center());
 }
 
 void MissedAppointmentsWindow::showEvent(QShowEvent* event) {

@@ -5,10 +5,12 @@
 #include "core/AppWindows.h"
 
 #include <QDialog>
+#include <QList>
 
 class QLabel;
-class QListWidget;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 class MissedAppointmentsWindow : public QDialog {
     Q_OBJECT
@@ -18,15 +20,23 @@ public:
     // Fills the list; `notLookedBefore` as AppWindows::ShowMissedAppointments takes it.
     void SetMissed(const std::vector<MissedAppointment>& missed, const std::string& notLookedBefore);
 
+    // One label per appointment ("MissedItem"), each wrapped at word boundaries.
+    QList<QLabel*> missedItems() const;
+
     QLabel* headingLabel;
     QLabel* introLabel;
-    QListWidget* missedList;
+    QScrollArea* missedList;
     QLabel* olderLabel;
     QPushButton* okButton;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FitToScreen();
+
+    QVBoxLayout* itemsLayout_;
 };
 
 // Shows the missed appointments modally; returns when the user has closed the window.

@@ -3,6 +3,7 @@
 #include "gui/platform/SystemBeep.h"
 #include "gui/platform/WindowSystem.h"
 #include "gui/widgets/DesignFont.h"
+#include "gui/widgets/LongWords.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -22,28 +23,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     return label;
-}
-
-// Room for a word that is wider than a whole line: break opportunities (zero-width spaces)
-// between its characters, so that it wraps instead of being cut at the window's edge.
-QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int width) {
-    QString result;
-    const QStringList words = text.split(QLatin1Char(' '));
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (i > 0)
-            result += QLatin1Char(' ');
-        const QString& word = words[i];
-        if (metrics.horizontalAdvance(word) <= width) {
-            result += word;
-            continue;
-        }
-        for (qsizetype k = 0; k < word.size(); ++k) {
-            if (k > 0 && !word[k].isLowSurrogate())
-                result += QChar(0x200B);
-            result += word[k];
-        }
-    }
-    return result;
 }
 
 const DesignFonts& reminderFonts() {

@@ -31,8 +31,22 @@ public:
         if (t == QAccessible::Name)
             return texts_.name(widget());
         if (t == QAccessible::Description)
-            return texts_.description(widget());
+            return WithoutShownLabels(texts_.description(widget()));
         return QAccessibleWidget::text(t);
+    }
+
+    // A screen reader reads an alert's labels itself: the description keeps only the lines that
+    // no visible label shows, so that no text is heard twice.
+    QString WithoutShownLabels(const QString& description) const {
+        QStringList shown;
+        for (const QLabel* label : widget()->findChildren<const QLabel*>())
+            if (label->isVisible())
+                shown << QString(label->text()).remove(QChar(0x200B));
+        QStringList kept;
+        for (const QString& line : description.split(QLatin1Char('\n')))
+            if (!shown.contains(line))
+                kept << line;
+        return kept.join(QLatin1Char('\n'));
     }
 
 private:
