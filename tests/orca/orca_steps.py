@@ -14,16 +14,16 @@ words ("Montag, 25. Januar 2027").
   key KEYS...         presses keys (xdotool key names: Down, Tab, ctrl+Next, KP_Enter, ...)
   type TEXT           types TEXT
   say REGEX           Orca says a line matching REGEX (Python, searched) after the last key;
-                      several `say`s after one key must come in the order spoken
+                      (key echo included: "Tab ", "Enter "); several `say`s after one
+                      key match in the order spoken, also within one line
   silent REGEX        Orca says no line matching REGEX after the last key
   once REGEX          after the last key, REGEX matches exactly once in all Orca said
   listen              waits until Orca falls silent (for transcripts; expects nothing)
   ends                the program has ended
 
 Keys wait for Orca to fall silent first, so that each step's speech belongs to it. With
-ORCA_KEEP_GOING=1 a `say` or `silent` that fails is noted and the file goes on (for transcripts).
+ORCA_KEEP_GOING=1 a `say`, `silent` or `once` that fails is noted and the file goes on (for transcripts).
 """
-import builtins  # noqa: F401  (the Orca launcher below patches it in the child)
 import datetime
 import os
 import re

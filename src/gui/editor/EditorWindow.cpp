@@ -401,14 +401,17 @@ void EditorWindow::SaveAndClose() {
 void EditorWindow::AnnounceSaved() {
     if (!QAccessible::isActive())
         return;
-    auto* notice = new QLabel(QStringLiteral("Gespeichert."), statusBar);
-    notice->setObjectName(QStringLiteral("SavedNotice"));
-    notice->setFocusPolicy(Qt::StrongFocus);
-    statusBar->addWidget(notice);
+    auto* notice = statusBar->findChild<QLabel*>(QStringLiteral("SavedNotice"));
+    if (!notice) {
+        notice = new QLabel(QStringLiteral("Gespeichert."), statusBar);
+        notice->setObjectName(QStringLiteral("SavedNotice"));
+        notice->setFocusPolicy(Qt::StrongFocus);
+        statusBar->addWidget(notice);
+    }
     notice->show();
     notice->setFocus(Qt::OtherFocusReason);
     QEventLoop answering;
-    QTimer::singleShot(1500, &answering, &QEventLoop::quit);
+    QTimer::singleShot(2500, &answering, &QEventLoop::quit);
     answering.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
