@@ -23,11 +23,11 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -40,6 +40,13 @@ namespace {
 QString shownText(const QString& text) {
     QString shown = text;
     return shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+QScrollArea* scrolledListOf(QWidget* widget, QWidget* window) {
+    for (QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w))
+            return area;
+    return nullptr;
 }
 
 // The room a widget gives its text, and the room the text needs, both in the widget's font.
@@ -65,7 +72,13 @@ QStringList textsCutIn(QWidget* window) {
         } else {
             report(label, label->text(), room.size(), fm.size(Qt::TextShowMnemonic, label->text()));
         }
-        // Inside its window, not cut by a parent's edge.
+        // Inside its window, not cut by a parent's edge; a scrolled list's line may lie below
+        // the list, where scrolling reaches it, but never beside it.
+        if (QScrollArea* list = scrolledListOf(label, window)) {
+            if (label->mapTo(list->widget(), room.topRight()).x() >= list->viewport()->width())
+                cut << QStringLiteral("%1 lies beyond the list's edge").arg(label->objectName());
+            continue;
+        }
         const QRect inWindow(label->mapTo(window, room.topLeft()), room.size());
         if (!window->rect().contains(inWindow))
             cut << QStringLiteral("%1 lies beyond the window's edge").arg(label->objectName());
@@ -126,26 +139,13 @@ bool onScreen(QWidget* window) {
     return window->screen()->availableGeometry().contains(window->frameGeometry());
 }
 
-// The lines of a list that are cut: wider than the list shows, or taller than their place.
-QStringList linesCutIn(QAbstractItemView* list) {
+// A list whose lines are wider than it shows them hides their ends behind a scroll bar.
+QStringList linesCutIn(QScrollArea* list) {
     QStringList cut;
     if (list->horizontalScrollBar()->isVisible())
         cut << QStringLiteral("a horizontal scroll bar");
-    const QRect viewport = list->viewport()->rect();
-    const QFontMetrics fm(list->font());
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        const QModelIndex index = list->model()->index(row, 0);
-        const QString text = index.data().toString();
-        const QRect place = list->visualRect(index);
-        const QRect need = fm.boundingRect(QRect(0, 0, place.width() - 6, 100000), Qt::TextWordWrap, text);
-        if (place.right() > viewport.right() || need.width() > place.width() - 6 || need.height() > place.height())
-            cut << QStringLiteral("\"%1\": needs %2x%3, has %4x%5")
-                       .arg(text)
-                       .arg(need.width())
-                       .arg(need.height())
-                       .arg(place.width())
-                       .arg(place.height());
-    }
+    if (list->widget()->width() > list->viewport()->width())
+        cut << QStringLiteral("lines wider than the list");
     return cut;
 }
 } // namespace
@@ -246,15 +246,13 @@ private slots:
             cut = textsCutIn(window);
             families = familiesIn(window);
             fitsScreen = onScreen(window);
-            if (auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("MissedList")))
+            if (auto* list = window->findChild<QScrollArea*>(QStringLiteral("MissedList")))
                 linesCut = linesCutIn(list);
         });
         ShowMissedAppointmentsWindow(missed, "12.11.2026");
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         QCOMPARE(families, QStringList{desktopFamily()});
         QVERIFY(fitsScreen);
-        if (QByteArray(QTest::currentDataTag()) != "short")
-            QEXPECT_FAIL("", "the list wraps its lines with the change that makes it grow like the reminder", Continue);
         QVERIFY2(linesCut.isEmpty(), qPrintable(linesCut.join("; ")));
     }
 
