@@ -3,6 +3,8 @@
 set(ZAV_CORE_SOURCES
     editor/DateChecking.cpp
     editor/EditorFile.cpp
+    exchange/ImportedRows.cpp
+    exchange/VCardReader.cpp
     errors/ErrorLog.cpp
     errors/ExceptionHandlers.cpp
     errors/ExceptionReport.cpp
@@ -30,3 +32,4 @@ set(ZAV_CORE_SOURCES
     text/Windows1252.cpp
     text/Words.cpp)
 list(TRANSFORM ZAV_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+
