@@ -6,6 +6,8 @@ ZAV_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libboost-stacktrace-dev libxcb1-dev libcanberra-dev
     qt6-wayland systemd fonts-dejavu-core
+    # libical writes and reads the calendar files (.ics) of the export and the import
+    libical-dev
 )
 
 # What only the tests need (./test adds these): private X and Wayland servers and the input sent

@@ -3,6 +3,8 @@
 set(ZAV_CORE_SOURCES
     editor/DateChecking.cpp
     editor/EditorFile.cpp
+    exchange/DataFileLists.cpp
+    exchange/DueList.cpp
     exchange/ImportedRows.cpp
     exchange/VCardReader.cpp
     errors/ErrorLog.cpp
@@ -33,3 +35,9 @@ set(ZAV_CORE_SOURCES
     text/Words.cpp)
 list(TRANSFORM ZAV_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
 
+# iCalendar through libical, which brings ICU along: a library of its own, loaded only where a
+# calendar file is read or written, so that the check at login never pays for it.
+set(ZAV_CALENDAR_SOURCES
+    exchange/Calendar.cpp
+    exchange/ExchangeFiles.cpp)
+list(TRANSFORM ZAV_CALENDAR_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
