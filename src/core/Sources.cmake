@@ -5,6 +5,7 @@ set(ZAV_CORE_SOURCES
     editor/EditorFile.cpp
     exchange/DataFileLists.cpp
     exchange/DueList.cpp
+    exchange/ImportMerge.cpp
     exchange/ImportedRows.cpp
     exchange/VCardReader.cpp
     errors/ErrorLog.cpp
