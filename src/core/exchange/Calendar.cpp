@@ -6,6 +6,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -105,7 +106,10 @@ icalcomponent* Alarm(const std::string& text, int warningDays) {
     icalcomponent_add_property(alarm, icalproperty_new_description(text.c_str()));
     icaltriggertype trigger{};
     trigger.time = icaltime_null_time();
-    trigger.duration = icaldurationtype_from_int(-warningDays * 24 * 60 * 60);
+    // In days, as the warning days are counted: libical would write 7 days as one week.
+    trigger.duration = icaldurationtype_null_duration();
+    trigger.duration.is_neg = warningDays > 0 ? 1 : 0;
+    trigger.duration.days = static_cast<unsigned>(std::max(warningDays, 0));
     icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
     return alarm;
 }
