@@ -25,6 +25,8 @@ ZAV_TEST_PACKAGES=(
     locales
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
     fonts-noto-core fonts-droid-fallback fonts-cantarell
+    # programs whose vCards and calendar files the import and export are tested against
+    abook python3-vobject khal python3-icalendar
 )
 
 zav_install_packages() {
