@@ -56,7 +56,10 @@ Outcome Read(std::string_view bytes) {
 }
 
 void CheckLineEnds(const std::string& bytes) {
-    if (bytes.find('\r') != std::string::npos)
+    // UTF-16 text is read by its two-byte units: a byte more shifts every later one.
+    const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                             (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    if (utf16 || bytes.find('\r') != std::string::npos)
         return;
     std::string crlf;
     for (char c : bytes)

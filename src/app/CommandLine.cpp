@@ -134,6 +134,12 @@ int List(int argc, char** argv) {
         else
             return BadCall("--list versteht " + Quoted(arg) + " nicht: erlaubt sind TAGE und --json.");
     }
+    // Most runs have nothing to print: they cost what the login check costs then.
+    if (NothingDueAtAGlance(DataFile::FullName(DataFileName), Today(), days)) {
+        if (json)
+            PrintJson({});
+        return 0;
+    }
     std::vector<std::string> unreadable;
     try {
         DataFile file(DataFileName);

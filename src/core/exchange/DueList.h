@@ -24,3 +24,8 @@ std::vector<DueItem> DueWithin(const std::vector<ImportedRow>& rows, std::chrono
 
 // "Mo" … "So".
 const char* WeekdayAbbreviation(std::chrono::year_month_day date);
+
+// Whether the data file certainly holds nothing due from `today` to `days` days ahead (to its
+// warning days when none are given), found in one pass without building the lists, as the
+// login check finds it; false where the lines must be read to know. A missing file holds nothing.
+bool NothingDueAtAGlance(const std::string& fileName, std::chrono::year_month_day today, std::optional<int> days);
