@@ -57,8 +57,8 @@ Outcome Read(std::string_view bytes) {
 
 void CheckLineEnds(const std::string& bytes) {
     // UTF-16 text is read by its two-byte units: a byte more shifts every later one.
-    const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                                             (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    const bool utf16 =
+        bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
     if (utf16 || bytes.find('\r') != std::string::npos)
         return;
     std::string crlf;
@@ -70,7 +70,8 @@ void CheckLineEnds(const std::string& bytes) {
 
 // A name of letters, umlauts, blanks and the characters the versions escape.
 std::string MakeName(FuzzedDataProvider& in) {
-    static const char* const pieces[] = {"a", "Z", "\xC3\xBC", "\xE2\x82\xAC", " ", ",", ";", "\\", ":", "n", "=", "\""};
+    static const char* const pieces[] = {"a", "Z", "\xC3\xBC", "\xE2\x82\xAC", " ", ",", ";", "\\", ":",
+                                         "n", "=", "\""};
     std::string name = "A";
     const int length = in.ConsumeIntegralInRange(0, 24);
     for (int i = 0; i < length; ++i)
@@ -159,8 +160,9 @@ void CheckRoundTrip(FuzzedDataProvider& in) {
     const std::vector<ImportedRow> expected{
         {DateList::Recurring, expectedDate, (anniversary ? "Jahrestag " : "Geburtstag ") + text}};
     if (!outcome.error.empty() || outcome.rows != expected)
-        fuzz::Fail("a written card read back as something else:", file + "\n-> " + outcome.error +
-                                                                     (outcome.rows.empty() ? "" : outcome.rows[0].date + "|" + outcome.rows[0].text));
+        fuzz::Fail("a written card read back as something else:",
+                   file + "\n-> " + outcome.error +
+                       (outcome.rows.empty() ? "" : outcome.rows[0].date + "|" + outcome.rows[0].text));
 }
 } // namespace
 

@@ -72,8 +72,8 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("message");
         QTest::addRow("unknown option") << QStringList{"--bogus"} << QByteArray("Unbekannte Option „--bogus“.");
-        QTest::addRow("days not a number") << QStringList{"--list", "x"}
-                                           << QByteArray("--list versteht „x“ nicht: erlaubt sind TAGE und --json.");
+        QTest::addRow("days not a number")
+            << QStringList{"--list", "x"} << QByteArray("--list versteht „x“ nicht: erlaubt sind TAGE und --json.");
         QTest::addRow("negative days") << QStringList{"--list", "-1"}
                                        << QByteArray("--list versteht „-1“ nicht: erlaubt sind TAGE und --json.");
         QTest::addRow("too many days") << QStringList{"--list", "367"}
@@ -84,9 +84,10 @@ private slots:
                                     << QByteArray("--list versteht „--json“ nicht: erlaubt sind TAGE und --json.");
         QTest::addRow("export without file")
             << QStringList{"--export"} << QByteArray("--export braucht den Namen der Datei, die es schreiben soll.");
-        QTest::addRow("export with two files") << QStringList{"--export", "a.ics", "b.ics"}
-                                               << QByteArray("--export nimmt genau eine DATEI.");
-        QTest::addRow("help with more") << QStringList{"--help", "x"} << QByteArray("--help nimmt keine weiteren Angaben.");
+        QTest::addRow("export with two files")
+            << QStringList{"--export", "a.ics", "b.ics"} << QByteArray("--export nimmt genau eine DATEI.");
+        QTest::addRow("help with more") << QStringList{"--help", "x"}
+                                        << QByteArray("--help nimmt keine weiteren Angaben.");
     }
 
     void badCalls() {
@@ -103,9 +104,9 @@ private slots:
         DataHome home;
         const int age = QDate::currentDate().addDays(2).year() - 1956;
         home.writeLines({"[Regular]", "Row1=" + date(5, "dd.MM.") + ",Heiligabend",
-                         "Row2=" + date(2, "dd.MM.") + "1956,Geburtstag Anna", "Row3=" + date(-1, "dd.MM.") + ",Gestern",
-                         "[Once]", "Row1=" + date(0) + ",Zahnarzt, 10 Uhr", "Row2=" + date(40) + ",Fern",
-                         "[Information]", "BeforeDate=5"});
+                         "Row2=" + date(2, "dd.MM.") + "1956,Geburtstag Anna",
+                         "Row3=" + date(-1, "dd.MM.") + ",Gestern", "[Once]", "Row1=" + date(0) + ",Zahnarzt, 10 Uhr",
+                         "Row2=" + date(40) + ",Fern", "[Information]", "BeforeDate=5"});
         const Result result = run({QStringLiteral("--list")});
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, date(0) + " " + weekday(0) + " Zahnarzt, 10 Uhr\n" + date(2) + " " + weekday(2) +
@@ -117,8 +118,8 @@ private slots:
         QCOMPARE(json.exitCode, 0);
         QCOMPARE(json.out, "[{\"date\": \"" + date(0, "yyyy-MM-dd") + "\", \"weekday\": \"" + weekday(0) +
                                "\", \"text\": \"Zahnarzt, 10 Uhr\"},\n {\"date\": \"" + date(2, "yyyy-MM-dd") +
-                               "\", \"weekday\": \"" + weekday(2) + "\", \"text\": \"Geburtstag Anna\", \"years\": " +
-                               QByteArray::number(age) + "}]\n");
+                               "\", \"weekday\": \"" + weekday(2) +
+                               "\", \"text\": \"Geburtstag Anna\", \"years\": " + QByteArray::number(age) + "}]\n");
     }
 
     void nothingDuePrintsNothing() {
@@ -182,9 +183,11 @@ private slots:
             int n = 0;
             for (const ImportedRow& row : imported.rows)
                 if (row.list == list)
-                    lines << "Row" + QByteArray::number(++n) + "=" + QByteArray::fromStdString(row.date + "," + row.text);
+                    lines << "Row" + QByteArray::number(++n) + "=" +
+                                 QByteArray::fromStdString(row.date + "," + row.text);
         }
-        lines << "[Information]" << "BeforeDate=3";
+        lines << "[Information]"
+              << "BeforeDate=3";
         again.writeLines(lines);
         QCOMPARE(again.readDataFile(), home.readDataFile());
         const QString second = again.root() + QStringLiteral("/second.ics");

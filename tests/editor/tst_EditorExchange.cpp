@@ -39,8 +39,8 @@ class TestEditorExchange : public QObject {
 private slots:
     void init() {
         Clock::setLocalNowForTesting(LocalDateTime{2026y / December / 15d});
-        home_.writeLines({"[Regular]", "Row1=15.12.56,Geburtstag Anna", "[Once]", "Row1=,", "[Information]",
-                          "BeforeDate=3"});
+        home_.writeLines(
+            {"[Regular]", "Row1=15.12.56,Geburtstag Anna", "[Once]", "Row1=,", "[Information]", "BeforeDate=3"});
     }
     void cleanup() {
         MessageBox::reset();
@@ -70,11 +70,12 @@ private slots:
         QCOMPARE(rowsOf(form.oneTimeGrid), QStringList{"15.03.2027|Zahnarzt, 14:30"});
         QCOMPARE(MessageBox::shownBoxes().size(), 2);
         QCOMPARE(MessageBox::shownBoxes()[0].title, QStringLiteral("Importieren"));
-        QCOMPARE(MessageBox::shownBoxes()[0].text,
-                 QString::fromUtf8("Aus „") + vcf +
-                     QString::fromUtf8("“ übernommen: 1 Termin.\nSchon in der Liste: 1 Termin.\nÜbersprungen: 1 Eintrag:\n"
-                                       "• Zeile 11: Karte ohne Geburtstag und ohne Jahrestag.\n"
-                                       "Gespeichert wird erst mit „Beenden“."));
+        QCOMPARE(
+            MessageBox::shownBoxes()[0].text,
+            QString::fromUtf8("Aus „") + vcf +
+                QString::fromUtf8("“ übernommen: 1 Termin.\nSchon in der Liste: 1 Termin.\nÜbersprungen: 1 Eintrag:\n"
+                                  "• Zeile 11: Karte ohne Geburtstag und ohne Jahrestag.\n"
+                                  "Gespeichert wird erst mit „Beenden“."));
         QCOMPARE(home_.readDataFile(), before);
     }
 
@@ -116,8 +117,8 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         form.exchange->exportAction->trigger();
         QCOMPARE(MessageBox::shownBoxes().size(), 1);
-        QCOMPARE(MessageBox::shownBoxes()[0].text, QString::fromUtf8("Nach „") + ics +
-                                                       QString::fromUtf8("“ exportiert: 2 Termine."));
+        QCOMPARE(MessageBox::shownBoxes()[0].text,
+                 QString::fromUtf8("Nach „") + ics + QString::fromUtf8("“ exportiert: 2 Termine."));
         QFile file(ics);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();

@@ -51,11 +51,10 @@ private slots:
         QTest::addRow("29 February without year") << std::vector{recurring("29.02.", "Schalttag")};
         QTest::addRow("29 February with year") << std::vector{recurring("29.02.1980", "Geburtstag Leo")};
         QTest::addRow("one-time") << std::vector{once("15.03.2027", "Zahnarzt, 10 Uhr")};
-        QTest::addRow("texts to escape")
-            << std::vector{once("01.01.2027", "a;b,c\\d: \"e\" Grüße € 日本"),
-                           recurring("02.02.", std::string(200, 'x').append("ü").c_str())};
-        QTest::addRow("both lists, twice the same row")
-            << std::vector{recurring("01.05.", "Maifeier"), recurring("01.05.", "Maifeier"), once("01.05.2027", "Maifeier")};
+        QTest::addRow("texts to escape") << std::vector{once("01.01.2027", "a;b,c\\d: \"e\" Grüße € 日本"),
+                                                        recurring("02.02.", std::string(200, 'x').append("ü").c_str())};
+        QTest::addRow("both lists, twice the same row") << std::vector{
+            recurring("01.05.", "Maifeier"), recurring("01.05.", "Maifeier"), once("01.05.2027", "Maifeier")};
     }
 
     void roundTrip() {
@@ -80,11 +79,10 @@ private slots:
             QVERIFY(text.substr(begin, end - begin).find('\n') == std::string::npos);
             begin = end + 2;
         }
-        QCOMPARE(linesOf(text, "DTSTART"),
-                 QStringList({"DTSTART;VALUE=DATE:20261224", "DTSTART;VALUE=DATE:19561215",
-                              "DTSTART;VALUE=DATE:20270315"}));
-        QCOMPARE(linesOf(text, "DTEND"), QStringList({"DTEND;VALUE=DATE:20261225", "DTEND;VALUE=DATE:19561216",
-                                                      "DTEND;VALUE=DATE:20270316"}));
+        QCOMPARE(linesOf(text, "DTSTART"), QStringList({"DTSTART;VALUE=DATE:20261224", "DTSTART;VALUE=DATE:19561215",
+                                                        "DTSTART;VALUE=DATE:20270315"}));
+        QCOMPARE(linesOf(text, "DTEND"),
+                 QStringList({"DTEND;VALUE=DATE:20261225", "DTEND;VALUE=DATE:19561216", "DTEND;VALUE=DATE:20270316"}));
         QCOMPARE(linesOf(text, "RRULE"), QStringList({"RRULE:FREQ=YEARLY", "RRULE:FREQ=YEARLY"}));
         QCOMPARE(linesOf(text, "TRIGGER"), QStringList({"TRIGGER:-P3D", "TRIGGER:-P3D", "TRIGGER:-P3D"}));
         QCOMPARE(linesOf(text, "VERSION"), QStringList{"VERSION:2.0"});
@@ -95,8 +93,7 @@ private slots:
         const std::vector rows{recurring("24.12.", "Heiligabend"), recurring("24.12.", "Heiligabend"),
                                once("15.03.2027", "Zahnarzt")};
         const QStringList first = linesOf(WriteCalendar(rows, 4, Today2026, Stamp).text, "UID");
-        const QStringList later =
-            linesOf(WriteCalendar(rows, 1, 2027y / January / 3d, Stamp + days(19)).text, "UID");
+        const QStringList later = linesOf(WriteCalendar(rows, 1, 2027y / January / 3d, Stamp + days(19)).text, "UID");
         QCOMPARE(later, first);
         QCOMPARE(first.size(), 3);
         QCOMPARE(QSet<QString>(first.begin(), first.end()).size(), 3);
@@ -137,7 +134,8 @@ private slots:
             << QStringList{"R 15.12.1956|Geburtstag, Anna; und Otto"} << 0;
         QTest::addRow("other rules are skipped")
             << calendar("BEGIN:VEVENT\r\nUID:7\r\nDTSTART:20270101T100000\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Sport\r\n"
-                        "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:8\r\nDTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=YEARLY;INTERVAL=2\r\n"
+                        "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:8\r\nDTSTART;VALUE=DATE:20270101\r\nRRULE:FREQ=YEARLY;"
+                        "INTERVAL=2\r\n"
                         "SUMMARY:Fest\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:9\r\nDTSTART;VALUE=DATE:20270101\r\n"
                         "RRULE:FREQ=YEARLY;BYDAY=1MO\r\nSUMMARY:Montag\r\nEND:VEVENT\r\n"
                         "BEGIN:VEVENT\r\nUID:10\r\nDTSTART;VALUE=DATE:20270102\r\nSUMMARY:Bleibt\r\nEND:VEVENT\r\n")
@@ -177,12 +175,10 @@ private slots:
                                  << "Die Datei enthält keinen Kalender (BEGIN:VCALENDAR fehlt).";
         QTest::addRow("binary") << QByteArray("BEGIN:VCALENDAR\r\n\0\0", 19)
                                 << QString::fromUtf8("Die Datei enthält keinen Kalender, sondern Binärdaten.");
-        QTest::addRow("a line without colon")
-            << calendar("BEGIN:VEVENT\r\nDTSTART 20270101\r\nEND:VEVENT\r\n")
-            << "Zeile 5: Diese Zeile hat keinen Namen mit Doppelpunkt vor dem Wert.";
-        QTest::addRow("ends that do not match")
-            << calendar("BEGIN:VEVENT\r\nDTSTART:20270101\r\nEND:VTODO\r\n")
-            << "Zeile 6: END:VTODO passt nicht zu BEGIN:VEVENT aus Zeile 4.";
+        QTest::addRow("a line without colon") << calendar("BEGIN:VEVENT\r\nDTSTART 20270101\r\nEND:VEVENT\r\n")
+                                              << "Zeile 5: Diese Zeile hat keinen Namen mit Doppelpunkt vor dem Wert.";
+        QTest::addRow("ends that do not match") << calendar("BEGIN:VEVENT\r\nDTSTART:20270101\r\nEND:VTODO\r\n")
+                                                << "Zeile 6: END:VTODO passt nicht zu BEGIN:VEVENT aus Zeile 4.";
         QTest::addRow("cut off") << QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:2027")
                                  << "Zeile 3: BEGIN:VEVENT endet nicht (END:VEVENT fehlt).";
         QTest::addRow("no event") << calendar("BEGIN:VTODO\r\nSUMMARY:x\r\nEND:VTODO\r\n")

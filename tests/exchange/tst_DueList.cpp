@@ -25,24 +25,24 @@ private slots:
         QTest::addRow("nothing due") << QList<QByteArray>{"[Regular]", "Row1=24.12.,Heiligabend", "[Information]",
                                                           "BeforeDate=4"}
                                      << -1 << QStringList() << true;
-        QTest::addRow("due on the last day") << QList<QByteArray>{"[Regular]", "Row1=19.12.,Fest", "[Information]",
-                                                                  "BeforeDate=4"}
-                                             << -1 << QStringList{"19.12.2026 Sa Fest"} << false;
-        QTest::addRow("no warning days: one") << QList<QByteArray>{"[Once]", "Row1=16.12.2026,Morgen",
-                                                                   "Row2=17.12.2026,Übermorgen"}
-                                              << -1 << QStringList{"16.12.2026 Mi Morgen"} << false;
+        QTest::addRow("due on the last day")
+            << QList<QByteArray>{"[Regular]", "Row1=19.12.,Fest", "[Information]", "BeforeDate=4"} << -1
+            << QStringList{"19.12.2026 Sa Fest"} << false;
+        QTest::addRow("no warning days: one")
+            << QList<QByteArray>{"[Once]", "Row1=16.12.2026,Morgen", "Row2=17.12.2026,Übermorgen"} << -1
+            << QStringList{"16.12.2026 Mi Morgen"} << false;
         QTest::addRow("days given") << QList<QByteArray>{"[Regular]", "Row1=24.12.,Heiligabend"} << 9
                                     << QStringList{"24.12.2026 Do Heiligabend"} << false;
         QTest::addRow("next year's January") << QList<QByteArray>{"[Regular]", "Row1=02.01.,Neujahr danach"} << 30
                                              << QStringList{"02.01.2027 Sa Neujahr danach"} << false;
         QTest::addRow("a year counts") << QList<QByteArray>{"[Regular]", "Row1=16.12.1956,Anna"} << 1
                                        << QStringList{"16.12.2026 Mi Anna 70"} << false;
-        QTest::addRow("hand-written date") << QList<QByteArray>{"[Regular]", "Row1=16.12,Anna"} << 1
-                                           << QStringList{"16.12.2026 Mi Anna"} << false;
-        QTest::addRow("passed one-time") << QList<QByteArray>{"[Once]", "Row1=14.12.2026,Gestern"} << 5
-                                         << QStringList() << true;
-        QTest::addRow("29 February not yet") << QList<QByteArray>{"[Regular]", "Row1=29.02.,Schalttag"} << 60
-                                             << QStringList() << true;
+        QTest::addRow("hand-written date")
+            << QList<QByteArray>{"[Regular]", "Row1=16.12,Anna"} << 1 << QStringList{"16.12.2026 Mi Anna"} << false;
+        QTest::addRow("passed one-time") << QList<QByteArray>{"[Once]", "Row1=14.12.2026,Gestern"} << 5 << QStringList()
+                                         << true;
+        QTest::addRow("29 February not yet")
+            << QList<QByteArray>{"[Regular]", "Row1=29.02.,Schalttag"} << 60 << QStringList() << true;
         QTest::addRow("29 February on the 28th in a common year")
             << QList<QByteArray>{"[Regular]", "Row1=29.02.,Schalttag"} << 80 << QStringList{"28.02.2027 So Schalttag"}
             << false;

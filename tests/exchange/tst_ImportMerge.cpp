@@ -30,18 +30,19 @@ private slots:
         QTest::addColumn<int>("alreadyThere");
         const ImportedRow anna = recurring("15.12.1956", "Geburtstag Anna");
         QTest::addRow("new") << std::vector<ImportedRow>{} << std::vector{anna} << std::vector{anna} << 0;
-        QTest::addRow("same date and text") << std::vector{anna} << std::vector{anna} << std::vector<ImportedRow>{} << 1;
+        QTest::addRow("same date and text")
+            << std::vector{anna} << std::vector{anna} << std::vector<ImportedRow>{} << 1;
         QTest::addRow("date as typed") << std::vector{recurring("15.12.56", " Geburtstag Anna ")} << std::vector{anna}
                                        << std::vector<ImportedRow>{} << 1;
-        QTest::addRow("without year as typed") << std::vector{recurring("5.3", "Fest")}
-                                               << std::vector{recurring("05.03.", "Fest")} << std::vector<ImportedRow>{}
-                                               << 1;
+        QTest::addRow("without year as typed")
+            << std::vector{recurring("5.3", "Fest")} << std::vector{recurring("05.03.", "Fest")}
+            << std::vector<ImportedRow>{} << 1;
         QTest::addRow("other list") << std::vector{once("15.12.1956", "Geburtstag Anna")} << std::vector{anna}
                                     << std::vector{anna} << 0;
         QTest::addRow("other text") << std::vector{recurring("15.12.1956", "Geburtstag Otto")} << std::vector{anna}
                                     << std::vector{anna} << 0;
-        QTest::addRow("twice in the file") << std::vector<ImportedRow>{} << std::vector{anna, anna} << std::vector{anna}
-                                           << 1;
+        QTest::addRow("twice in the file")
+            << std::vector<ImportedRow>{} << std::vector{anna, anna} << std::vector{anna} << 1;
         QTest::addRow("a blank or unreadable date in the list")
             << std::vector{recurring("", ""), recurring("31.02.", "x")} << std::vector{recurring("31.02.", "x"), anna}
             << std::vector{anna} << 1;
@@ -69,7 +70,8 @@ private slots:
         QVERIFY(text.contains(QString::fromUtf8("• Zeile 10: ")));
         QVERIFY(!text.contains(QString::fromUtf8("• Zeile 11: ")));
         QVERIFY(text.endsWith(QString::fromUtf8("\nund 2 weitere.\nGespeichert wird erst mit „Beenden“.")));
-        QCOMPARE(QString::fromStdString(ImportSummary("b.ics", {}, {})), QString::fromUtf8("Aus „b.ics“ übernommen: 0 Termine."));
+        QCOMPARE(QString::fromStdString(ImportSummary("b.ics", {}, {})),
+                 QString::fromUtf8("Aus „b.ics“ übernommen: 0 Termine."));
     }
 };
 

@@ -88,8 +88,8 @@ private slots:
         file.write("[format]\nprogram=abook\nversion=0.6.1\n\n[0]\nname=Jürgen Müller\nemail=j@example.org\n"
                    "anniversary=1956-12-15\n\n[1]\nname=Eva\nanniversary=--03-01\n\n[2]\nname=Otto\n");
         file.close();
-        const Output vcards = run(abook, {"--convert", "--informat", "abook", "--infile", book, "--outformat", "vcard",
-                                          "--outfile", "-"});
+        const Output vcards = run(
+            abook, {"--convert", "--informat", "abook", "--infile", book, "--outformat", "vcard", "--outfile", "-"});
         QCOMPARE(vcards.exitCode, 0);
         const ImportResult result = ReadVCards(vcards.out.toStdString());
         QCOMPARE(rowsOf(result), QStringList({QString::fromUtf8("R 15.12.1956|Geburtstag Jürgen Müller"),
@@ -128,7 +128,8 @@ sys.stdout.buffer.write(out.encode('utf-8'))
         QCOMPARE(run(khal, {"-c", config, "new", "20.03.2027", "14:30", "15:30", "Zahnarzt Dr. Weiß"}).exitCode, 0);
         QCOMPARE(run(khal, {"-c", config, "new", "-r", "yearly", "10.05.2027", "18:00", "Hochzeitstag"}).exitCode, 0);
         QCOMPARE(run(khal, {"-c", config, "new", "-r", "weekly", "11.05.2027", "18:00", "Sport"}).exitCode, 0);
-        const ImportResult result = ReadCalendar(calendarFiles(home_.root() + QStringLiteral("/khal/cal")).toStdString());
+        const ImportResult result =
+            ReadCalendar(calendarFiles(home_.root() + QStringLiteral("/khal/cal")).toStdString());
         QStringList rows = rowsOf(result);
         rows.sort();
         QCOMPARE(rows, QStringList({QStringLiteral("O 20.03.2027|Zahnarzt Dr. Weiß, 14:30"),
@@ -164,7 +165,8 @@ for e in c.walk('VEVENT'):
     rule = e.get('RRULE')
     alarm = [a['TRIGGER'].dt.days for a in e.walk('VALARM')]
     print(e['SUMMARY'], e['DTSTART'].dt, rule['FREQ'][0] if rule else '-', alarm[0])
-)"), ics});
+)"),
+                                                                ics});
         QCOMPARE(parsed.exitCode, 0);
         QCOMPARE(QString::fromUtf8(parsed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  QStringList({"Heiligabend " + QString::number(QDate::currentDate().year()) + "-12-24 YEARLY -4",

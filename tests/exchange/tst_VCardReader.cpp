@@ -52,13 +52,13 @@ private slots:
             << card("3.0", "FN:Anna Berg\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-12-15\r\n")
             << QStringList{QStringLiteral("15.12.|Geburtstag Anna Berg")} << 0;
         QTest::addRow("29 February without year") << card("4.0", "FN:Anna Berg\r\nBDAY:--0229\r\n")
-                                                   << QStringList{QStringLiteral("29.02.|Geburtstag Anna Berg")} << 0;
+                                                  << QStringList{QStringLiteral("29.02.|Geburtstag Anna Berg")} << 0;
         QTest::addRow("lower-case names and parameters")
             << card("3.0", "fn:Anna Berg\r\nbday;value=date:1956-12-15\r\n") << anna << 0;
         QTest::addRow("group prefix") << card("3.0", "item1.FN:Anna Berg\r\nitem2.BDAY:1956-12-15\r\n") << anna << 0;
-        QTest::addRow("escapes, 3.0") << card("3.0", "FN:Berg\\, Anna\\; \\\\ Tochter\\nvon Otto\r\nBDAY:2001-01-02\r\n")
-                                      << QStringList{QStringLiteral("02.01.2001|Geburtstag Berg, Anna; \\ Tochter von Otto")}
-                                      << 0;
+        QTest::addRow("escapes, 3.0")
+            << card("3.0", "FN:Berg\\, Anna\\; \\\\ Tochter\\nvon Otto\r\nBDAY:2001-01-02\r\n")
+            << QStringList{QStringLiteral("02.01.2001|Geburtstag Berg, Anna; \\ Tochter von Otto")} << 0;
         QTest::addRow("escapes, 2.1: only the semicolon")
             << card("2.1", "FN:Anna\\;Berg\\nx\r\nBDAY:2001-01-02\r\n")
             << QStringList{QStringLiteral("02.01.2001|Geburtstag Anna;Berg\\nx")} << 0;
@@ -72,17 +72,18 @@ private slots:
             << card("2.1", "FN:J\xFCrgen\r\nBDAY:19700101\r\n")
             << QStringList{QString::fromUtf8("01.01.1970|Geburtstag Jürgen")} << 0;
         QTest::addRow("2.1, base64 photo running over lines")
-            << card("2.1", "FN:Anna Berg\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\nSkZJRgABAQ\r\n\r\nBDAY:1956-12-15\r\n")
+            << card("2.1",
+                    "FN:Anna Berg\r\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\nSkZJRgABAQ\r\n\r\nBDAY:1956-12-15\r\n")
             << anna << 0;
-        QTest::addRow("anniversary, 4.0")
-            << card("4.0", "FN:Anna Berg\r\nBDAY:1956-12-15\r\nANNIVERSARY:19800510\r\n")
-            << QStringList{QStringLiteral("15.12.1956|Geburtstag Anna Berg"),
-                           QStringLiteral("10.05.1980|Jahrestag Anna Berg")}
-            << 0;
+        QTest::addRow("anniversary, 4.0") << card("4.0", "FN:Anna Berg\r\nBDAY:1956-12-15\r\nANNIVERSARY:19800510\r\n")
+                                          << QStringList{QStringLiteral("15.12.1956|Geburtstag Anna Berg"),
+                                                         QStringLiteral("10.05.1980|Jahrestag Anna Berg")}
+                                          << 0;
         QTest::addRow("X-ANNIVERSARY") << card("3.0", "FN:Anna Berg\r\nX-ANNIVERSARY:1980-05-10\r\n")
                                        << QStringList{QStringLiteral("10.05.1980|Jahrestag Anna Berg")} << 0;
-        QTest::addRow("Evolution's anniversary") << card("3.0", "FN:Anna Berg\r\nX-EVOLUTION-ANNIVERSARY:1980-05-10\r\n")
-                                                 << QStringList{QStringLiteral("10.05.1980|Jahrestag Anna Berg")} << 0;
+        QTest::addRow("Evolution's anniversary")
+            << card("3.0", "FN:Anna Berg\r\nX-EVOLUTION-ANNIVERSARY:1980-05-10\r\n")
+            << QStringList{QStringLiteral("10.05.1980|Jahrestag Anna Berg")} << 0;
         QTest::addRow("Outlook's anniversary") << card("2.1", "FN:Anna Berg\r\nX-MS-ANNIVERSARY:19800510\r\n")
                                                << QStringList{QStringLiteral("10.05.1980|Jahrestag Anna Berg")} << 0;
         QTest::addRow("Apple's labelled date")
@@ -97,9 +98,9 @@ private slots:
         QTest::addRow("a date that does not exist is skipped")
             << card("3.0", "FN:Anna Berg\r\nBDAY:1956-12-15\r\n") + card("3.0", "FN:Otto\r\nBDAY:2023-02-29\r\n")
             << anna << 1;
-        QTest::addRow("a text date is skipped")
-            << card("4.0", "FN:Anna Berg\r\nBDAY:1956-12-15\r\n") + card("4.0", "FN:Otto\r\nBDAY;VALUE=text:um 1800\r\n")
-            << anna << 1;
+        QTest::addRow("a text date is skipped") << card("4.0", "FN:Anna Berg\r\nBDAY:1956-12-15\r\n") +
+                                                       card("4.0", "FN:Otto\r\nBDAY;VALUE=text:um 1800\r\n")
+                                                << anna << 1;
         QTest::addRow("a month alone is skipped")
             << card("4.0", "FN:Anna Berg\r\nBDAY:1956-12-15\r\n") + card("4.0", "FN:Otto\r\nBDAY:1956-12\r\n") << anna
             << 1;
@@ -115,8 +116,8 @@ private slots:
                    card("3.0", "FN:Eva\r\n\r\nBDAY:--0101\r\n")
             << QStringList{QStringLiteral("15.12.1956|Geburtstag Anna Berg"), QStringLiteral("01.01.|Geburtstag Eva")}
             << 0;
-        QTest::addRow("text around the cards") << "Adressbuch\r\n" + card("3.0", "FN:Anna Berg\r\nBDAY:1956-12-15\r\n")
-                                               << anna << 0;
+        QTest::addRow("text around the cards")
+            << "Adressbuch\r\n" + card("3.0", "FN:Anna Berg\r\nBDAY:1956-12-15\r\n") << anna << 0;
     }
 
     void reads() {
@@ -150,13 +151,14 @@ private slots:
         QTest::addRow("a card inside a card")
             << QByteArray("BEGIN:VCARD\r\nFN:Anna\r\nBEGIN:VCARD\r\nFN:Otto\r\nEND:VCARD\r\n")
             << "Zeile 3: Eine neue Karte beginnt, bevor die Karte aus Zeile 1 mit END:VCARD endet.";
-        QTest::addRow("end without begin") << QByteArray("FN:Anna\r\nEND:VCARD\r\n")
-                                           << "Zeile 2: END:VCARD ohne BEGIN:VCARD davor.";
+        QTest::addRow("end without begin")
+            << QByteArray("FN:Anna\r\nEND:VCARD\r\n") << "Zeile 2: END:VCARD ohne BEGIN:VCARD davor.";
         QTest::addRow("no card with a date")
             << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nEMAIL:a@example.org\r\nEND:VCARD\r\n")
             << "Keine Karte der Datei hat einen Geburtstag oder Jahrestag.";
-        QTest::addRow("UTF-16 cut off") << QByteArray("\xFF\xFE\x42\x00\x45", 5)
-                                        << "Die Datei ist in einer Kodierung geschrieben, die das Programm nicht lesen kann.";
+        QTest::addRow("UTF-16 cut off")
+            << QByteArray("\xFF\xFE\x42\x00\x45", 5)
+            << "Die Datei ist in einer Kodierung geschrieben, die das Programm nicht lesen kann.";
     }
 
     void badFiles() {
@@ -172,19 +174,21 @@ private slots:
 
     // Outlook saves its address book as "Unicode" text: UTF-16 with a byte-order mark.
     void utf16File() {
-        const QString text = QString::fromUtf8("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jürgen\r\nBDAY:1970-01-01\r\nEND:VCARD\r\n");
+        const QString text =
+            QString::fromUtf8("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jürgen\r\nBDAY:1970-01-01\r\nEND:VCARD\r\n");
         QByteArray bytes("\xFF\xFE");
         for (QChar c : text) {
             bytes += char(c.unicode() & 0xFF);
             bytes += char(c.unicode() >> 8);
         }
-        QCOMPARE(rowsOf(ReadVCards(bytes.toStdString())), QStringList{QString::fromUtf8("01.01.1970|Geburtstag Jürgen")});
+        QCOMPARE(rowsOf(ReadVCards(bytes.toStdString())),
+                 QStringList{QString::fromUtf8("01.01.1970|Geburtstag Jürgen")});
     }
 
     // Every prefix of a card loads or reports an error, never crashes.
     void truncationSweep() {
-        const QByteArray file =
-            card("2.1", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\r\n=C3=BCrgen;;;\r\nBDAY:19700101\r\n");
+        const QByteArray file = card(
+            "2.1", "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\r\n=C3=BCrgen;;;\r\nBDAY:19700101\r\n");
         for (int n = 0; n <= file.size(); ++n) {
             try {
                 ReadVCards(file.left(n).toStdString());

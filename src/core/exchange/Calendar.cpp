@@ -160,8 +160,8 @@ CalendarExport WriteCalendar(const std::vector<ImportedRow>& rows, int warningDa
     LibicalErrorsAreNotFatal();
     Component calendar(icalcomponent_new_vcalendar());
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(),
-                               icalproperty_new_prodid("-//ZAV Software//" ZAV_PRODUCT_NAME " " ZAV_PRODUCT_VERSION "//DE"));
+    icalcomponent_add_property(
+        calendar.get(), icalproperty_new_prodid("-//ZAV Software//" ZAV_PRODUCT_NAME " " ZAV_PRODUCT_VERSION "//DE"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
     const icaltimetype stampUtc =
         icaltime_from_timet_with_zone(system_clock::to_time_t(stamp), 0, icaltimezone_get_utc_timezone());
@@ -326,7 +326,8 @@ void CheckStructure(std::string_view text) {
     if (!calendar)
         throw EImportError("Die Datei enthält keinen Kalender (BEGIN:VCALENDAR fehlt).");
     if (!open.empty())
-        FailAt(open.back().second, "BEGIN:" + open.back().first + " endet nicht (END:" + open.back().first + " fehlt).");
+        FailAt(open.back().second,
+               "BEGIN:" + open.back().first + " endet nicht (END:" + open.back().first + " fehlt).");
 }
 } // namespace
 

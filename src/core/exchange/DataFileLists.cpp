@@ -7,7 +7,8 @@
 std::vector<ImportedRow> ReadDataFileLists(const IniFile& file) {
     std::vector<ImportedRow> rows;
     for (DateList list : {DateList::Recurring, DateList::OneTime}) {
-        for (const auto& [key, value] : file.ReadSectionLines(list == DateList::Recurring ? SectionRegular : SectionOnce)) {
+        for (const auto& [key, value] :
+             file.ReadSectionLines(list == DateList::Recurring ? SectionRegular : SectionOnce)) {
             DateAndText data = ExtractData(value);
             if (!data.date.empty())
                 rows.push_back({list, std::move(data.date), std::move(data.text)});

@@ -59,18 +59,23 @@ MergeOutcome RowsToAdd(const std::vector<ImportedRow>& existing, const std::vect
 
 std::string ImportSummary(const std::string& fileName, const MergeOutcome& outcome,
                           const std::vector<std::string>& skipped) {
-    std::string text = "Aus \xE2\x80\x9E" + fileName + "\xE2\x80\x9C \xC3\xBC" "bernommen: " +
+    std::string text = "Aus \xE2\x80\x9E" + fileName +
+                       "\xE2\x80\x9C \xC3\xBC"
+                       "bernommen: " +
                        Count(outcome.toAdd.size(), "Termin", "Termine") + ".";
     if (outcome.alreadyThere > 0)
         text += "\nSchon in der Liste: " + Count(std::size_t(outcome.alreadyThere), "Termin", "Termine") + ".";
     if (!skipped.empty()) {
-        text += "\n\xC3\x9C" "bersprungen: " + Count(skipped.size(), "Eintrag", "Eintr\xC3\xA4ge") + ":";
+        text += "\n\xC3\x9C"
+                "bersprungen: " +
+                Count(skipped.size(), "Eintrag", "Eintr\xC3\xA4ge") + ":";
         for (std::size_t i = 0; i < skipped.size() && i < SkippedNamed; ++i)
             text += "\n\xE2\x80\xA2 " + skipped[i];
         if (skipped.size() > SkippedNamed)
             text += "\nund " + std::to_string(skipped.size() - SkippedNamed) + " weitere.";
     }
     if (!outcome.toAdd.empty())
-        text += "\nGespeichert wird erst mit \xE2\x80\x9E" "Beenden\xE2\x80\x9C.";
+        text += "\nGespeichert wird erst mit \xE2\x80\x9E"
+                "Beenden\xE2\x80\x9C.";
     return text;
 }

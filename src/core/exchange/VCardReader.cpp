@@ -74,7 +74,7 @@ struct Property {
     std::string group; // upper case
     std::string name;  // upper case
     std::vector<Param> params;
-    std::string value; // raw: escapes and encodings still in
+    std::string value;  // raw: escapes and encodings still in
     std::string broken; // why the line is no property; the file fails if it stands in a card
 };
 
@@ -127,7 +127,8 @@ std::vector<Param> ParseParams(std::string_view text) {
 Property ParseProperty(std::string_view line, std::size_t number) {
     std::size_t colon = ValueColon(line);
     if (colon == std::string_view::npos)
-        return {number, {}, {}, {}, {}, "Diese Zeile hat keinen Doppelpunkt zwischen Name und Wert: " + Quoted(line) + "."};
+        return {number, {}, {},
+                {},     {}, "Diese Zeile hat keinen Doppelpunkt zwischen Name und Wert: " + Quoted(line) + "."};
     std::string_view head = line.substr(0, colon);
     std::size_t semicolon = std::min(head.find(';'), head.size());
     std::string_view name = head.substr(0, semicolon);
@@ -337,8 +338,8 @@ struct DatedProperty {
 // Apple's address book marks an anniversary by a label in the same group as its X-ABDATE.
 bool HasAnniversaryLabel(const Card& card, const std::string& group) {
     return !group.empty() && std::any_of(card.properties.begin(), card.properties.end(), [&](const Property& p) {
-               return p.group == group && p.name == "X-ABLABEL" && Upper(p.value).find("ANNIVERSARY") != std::string::npos;
-           });
+        return p.group == group && p.name == "X-ABLABEL" && Upper(p.value).find("ANNIVERSARY") != std::string::npos;
+    });
 }
 
 std::vector<DatedProperty> DatedProperties(const Card& card) {
@@ -394,7 +395,8 @@ void ReadCard(const Card& card, ImportResult& result) {
         } else if (name.empty()) {
             result.skipped.push_back(LineText(p.line) + ": Karte ohne Namen.");
         } else {
-            result.rows.push_back({DateList::Recurring, *date, (entry.anniversary ? "Jahrestag " : "Geburtstag ") + name});
+            result.rows.push_back(
+                {DateList::Recurring, *date, (entry.anniversary ? "Jahrestag " : "Geburtstag ") + name});
         }
     }
 }
@@ -406,7 +408,8 @@ bool IsLine(const Property& p, std::string_view name, std::string_view value) {
 // Text with a byte-order mark of UTF-16 is read as such; other text stays bytes, since vCard
 // 2.1 names its character set line by line.
 std::string FileText(std::string_view bytes) {
-    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
         try {
             return DecodeFileText(bytes);
         } catch (const UnreadableEncoding&) {
@@ -439,7 +442,8 @@ std::optional<std::string> VCardDateText(std::string_view value) {
     const year_month_day date{year(withYear ? Number(y) : 2000), month(unsigned(Number(m))), day(unsigned(Number(d)))};
     if (!date.ok())
         return std::nullopt;
-    return withYear ? FormatDate(date) : TwoDigits(unsigned(date.day())) + "." + TwoDigits(unsigned(date.month())) + ".";
+    return withYear ? FormatDate(date)
+                    : TwoDigits(unsigned(date.day())) + "." + TwoDigits(unsigned(date.month())) + ".";
 }
 
 ImportResult ReadVCards(std::string_view bytes) {

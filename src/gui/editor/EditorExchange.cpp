@@ -123,8 +123,9 @@ void EditorExchange::Export() {
         Tell(&window_, QMessageBox::Warning, QStringLiteral("Exportieren"), e.what());
         return;
     }
-    std::string text = "Nach \xE2\x80\x9E" + fileName.toStdString() + "\xE2\x80\x9C exportiert: " +
-                       std::to_string(exported) + (exported == 1 ? " Termin." : " Termine.");
+    std::string text = "Nach \xE2\x80\x9E" + fileName.toStdString() +
+                       "\xE2\x80\x9C exportiert: " + std::to_string(exported) +
+                       (exported == 1 ? " Termin." : " Termine.");
     for (const std::string& s : skipped)
         text += "\nNicht exportiert: " + s;
     Tell(&window_, QMessageBox::Information, QStringLiteral("Exportieren"), text);
