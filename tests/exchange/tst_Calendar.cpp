@@ -181,6 +181,10 @@ private slots:
                                                 << "Zeile 6: END:VTODO passt nicht zu BEGIN:VEVENT aus Zeile 4.";
         QTest::addRow("cut off") << QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:2027")
                                  << "Zeile 3: BEGIN:VEVENT endet nicht (END:VEVENT fehlt).";
+        // A message quoted the bytes of a broken name as they were, which no message box can show.
+        QTest::addRow("a name in Latin-1")
+            << calendar("BEGIN:VEVENT\r\nDTSTART:20270101\r\nEND:VEVENT\xE4\r\n")
+            << QString::fromUtf8("Zeile 6: END:VEVENTä passt nicht zu BEGIN:VEVENT aus Zeile 4.");
         QTest::addRow("no event") << calendar("BEGIN:VTODO\r\nSUMMARY:x\r\nEND:VTODO\r\n")
                                   << "Der Kalender enthält keinen Termin (VEVENT).";
     }

@@ -3,6 +3,7 @@
 #include "core/store/DateText.h"
 #include "core/text/Utf8.h"
 #include "core/text/Windows1252.h"
+#include "core/text/Words.h"
 
 #include <libical/ical.h>
 
@@ -310,6 +311,7 @@ void CheckStructure(std::string_view text) {
         std::string value(line.substr(colon + 1));
         for (char& c : value)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        value = ExcerptForMessage(Readable(value.c_str()), 40);
         if (name == "BEGIN") {
             calendar = calendar || value == "VCALENDAR";
             open.emplace_back(value, number);
