@@ -22,7 +22,7 @@ add_custom_command(
 add_custom_target(ruduroz_help ALL DEPENDS ${ZAV_HELP_BUILD})
 add_dependencies(Ruduroz ruduroz_help)
 
-install(TARGETS Ruduroz ruduroz_core ruduroz_gui
+install(TARGETS Ruduroz ruduroz_core ruduroz_gui ruduroz_calendar
     RUNTIME DESTINATION ${ZAV_PROGRAM_DIR}
     LIBRARY DESTINATION ${ZAV_PROGRAM_DIR})
 install(FILES ${ZAV_HELP_SOURCE} DESTINATION ${ZAV_PROGRAM_DIR})

@@ -12,7 +12,7 @@ build=${1:-$here/../build/fuzz}
 seconds=${2:-20}
 shift $(($# > 2 ? 2 : $#))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_datetext fuzz_datechecking fuzz_checkscan fuzz_checkdates fuzz_gridtext fuzz_gridfile)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_ini fuzz_datetext fuzz_datechecking fuzz_checkscan fuzz_checkdates fuzz_vcard fuzz_gridtext fuzz_gridfile fuzz_ical)
 
 command -v clang++-14 >/dev/null || { echo "clang++-14 is not installed: fuzzing skipped"; exit 77; }
 launcher=()

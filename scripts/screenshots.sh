@@ -34,6 +34,22 @@ picker=$(wait_window "Bitte Datum auswählen:")
 sleep 1
 "$build/tests/grab-window" "$picker" "$source_dir/docs/datepicker.png"
 xdotool key Escape
+# The import's summary, for an address book with a birthday the list holds already.
+printf '%s\r\n' "BEGIN:VCARD" "VERSION:3.0" "FN:Anna" "BDAY:--05-01" "END:VCARD" "BEGIN:VCARD" "VERSION:3.0" \
+    "FN:Jürgen Müller" "BDAY:1956-12-15" "END:VCARD" "BEGIN:VCARD" "VERSION:3.0" "FN:Eva Berg" \
+    "ANNIVERSARY:19800510" "END:VCARD" "BEGIN:VCARD" "VERSION:3.0" "FN:Otto" "EMAIL:otto@example.org" \
+    "END:VCARD" >"$home/adressen.vcf"
+xdotool windowfocus --sync "$editor"
+xdotool key ctrl+i
+dialog=$(wait_window "Importieren")
+sleep 1
+xdotool type --delay 20 "$home/adressen.vcf"
+xdotool key Return
+sleep 1
+summary=$(wait_window "Importieren")
+"$build/tests/grab-window" "$summary" "$source_dir/docs/import.png"
+xdotool key Return
+
 # The editor ends unsaved, so the check below reads the file as written here.
 kill "$program"
 wait "$program" 2>/dev/null || true
@@ -60,4 +76,4 @@ sleep 1
 "$build/tests/grab-window" "$missedWindow" "$source_dir/docs/missed.png"
 xdotool windowfocus --sync "$missedWindow" key Return
 wait "$program" 2>/dev/null || true
-echo "docs/editor.png, docs/datepicker.png, docs/reminder.png and docs/missed.png refreshed"
+echo "docs/editor.png, docs/datepicker.png, docs/import.png, docs/reminder.png and docs/missed.png refreshed"

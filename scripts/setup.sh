@@ -8,6 +8,8 @@ ZAV_PACKAGES=(
     qt6-wayland systemd fonts-dejavu-core
     # Qt's German translation: Qt's own texts (context menus, calendar) in German.
     qt6-translations-l10n
+    # libical writes and reads the calendar files (.ics) of the export and the import
+    libical-dev
 )
 
 # What only the tests need (./test adds these): private X and Wayland servers and the input sent
@@ -27,6 +29,8 @@ ZAV_TEST_PACKAGES=(
     # Orca, the screen reader, with a window manager and a speech server for its test tier
     orca openbox speech-dispatcher
     fonts-noto-core fonts-droid-fallback fonts-cantarell
+    # programs whose vCards and calendar files the import and export are tested against
+    abook python3-vobject khal python3-icalendar
 )
 
 zav_install_packages() {

@@ -1,4 +1,5 @@
 #include "app/ApplicationError.h"
+#include "app/CommandLine.h"
 #include "app/LazyWindows.h"
 #include "core/errors/ErrorLog.h"
 #include "core/errors/ExceptionHandlers.h"
@@ -11,6 +12,7 @@
 #include "core/text/Words.h"
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 int main(int argc, char** argv) {
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     ExceptionHandlersGuard handlers;
     ErrorFileName = ErrorLogPathBelowDataFolder(ExtractFilePath(DataFileName));
     SetApplicationTitle("ZAV Ruduroz");
+    if (std::optional<int> exitCode = RunCommandLine(argc, argv))
+        return *exitCode;
     const bool check = argc > 1 && std::string_view(argv[1]) == "/t";
     const bool daily = check && argc > 2 && std::string_view(argv[2]) == DailyCheckArgument;
     // The timer also fires when no one is logged in to see a window, or after the session's

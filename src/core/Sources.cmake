@@ -4,6 +4,11 @@ set(ZAV_CORE_SOURCES
     editor/DateChecking.cpp
     editor/EditorFile.cpp
     editor/EditorSize.cpp
+    exchange/DataFileLists.cpp
+    exchange/DueList.cpp
+    exchange/ImportMerge.cpp
+    exchange/ImportedRows.cpp
+    exchange/VCardReader.cpp
     errors/ErrorLog.cpp
     errors/ExceptionHandlers.cpp
     errors/ExceptionReport.cpp
@@ -31,3 +36,10 @@ set(ZAV_CORE_SOURCES
     text/Windows1252.cpp
     text/Words.cpp)
 list(TRANSFORM ZAV_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+
+# iCalendar through libical, which brings ICU along: a library of its own, loaded only where a
+# calendar file is read or written, so that the check at login never pays for it.
+set(ZAV_CALENDAR_SOURCES
+    exchange/Calendar.cpp
+    exchange/ExchangeFiles.cpp)
+list(TRANSFORM ZAV_CALENDAR_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -2,6 +2,7 @@
 set(ZAV_GUI_SOURCES
     GuiWindows.cpp
     editor/DatePicker.cpp
+    editor/EditorExchange.cpp
     editor/EditorWindow.cpp
     editor/EditorWindowLayout.cpp
     editor/WarningDaysEdit.cpp

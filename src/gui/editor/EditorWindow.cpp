@@ -9,6 +9,7 @@
 #include "core/store/DateText.h"
 #include "core/text/Blanks.h"
 #include "gui/editor/DatePicker.h"
+#include "gui/editor/EditorExchange.h"
 #include "gui/errors/GuardedCall.h"
 #include "gui/grid/InplaceEdit.h"
 #include "gui/widgets/DesignFont.h"
@@ -203,6 +204,7 @@ void EditorWindow::CreateComponents() {
     SetUpResizing();
 
     pages->setCurrentIndex(0);
+    exchange = new EditorExchange(*this);
 }
 
 // The check box as wide as its text needs in the fonts at hand. Where the panel's right edge

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+class EditorExchange;
 class QPushButton;
 class QSpinBox;
 class QStatusBar;
@@ -51,6 +52,7 @@ public:
     QPushButton* saveButton;
     QCheckBox* autoStartBox;
     QPushButton* infoButton;
+    EditorExchange* exchange;
 
     void ShowClock();
     void LoadData();

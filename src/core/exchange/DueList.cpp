@@ -1,0 +1,98 @@
+#include "core/exchange/DueList.h"
+
+#include "core/store/DataFileLayout.h"
+#include "core/store/DateText.h"
+#include "core/store/IniFile.h"
+#include "core/store/IniScan.h"
+#include "core/text/AsciiCase.h"
+
+#include <algorithm>
+#include <climits>
+
+using namespace std::chrono;
+
+namespace {
+year_month_day NextOccurrence(month_day dayAndMonth, year_month_day today) {
+    for (year y = today.year();; ++y) {
+        year_month_day date = y / dayAndMonth;
+        if (!date.ok())
+            date = y / February / 28d;
+        if (date >= today)
+            return date;
+    }
+}
+
+DueItem NextDate(const ImportedRow& row, year_month_day today) {
+    if (row.list == DateList::Recurring && DateTextHasYear(row.date)) {
+        const year_month_day first = ReadRecurringDateWithYear(row.date, today);
+        const year_month_day date = first >= today ? first : NextOccurrence(first.month() / first.day(), today);
+        const int years = int(date.year()) - int(first.year());
+        return {date, row.text, years > 0 ? std::optional<int>(years) : std::nullopt};
+    }
+    if (!row.date.empty() && row.date.back() == '.' && !DateTextHasYear(row.date)) {
+        const year_month_day dayAndMonth = ReadDayAndMonth(row.date);
+        return {NextOccurrence(dayAndMonth.month() / dayAndMonth.day(), today), row.text, std::nullopt};
+    }
+    return {StrToDate(row.date), row.text, std::nullopt};
+}
+} // namespace
+
+std::vector<DueItem> DueWithin(const std::vector<ImportedRow>& rows, year_month_day today, int days,
+                               std::vector<std::string>& unreadable) {
+    std::vector<DueItem> due;
+    for (const ImportedRow& row : rows) {
+        try {
+            DueItem item = NextDate(row, today);
+            const long ahead = (sys_days(item.date) - sys_days(today)).count();
+            if (ahead >= 0 && ahead <= days)
+                due.push_back(std::move(item));
+        } catch (const EConvertError& e) {
+            unreadable.push_back(e.what());
+        }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const DueItem& a, const DueItem& b) { return a.date < b.date; });
+    return due;
+}
+
+const char* WeekdayAbbreviation(year_month_day date) {
+    static const char* const names[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+    return names[weekday(sys_days(date)).c_encoding()];
+}
+
+bool NothingDueAtAGlance(const std::string& fileName, year_month_day today, std::optional<int> days) {
+    enum Section : std::size_t { Information, Regular, Once };
+    std::optional<std::string> beforeDate;
+    long nearest = LONG_MAX; // days to the nearest date today or later
+    auto visit = [&](const IniScanLine& line) {
+        if (line.section == Information) {
+            if (line.firstSectionOfName && !beforeDate && EqualsIgnoringAsciiCase(line.key, KeyBeforeDate))
+                beforeDate.emplace(line.value);
+            return true;
+        }
+        std::string_view value = line.value;
+        value.remove_prefix(std::min(value.find_first_not_of(','), value.size()));
+        const std::string_view word = value.substr(0, value.find(','));
+        if (word.empty())
+            return true;
+        year_month_day date;
+        if (!ReadStoredForm(word, date))
+            return false; // any other text: the full read decides
+        if (word.size() == 6 || (line.section == Regular && date < today))
+            date = NextOccurrence(date.month() / date.day(), today);
+        const long ahead = (sys_days(date) - sys_days(today)).count();
+        if (ahead >= 0)
+            nearest = std::min(nearest, ahead);
+        return true;
+    };
+    const IniScanResult result = ScanIniSections(fileName, {SectionInformation, SectionRegular, SectionOnce}, visit);
+    if (result == IniScanResult::Missing)
+        return true;
+    if (result != IniScanResult::Done)
+        return false;
+    int limit = BeforeDateInCheckByDefault;
+    if (days)
+        limit = *days;
+    else if (beforeDate && !ParseIniInteger(*beforeDate, limit))
+        limit = BeforeDateInCheckByDefault;
+    return nearest > limit;
+}
