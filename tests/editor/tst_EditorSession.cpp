@@ -68,7 +68,7 @@ QString installProgram(const QString& prefix) {
     const QString built = QFileInfo(QStringLiteral(RUDUROZ_BIN)).path() + '/';
     QDir().mkpath(folder);
     QDir().mkpath(prefix + QStringLiteral("/bin"));
-    for (const char* file : {"Ruduroz", "libRudurozCore.so", "libRudurozGui.so"})
+    for (const char* file : {"Ruduroz", "libRudurozCore.so", "libRudurozGui.so", "libRudurozCalendar.so"})
         QFile::copy(built + file, folder + file);
     QFile::link(QStringLiteral("../lib/ruduroz/Ruduroz"), prefix + QStringLiteral("/bin/ruduroz"));
     return folder + QStringLiteral("Ruduroz");
