@@ -23,6 +23,8 @@ ZAV_TEST_PACKAGES=(
     locales
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
     fonts-noto-core fonts-droid-fallback fonts-cantarell
+    # the package test: dpkg-buildpackage's debhelper, and hardening-check from devscripts
+    debhelper devscripts
 )
 
 zav_install_packages() {
