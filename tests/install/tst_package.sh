@@ -95,10 +95,13 @@ check "no maintainer scripts (the libraries are private to the program's folder)
 
 # Debian's checker, pedantic and with its notes: no error and no warning, and no tag but these,
 # each for a reason that stays.
-#   initial-upload-closes-no-bugs: the package goes to its users, not to Debian's archive, so
-#     no bug in Debian's tracker announces it.
-#   no-homepage-field: the program has no web page; the support address is in the copyright file.
-expected_tags='initial-upload-closes-no-bugs|no-homepage-field'
+#   package-contains-documentation-outside-usr-share-doc hilfe.html: the help page is the program's
+#     own data, which F1 opens; a system that leaves out /usr/share/doc must keep it.
+#   spelling-error-in-binary Programm: German, the user interface's language.
+#   spelling-error-in-binary hiearchy: the error report's heading "Active Controls hiearchy:", kept
+#     word for word as the reports that support reads have always had it.
+expected_tags='package-contains-documentation-outside-usr-share-doc \[usr/share/ruduroz/hilfe\.html\]'
+expected_tags+='|spelling-error-in-binary (Programm Program|hiearchy hierarchy) '
 changes="$first/ruduroz_${version}_$arch.changes"
 lintian_out=$(lintian --pedantic --display-info --fail-on error,warning "$changes" 2>&1) && lintian_rc=0 ||
     lintian_rc=$?
@@ -106,7 +109,7 @@ echo "$lintian_out"
 check "lintian passes both packages (exit $lintian_rc)" test "$lintian_rc" -eq 0
 check "lintian reports no error or warning" bash -c '! grep -qE "^[EW]: " <<<"$1"' _ "$lintian_out"
 check "lintian reports no tag but the explained ones" bash -c \
-    '! grep -E "^[A-Z]: " <<<"$1" | grep -vqE "^[A-Z]: [^ ]+: ($2)( |\$)"' _ "$lintian_out" "$expected_tags"
+    '! grep -E "^[A-Z]: " <<<"$1" | grep -vqE "^[A-Z]: [^ ]+: ($2)"' _ "$lintian_out" "$expected_tags"
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
