@@ -32,7 +32,7 @@ build_package() { # build_package FOLDER ENV...
     shift
     rm -rf "$folder"
     mkdir -p "$folder/ruduroz"
-    tar -C "$source_dir" -c --exclude=./build --exclude=./.git --exclude='./obj-*' . | tar -C "$folder/ruduroz" -x
+    tar -C "$source_dir" -c --exclude='./build*' --exclude=./.git --exclude=./.cache --exclude='./obj-*' . | tar -C "$folder/ruduroz" -x
     local launcher=()
     if [ -z "${CI:-}" ] && command -v ccache >/dev/null; then
         launcher=(CMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -122,8 +122,10 @@ done
 check "the help page lies in /usr/share/ruduroz" test -f "$help"
 
 # --- hardened: dpkg-buildflags' hardening features on the program and both libraries --------
+# Control-flow protection is not asked for: bookworm's C start files (Scrt1.o, crti.o, crtn.o)
+# carry no IBT or SHSTK mark, so no program linked on bookworm can carry it either.
 for f in Ruduroz libRudurozCore.so libRudurozGui.so; do
-    hardening_out=$(hardening-check "$prog/$f" 2>&1) && hardening_rc=0 || hardening_rc=$?
+    hardening_out=$(hardening-check --nocfprotection "$prog/$f" 2>&1) && hardening_rc=0 || hardening_rc=$?
     echo "$hardening_out"
     check "hardening-check passes $f (exit $hardening_rc)" test "$hardening_rc" -eq 0
 done
