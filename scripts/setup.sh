@@ -31,6 +31,8 @@ ZAV_TEST_PACKAGES=(
     fonts-noto-core fonts-droid-fallback fonts-cantarell
     # programs whose vCards and calendar files the import and export are tested against
     abook python3-vobject khal python3-icalendar
+    # the package test: dpkg-buildpackage's debhelper, and hardening-check from devscripts
+    debhelper devscripts
 )
 
 zav_install_packages() {

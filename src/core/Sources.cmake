@@ -18,6 +18,7 @@ set(ZAV_CORE_SOURCES
     platform/AutoStart.cpp
     platform/Clock.cpp
     platform/FileSystem.cpp
+    platform/HelpFile.cpp
     platform/ProcessEnvironment.cpp
     platform/ProgramFile.cpp
     platform/UserFolders.cpp

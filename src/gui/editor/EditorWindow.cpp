@@ -4,6 +4,7 @@
 #include "core/editor/DateChecking.h"
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
+#include "core/platform/HelpFile.h"
 #include "core/platform/ProgramFile.h"
 #include "core/reminder/DueCheck.h"
 #include "core/store/DateText.h"
@@ -446,7 +447,7 @@ void EditorWindow::PickDate(ListGrid* grid, int col, int row) {
 void EditorWindow::OpenHelpOnF1(int key) {
     if (key != Qt::Key_F1)
         return;
-    const QString help = QString::fromStdString(GetApplicationPath()) + QStringLiteral("hilfe.html");
+    const QString help = QString::fromStdString(HelpFilePath());
     if (!QFileInfo::exists(help)) {
         ShowMessageDialog(QStringLiteral("Die Hilfe-Datei hilfe.html konnte nicht gefunden werden!"), mkWarning, mbOK,
                           true);
