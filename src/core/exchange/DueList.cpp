@@ -1,13 +1,9 @@
 #include "core/exchange/DueList.h"
 
-#include "core/store/DataFileLayout.h"
+#include "core/reminder/DueCheck.h"
 #include "core/store/DateText.h"
-#include "core/store/IniFile.h"
-#include "core/store/IniScan.h"
-#include "core/text/AsciiCase.h"
 
 #include <algorithm>
-#include <climits>
 
 using namespace std::chrono;
 
@@ -60,39 +56,6 @@ const char* WeekdayAbbreviation(year_month_day date) {
 }
 
 bool NothingDueAtAGlance(const std::string& fileName, year_month_day today, std::optional<int> days) {
-    enum Section : std::size_t { Information, Regular, Once };
-    std::optional<std::string> beforeDate;
-    long nearest = LONG_MAX; // days to the nearest date today or later
-    auto visit = [&](const IniScanLine& line) {
-        if (line.section == Information) {
-            if (line.firstSectionOfName && !beforeDate && EqualsIgnoringAsciiCase(line.key, KeyBeforeDate))
-                beforeDate.emplace(line.value);
-            return true;
-        }
-        std::string_view value = line.value;
-        value.remove_prefix(std::min(value.find_first_not_of(','), value.size()));
-        const std::string_view word = value.substr(0, value.find(','));
-        if (word.empty())
-            return true;
-        year_month_day date;
-        if (!ReadStoredForm(word, date))
-            return false; // any other text: the full read decides
-        if (word.size() == 6 || (line.section == Regular && date < today))
-            date = NextOccurrence(date.month() / date.day(), today);
-        const long ahead = (sys_days(date) - sys_days(today)).count();
-        if (ahead >= 0)
-            nearest = std::min(nearest, ahead);
-        return true;
-    };
-    const IniScanResult result = ScanIniSections(fileName, {SectionInformation, SectionRegular, SectionOnce}, visit);
-    if (result == IniScanResult::Missing)
-        return true;
-    if (result != IniScanResult::Done)
-        return false;
-    int limit = BeforeDateInCheckByDefault;
-    if (days)
-        limit = *days;
-    else if (beforeDate && !ParseIniInteger(*beforeDate, limit))
-        limit = BeforeDateInCheckByDefault;
-    return nearest > limit;
+    const DueGlance glance = GlanceAtDueDates(fileName, today, false);
+    return glance.sure && (!glance.nearest || *glance.nearest > days.value_or(glance.beforeDays));
 }

@@ -301,10 +301,7 @@ constexpr std::size_t UnreadableLinesNamed = 20;
 }
 } // namespace
 
-// Most logins have nothing to show: the pass lets the check end then, before any list is
-// built. Anything it cannot decide for sure (an unreadable date, a file it cannot read) counts
-// as something to show, and the full check runs.
-bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today, int& beforeDays) {
+DueGlance GlanceAtDueDates(const std::string& fileName, year_month_day today, bool cleansPassed) {
     enum Section : std::size_t { Information, Regular, Once };
     const std::vector<std::string_view> sections{SectionInformation, SectionRegular, SectionOnce};
     std::optional<std::string> beforeDate; // the first, as the full read takes it
@@ -318,7 +315,7 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
         std::string_view word = DateWord(line.value);
         if (word.empty())
             return true;
-        bool cleaned = line.section == Once && CleansPassed(caller);
+        bool cleaned = line.section == Once && cleansPassed;
         year_month_day stored;
         if (ReadStoredForm(word, stored)) {
             bool recurring = word.size() == 6;
@@ -347,11 +344,24 @@ bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_mont
             return false;
         }
     };
-    IniScanResult result = ScanIniSections(fileName, sections, visit);
-    beforeDays = beforeDate ? ReadIniInteger(*beforeDate, BeforeDateInCheckByDefault) : BeforeDateInCheckByDefault;
-    if (result == IniScanResult::Missing)
-        return false;
-    return result != IniScanResult::Done || IsDue(nearest, beforeDays);
+    const IniScanResult result = ScanIniSections(fileName, sections, visit);
+    DueGlance glance;
+    glance.beforeDays =
+        beforeDate ? ReadIniInteger(*beforeDate, BeforeDateInCheckByDefault) : BeforeDateInCheckByDefault;
+    if (result == IniScanResult::Done && nearest != LONG_MAX)
+        glance.nearest = nearest;
+    else if (result != IniScanResult::Done && result != IniScanResult::Missing)
+        glance.sure = false;
+    return glance;
+}
+
+// Most logins have nothing to show: the pass lets the check end then, before any list is
+// built. Anything it cannot decide for sure (an unreadable date, a file it cannot read) counts
+// as something to show, and the full check runs.
+bool MayShowSomething(CheckCaller caller, const std::string& fileName, year_month_day today, int& beforeDays) {
+    const DueGlance glance = GlanceAtDueDates(fileName, today, CleansPassed(caller));
+    beforeDays = glance.beforeDays;
+    return !glance.sure || (glance.nearest && IsDue(*glance.nearest, beforeDays));
 }
 
 DateAndText ExtractData(std::string_view value) {

@@ -4,6 +4,7 @@
 #include "core/AppWindows.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 // Login: the program's check mode; passed one-time appointments are announced and removed.
@@ -29,6 +30,17 @@ void RunDueCheck(AppWindows& windows, CheckCaller caller);
 // which neither reads nor records the last check's day.
 bool MayShowSomething(CheckCaller caller, const std::string& fileName, std::chrono::year_month_day today,
                       int& beforeDays);
+
+// What one pass over the data file tells of its dates without building the lists: the days to
+// the nearest date from today on (none in a missing file or one without dates), and the warning
+// days the file holds. Not `sure` where only the full read can tell: a line it cannot read, a
+// passed one-time date that the check would clean, a file it cannot open.
+struct DueGlance {
+    bool sure = true;
+    std::optional<long> nearest;
+    int beforeDays = 0;
+};
+DueGlance GlanceAtDueDates(const std::string& fileName, std::chrono::year_month_day today, bool cleansPassed);
 void RunFullDueCheck(AppWindows& windows, CheckCaller caller);
 
 // Splits a stored value into its date (the first comma-delimited word) and the rest after it.
