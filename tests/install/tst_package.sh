@@ -97,11 +97,11 @@ check "no maintainer scripts (the libraries are private to the program's folder)
 # each for a reason that stays.
 #   package-contains-documentation-outside-usr-share-doc hilfe.html: the help page is the program's
 #     own data, which F1 opens; a system that leaves out /usr/share/doc must keep it.
-#   spelling-error-in-binary Programm: German, the user interface's language.
+#   spelling-error-in-binary Programm, Serie: German, the user interface's language.
 #   spelling-error-in-binary hiearchy: the error report's heading "Active Controls hiearchy:", kept
 #     word for word as the reports that support reads have always had it.
 expected_tags='package-contains-documentation-outside-usr-share-doc \[usr/share/ruduroz/hilfe\.html\]'
-expected_tags+='|spelling-error-in-binary (Programm Program|hiearchy hierarchy) '
+expected_tags+='|spelling-error-in-binary (Programm Program|Serie Series|hiearchy hierarchy) '
 changes="$first/ruduroz_${version}_$arch.changes"
 lintian_out=$(lintian --pedantic --display-info --fail-on error,warning "$changes" 2>&1) && lintian_rc=0 ||
     lintian_rc=$?
