@@ -8,6 +8,7 @@
 #include "core/platform/ProgramFile.h"
 #include "core/text/Words.h"
 #include "gui/editor/DatePicker.h"
+#include "gui/editor/EditorExchange.h"
 #include "gui/editor/EditorWindow.h"
 #include "gui/grid/ListGridInplaceEdit.h"
 #include "gui/widgets/FocusFrame.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -363,6 +365,41 @@ private slots:
         }
         if (key != QStringLiteral("alt+s") && key != QStringLiteral("alt+b"))
             QVERIFY(form.isVisible());
+    }
+
+    // Regression: Ctrl+E, the export's key, moved the cursor to the end of the cell being typed
+    // in (a line edit's Emacs binding on X11) and exported nothing; the window's commands come
+    // first wherever the cursor is.
+    void commandKeysActFromACellBeingTyped_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addRow("ctrl+i imports") << QStringLiteral("ctrl+i") << QStringLiteral("Importieren");
+        QTest::addRow("ctrl+e exports") << QStringLiteral("ctrl+e") << QStringLiteral("Exportieren");
+    }
+    void commandKeysActFromACellBeingTyped() {
+        QFETCH(QString, key);
+        QFETCH(QString, title);
+        DataHome home;
+        home.writeLines(TwoRowsEach);
+        const QString file = home.root() + (key == QStringLiteral("ctrl+i") ? "/adressen.vcf" : "/export.ics");
+        if (key == QStringLiteral("ctrl+i")) {
+            QFile vcf(file);
+            QVERIFY(vcf.open(QIODevice::WriteOnly));
+            vcf.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Otto\r\nBDAY:--0301\r\nEND:VCARD\r\n");
+        }
+        RecordingWindows windows;
+        EditorWindow form(windows);
+        QVERIFY(openWindow(form));
+        press(form, QStringLiteral("Tab"));
+        XDriver::typeText(windowId(&form), QStringLiteral("1"));
+        QTRY_COMPARE(form.recurringGrid->InplaceEditor()->text(), QStringLiteral("1"));
+        EditorExchange::SetNextFileNamesForTesting({file});
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        press(form, key);
+        QTRY_COMPARE(MessageBox::shownBoxes().size(), 1);
+        QCOMPARE(MessageBox::shownBoxes().first().title, title);
+        QVERIFY(QFile::exists(file));
+        EditorExchange::SetNextFileNamesForTesting({});
     }
 
     // Regression: the focus was a faint tint on the page tab, and an empty current cell showed

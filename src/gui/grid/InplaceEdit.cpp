@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
@@ -264,6 +265,13 @@ bool InplaceEdit::focusNextPrevChild(bool next) {
     return grid_->FocusNeighbour(next);
 }
 
+bool InplaceEdit::IsWindowCommandKey(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    const QList<QAction*> commands = window()->actions();
+    return std::any_of(commands.begin(), commands.end(),
+                       [&pressed](const QAction* command) { return command->shortcuts().contains(pressed); });
+}
+
 bool InplaceEdit::event(QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         GridAccessibility::FocusArrived(grid_);
@@ -274,6 +282,12 @@ bool InplaceEdit::event(QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             event->accept();
+            return true;
+        }
+        // The window's own commands come before the line editing keys that share their key
+        // (Ctrl+E is "end of line" on X11).
+        if (IsWindowCommandKey(*key)) {
+            event->ignore();
             return true;
         }
     }

@@ -72,5 +72,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool IsWindowCommandKey(const QKeyEvent& key) const;
+
     StringGrid* grid_;
 };
