@@ -258,6 +258,8 @@ private slots:
         QTest::addRow("Ctrl+Shift+Tab in a list") << "ctrl+shift+Tab" << 1 << true << "Grid1(0,1)";
         QTest::addRow("Ctrl+Tab on a button") << "ctrl+Tab" << 0 << false << "InfoBtn";
         QTest::addRow("Ctrl+Shift+Tab on a button") << "ctrl+shift+Tab" << 1 << false << "InfoBtn";
+        QTest::addRow("Ctrl+Page Down in a list") << "ctrl+Next" << 0 << true << "Grid2(0,1)";
+        QTest::addRow("Ctrl+Page Up in a list") << "ctrl+Prior" << 1 << true << "Grid1(0,1)";
     }
     void ctrlTabTurnsThePages() {
         QFETCH(QString, key);
@@ -278,6 +280,13 @@ private slots:
         press(form, key);
         QTRY_COMPARE(form.pages->currentIndex(), 1 - startPage);
         QTRY_COMPARE(focusPlace(form), focus);
+        // Regression: the cell arrived at was not selected, so what was typed went in front of
+        // its date ("07.12.202706.12.2027") instead of replacing it.
+        if (fromList) {
+            XDriver::typeText(windowId(&form), QStringLiteral("09.09."));
+            const ListGrid* grid = startPage == 0 ? form.oneTimeGrid : form.recurringGrid;
+            QTRY_COMPARE(grid->InplaceEditor()->text(), QStringLiteral("09.09."));
+        }
     }
 
     // Regression: "&Schließen" and "Bei jedem &Start prüfen" shared Alt+S, so that Alt+S only

@@ -523,8 +523,14 @@ bool EditorWindow::SwitchPageKey(const QKeyEvent* event) {
     QWidget* focus = focusWidget();
     const bool focusOnPage = focus && pages->currentWidget()->isAncestorOf(focus);
     pages->setCurrentIndex((pages->currentIndex() + step) % count);
-    if (focusOnPage)
-        ActiveList().grid->setFocus(Qt::TabFocusReason);
+    if (focusOnPage) {
+        ListGrid* grid = ActiveList().grid;
+        grid->setFocus(Qt::TabFocusReason);
+        // Selected as after Tab, so that what is typed replaces the cell instead of going in
+        // front of it.
+        if (grid->InplaceEditor())
+            grid->InplaceEditor()->SelectAllFromStart();
+    }
     return true;
 }
 
