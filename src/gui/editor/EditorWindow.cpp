@@ -5,7 +5,6 @@
 #include "core/errors/Exceptions.h"
 #include "core/platform/Clock.h"
 #include "core/platform/HelpFile.h"
-#include "core/platform/ProgramFile.h"
 #include "core/reminder/DueCheck.h"
 #include "core/store/DateText.h"
 #include "core/text/Blanks.h"
