@@ -1,35 +1,18 @@
 #include "core/exchange/DueList.h"
 
+#include "core/errors/Exceptions.h"
 #include "core/reminder/DueCheck.h"
-#include "core/store/DateText.h"
 
 #include <algorithm>
 
 using namespace std::chrono;
 
 namespace {
-year_month_day NextOccurrence(month_day dayAndMonth, year_month_day today) {
-    for (year y = today.year();; ++y) {
-        year_month_day date = y / dayAndMonth;
-        if (!date.ok())
-            date = y / February / 28d;
-        if (date >= today)
-            return date;
-    }
-}
-
-DueItem NextDate(const ImportedRow& row, year_month_day today) {
-    if (row.list == DateList::Recurring && DateTextHasYear(row.date)) {
-        const year_month_day first = ReadRecurringDateWithYear(row.date, today);
-        const year_month_day date = first >= today ? first : NextOccurrence(first.month() / first.day(), today);
-        const int years = int(date.year()) - int(first.year());
-        return {date, row.text, years > 0 ? std::optional<int>(years) : std::nullopt};
-    }
-    if (!row.date.empty() && row.date.back() == '.' && !DateTextHasYear(row.date)) {
-        const year_month_day dayAndMonth = ReadDayAndMonth(row.date);
-        return {NextOccurrence(dayAndMonth.month() / dayAndMonth.day(), today), row.text, std::nullopt};
-    }
-    return {StrToDate(row.date), row.text, std::nullopt};
+// The reminder's rules: the day the row falls on next, and the years of a recurring date with
+// its year.
+DueItem DueItemOf(const ImportedRow& row, year_month_day today) {
+    const NextDate next = NextDateOf(row.date, row.list == DateList::Recurring, today);
+    return {next.date, row.text, next.years > 0 ? std::optional<int>(next.years) : std::nullopt};
 }
 } // namespace
 
@@ -38,7 +21,7 @@ std::vector<DueItem> DueWithin(const std::vector<ImportedRow>& rows, year_month_
     std::vector<DueItem> due;
     for (const ImportedRow& row : rows) {
         try {
-            DueItem item = NextDate(row, today);
+            DueItem item = DueItemOf(row, today);
             const long ahead = (sys_days(item.date) - sys_days(today)).count();
             if (ahead >= 0 && ahead <= days)
                 due.push_back(std::move(item));

@@ -100,7 +100,7 @@ std::string CompleteRecurringDate(const std::string& dateText, year_month_day to
 // "dd.mm.": a day and month that the check completes with the year of their next occurrence.
 // Any other text is read as it stands ("24.12" in the current year).
 bool IsRecurringForm(const std::string& dateText) {
-    return dateText.back() == '.' && !DateTextHasYear(dateText);
+    return !dateText.empty() && dateText.back() == '.' && !DateTextHasYear(dateText);
 }
 
 // Days from today to the entry's date; a recurring date text is completed in place.
@@ -118,13 +118,26 @@ year_month_day NextAnniversary(year_month_day first, year_month_day today) {
 }
 
 // " (70 Jahre)" after the appointment text; nothing in the year the date was written for.
-std::string YearsNote(year_month_day first, year_month_day date) {
-    const int count = int(date.year()) - int(first.year());
+std::string YearsNote(int count) {
     if (count <= 0)
         return {};
     return " (" + std::to_string(count) + (count == 1 ? " Jahr)" : " Jahre)");
 }
 
+} // namespace
+
+NextDate NextDateOf(std::string dateText, bool recurringList, year_month_day today) {
+    if (recurringList && DateTextHasYear(dateText)) {
+        const year_month_day first = ReadRecurringDateWithYear(dateText, today);
+        const year_month_day date = NextAnniversary(first, today);
+        return {date, int(date.year()) - int(first.year())};
+    }
+    if (IsRecurringForm(dateText))
+        dateText = CompleteRecurringDate(dateText, today);
+    return {StrToDate(dateText), 0};
+}
+
+namespace {
 // What a reminder of the entry shows, and when it falls.
 struct DueEntry {
     long daysAhead;
@@ -136,9 +149,9 @@ struct DueEntry {
 // Raises the conversion error for a date that cannot be read.
 DueEntry NextDue(DateAndText data, bool recurringList, year_month_day today) {
     if (recurringList && DateTextHasYear(data.date)) {
-        const year_month_day first = ReadRecurringDateWithYear(data.date, today);
-        const year_month_day date = NextAnniversary(first, today);
-        return {(sys_days(date) - sys_days(today)).count(), FormatDate(date), data.text + YearsNote(first, date)};
+        const NextDate next = NextDateOf(data.date, true, today);
+        return {(sys_days(next.date) - sys_days(today)).count(), FormatDate(next.date),
+                data.text + YearsNote(next.years)};
     }
     const long daysAhead = DaysAhead(data.date, today);
     return {daysAhead, std::move(data.date), std::move(data.text)};
@@ -229,7 +242,7 @@ std::optional<DatedText> MissedDate(const std::string& dateText, const MissedDay
             std::optional<year_month_day> date = OccurrenceWithin(first.month() / first.day(), sinceFirst);
             if (!date)
                 return std::nullopt;
-            return DatedText{*date, FormatDate(*date), YearsNote(first, *date)};
+            return DatedText{*date, FormatDate(*date), YearsNote(int(date->year()) - int(first.year()))};
         }
         if (!IsRecurringForm(dateText)) {
             year_month_day date = StrToDate(dateText);

@@ -43,6 +43,15 @@ struct DueGlance {
 DueGlance GlanceAtDueDates(const std::string& fileName, std::chrono::year_month_day today, bool cleansPassed);
 void RunFullDueCheck(AppWindows& windows, CheckCaller caller);
 
+// When an appointment falls next: its date, today or later where it recurs (29 February on the
+// 28th in a common year), and for a recurring date written with a year the years since then.
+// Raises the conversion error for a date that cannot be read.
+struct NextDate {
+    std::chrono::year_month_day date;
+    int years = 0;
+};
+NextDate NextDateOf(std::string dateText, bool recurringList, std::chrono::year_month_day today);
+
 // Splits a stored value into its date (the first comma-delimited word) and the rest after it.
 struct DateAndText {
     std::string date;
