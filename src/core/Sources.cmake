@@ -21,6 +21,7 @@ set(ZAV_CORE_SOURCES
     platform/HelpFile.cpp
     platform/ProcessEnvironment.cpp
     platform/ProgramFile.cpp
+    platform/StateFile.cpp
     platform/UserFolders.cpp
     reminder/DueCheck.cpp
     reminder/LastCheck.cpp

@@ -1,6 +1,7 @@
 #include "core/reminder/LastCheck.h"
 
 #include "core/platform/ProgramFile.h"
+#include "core/platform/StateFile.h"
 #include "core/platform/UserFolders.h"
 #include "core/reminder/DueCheck.h"
 #include "core/text/Words.h"
@@ -37,16 +38,8 @@ std::optional<year_month_day> ParseIsoDate(std::string_view text) {
 }
 
 std::optional<year_month_day> ValueOf(std::string_view text, std::string_view key) {
-    for (std::size_t begin = 0; begin < text.size();) {
-        std::size_t end = std::min(text.find('\n', begin), text.size());
-        std::string_view line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.starts_with(key))
-            return ParseIsoDate(line.substr(key.size()));
-        begin = end + 1;
-    }
-    return std::nullopt;
+    const std::optional<std::string_view> value = StateFileValue(text, key);
+    return value ? ParseIsoDate(*value) : std::nullopt;
 }
 
 bool CreateFolderOf(const std::string& fileName) {
@@ -73,14 +66,9 @@ std::optional<LastCheck> ReadLastCheck(const std::string& fileName) {
 }
 
 bool WriteLastCheck(const std::string& fileName, const LastCheck& check) {
-    if (fileName.empty() || !CreateFolderOf(fileName))
-        return false;
-    ReplacementLock lock;
-    if (!lock.Acquire(fileName))
-        return false;
-    RemoveStaleTempFiles(fileName);
-    return ReplaceFileAtomically(fileName, "[LastCheck]\n" + std::string(DayKey) + IsoDate(check.day) + "\n" +
-                                               CoveredUntilKey + IsoDate(check.coveredUntil) + "\n");
+    return !fileName.empty() &&
+           WriteStateFile(fileName, "[LastCheck]\n" + std::string(DayKey) + IsoDate(check.day) + "\n" +
+                                        CoveredUntilKey + IsoDate(check.coveredUntil) + "\n");
 }
 
 LastCheck AfterCheck(const std::optional<LastCheck>& last, year_month_day today, int beforeDays) {
